@@ -299,6 +299,19 @@ nlohmann::json CtapFiguresJson(G_CURRENCY* client, const ctap_datastruct& record
     // The tax lines as the return states them; their marginal relief is the record's, to the penny.
     c.update(TaxLinesToJson(ReadTaxLines(client, record)));
     c["return_company_information"] = ReturnCompanyJson(record);
+    // The losses and deficits brought forward set against total profits, and what is carried forward of them.
+    if (const CT600Struct* r = ctax::ReturnRecordOf(record); r != nullptr) {
+        const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+        c["losses_brought_forward"] = json{
+            {"trading_losses_claimed_against_total_profits", Money(d.TradingLossesCarriedForwardClaimed)},
+            {"deficits_claimed_against_total_profits", Money(d.CarriedForwardNonTradeDeficits)},
+            {"deficits_against_non_trading_profits", Money(r->income.b.NonTradeDeficitsBroughtForward)},
+            {"deficits_brought_forward", Money(r->schedule_d_case_3.record.bf_total)},
+            {"deficits_carried_forward", Money(r->schedule_d_case_3.record.cf_total)},
+            {"intangibles_losses_deducted", Money(d.NonTradingLosses)},
+            {"intangibles_losses_brought_forward", Money(r->non_trading_intangible_fixed_assets.loss_bf)},
+            {"intangibles_losses_carried_forward", Money(r->non_trading_intangible_fixed_assets.loss_cf)}};
+    }
     // The AIA the CTAP's pools were given, where the record's running total was not kept with them.
     if (!(record.aia_used > 0)) {
         double given = 0;

@@ -56,6 +56,10 @@ struct CtapFiguresSpec {
     double industrial_wdv_carried_forward = 0;
     double agricultural_wdv_brought_forward = 0;
     double agricultural_wdv_carried_forward = 0;
+    // The claims against the CTAP's total profits for losses of periods from 1 April 2017 brought forward: trading
+    // losses (CTA 2010 s.45A) and non-trading loan-relationship deficits (CTA 2009 s.463G); 0 for none.
+    double trading_losses_claimed_against_total_profits = 0;
+    double loan_relationship_deficits_claimed_against_total_profits = 0;
     // The return's answers of the CTAP: its declaration and its Summary page, when given.
     bool has_declaration = false;
     CTAPDeclarationAnswers declaration;

@@ -4,6 +4,7 @@
 
 #include "btba/btba010.h"
 #include "capassets/CGTDevuCalculation.h"
+#include "ctax/lossclaims.h"
 #include "ctax/notes.h"
 #include "ctax/returnanswers.h"
 #include "ncd/NCDAccountPeriod.h"
@@ -59,6 +60,11 @@ bool WriteCtapReturnAnswers(const PMCO_INT_REF& ref, std::uint32_t periodId, con
         if (ok && f != nullptr && f->has_declaration) ok = StoreCTAPDeclaration(ref, periodId, k + 1, f->declaration);
         if (ok && f != nullptr && f->has_summary) ok = StoreCTAPSummary(ref, periodId, k + 1, f->summary);
         if (ok) ok = StoreCTAPNotes(periodId, k + 1, f != nullptr ? f->notes : std::vector<std::string>{});
+        // The claims of losses brought forward against total profits as the file gives them (none when it does not).
+        if (ok)
+            ok = StoreCTAPLossClaims(ref, periodId, k + 1,
+                                     f != nullptr ? f->trading_losses_claimed_against_total_profits : 0.0,
+                                     f != nullptr ? f->loan_relationship_deficits_claimed_against_total_profits : 0.0);
     }
     return ok;
 }

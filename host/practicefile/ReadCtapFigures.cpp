@@ -76,7 +76,9 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
                      "non_corporate_distributions", "buildings_allowances", "structures_and_buildings", "declaration",
-                     "summary", "notes", "trade_buildings_allowances"}))
+                     "summary", "notes", "trade_buildings_allowances",
+                     "trading_losses_claimed_against_total_profits",
+                     "loan_relationship_deficits_claimed_against_total_profits"}))
         return false;
     if (auto tb = j.find("trade_buildings_allowances"); tb != j.end()) {
         const std::string tp = path + ".trade_buildings_allowances";
@@ -144,7 +146,11 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
         !OptionalAmount(c, j, path, "capital_losses_brought_forward", &out->capital_losses_brought_forward,
                         &out->has_gains) ||
         !OptionalAmount(c, j, path, "non_corporate_distributions", &out->non_corporate_distributions,
-                        &out->has_distributions))
+                        &out->has_distributions) ||
+        !OptionalAmount(c, j, path, "trading_losses_claimed_against_total_profits",
+                        &out->trading_losses_claimed_against_total_profits, nullptr) ||
+        !OptionalAmount(c, j, path, "loan_relationship_deficits_claimed_against_total_profits",
+                        &out->loan_relationship_deficits_claimed_against_total_profits, nullptr))
         return false;
     if (auto b = j.find("buildings_allowances"); b != j.end()) {
         const std::string bp = path + ".buildings_allowances";

@@ -90,6 +90,29 @@ double SumOfOverriddenUtilisations(const CT600Struct* returnRecord);
 // a trade's losses record could not be saved (reported by the record store).
 [[nodiscard]] bool ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* result);
 
+// ---- Losses of periods from 1 April 2017 brought forward and claimed against total profits ----
+
+// The claims of a CTAP against its total profits for losses of periods from 1 April 2017 brought forward: the
+// non-trading loan-relationship deficits (CTA 2009 s.463G, box 263) and the trading losses (CTA 2010 s.45A, box 285).
+// Each takes what is claimed, within the deficits or losses of those periods that the non-trading profits or the
+// trade's own profits have left, the profits the other deductions leave, and the room the deductions allowance
+// leaves for losses brought forward (CTA 2010 ss.269ZB, 269ZD, 269ZR: the allowance and half the qualifying profits
+// above it); the deficits come first.
+struct CarriedForwardClaims {
+    double deficits = 0.0;             // the deficits brought forward claimed and taken
+    double trading_losses = 0.0;       // the trading losses brought forward claimed and taken
+    double deficits_most = 0.0;        // the most a claim of deficits brought forward could take
+    double trading_losses_most = 0.0;  // the most a claim of trading losses brought forward could take, after the
+                                       // deficits taken
+    double deficits_available = 0.0;   // the deficits of periods from 1 April 2017 brought forward and not used
+    double trading_losses_available = 0.0;  // the same of trading losses
+};
+// The claims of the CTAP of `result`, from `profitLeft`, the profits left after the CTAP's own trading losses.
+CarriedForwardClaims WorkOutCarriedForwardClaims(const ctap_datastruct& result, const CT600Struct& returnRecord,
+                                                 double profitLeft);
+// The same for the CTAP of `code` as its figures stand (zeros when it has no records).
+CarriedForwardClaims CarriedForwardClaimsOf(std::int32_t code);
+
 // ---- Charges ----
 
 // Works out the trading charges brought forward, set off and carried forward for trading charges `charges` of

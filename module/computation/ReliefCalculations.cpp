@@ -236,7 +236,9 @@ double ReliefCalculations::AmountOfProfitLeftAvailableForUtilisation(int lossTyp
             left = afterTradingLosses;
             break;
         case AFTER_NON_TRADE_CAPITAL_ALLOWANCES:
-            left = afterTradingLosses - d.NonTradeCapitalAllowances;
+            // The claims of losses brought forward against total profits come before the non-trade allowances.
+            left = afterTradingLosses - d.CarriedForwardNonTradeDeficits - d.TradingLossesCarriedForwardClaimed -
+                   d.NonTradeCapitalAllowances;
             break;
     }
     return NotBelowZero(left);

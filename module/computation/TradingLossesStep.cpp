@@ -427,7 +427,9 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
                 CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(
                     r->reconciliation.CapitalAllowancesTaxCredit);
     cf -= r->schedule_d_case_3.record.set_against_interest;
-    cf -= page.claimed_against_total_profits;
+    // The losses brought forward that a claim sets against total profits (CTA 2010 s.45A), as far as the profits
+    // take them: the deductions have just worked the claim out with the loss of the period.
+    cf -= r->deductions_and_reliefs.TradingLossesCarriedForwardClaimed;
     result->trading_losses_cf = cf;
     if (kqdoubcmp(result->trading_losses_cf, 0.0) < 0) {
         result->trading_losses_cf = 0;

@@ -7,6 +7,7 @@
 #include "bustaxperiod/SessionGlobals.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "computation/CompDriver.h"
 #include "practice/links.h"
 #include "practice/paeh080.h"
@@ -69,13 +70,25 @@ void CallLossesModule(long clientNo, long period, int mode, int argument) {
     if (!check.OK(true, true)) return;
     SDM_DLL_LINK library(check.library());
     if (library.call_link(check.function(), &block, sizeof block) == 0) {
-        // The losses module's screen: the trading-loss claims of the loaded client's CTAP chosen in the navigation
-        // panel; another client's losses are kept where that client is worked on.
-        if (static_cast<std::uint32_t>(clientNo) == g_CTaxCurrency.client_no && clientNo != 0 &&
-            static_cast<std::uint32_t>(period) == g_CTaxCurrency.period_id)
+        // The losses module's screen of the mode: the trading-loss claims (0) of the loaded client's CTAP chosen in
+        // the navigation panel, its loan-relationship losses (1) or its property losses (2 from the deductions
+        // page, 3) of the CTAP the page shows; another client's losses are kept where that client is worked on.
+        const bool loaded = static_cast<std::uint32_t>(clientNo) == g_CTaxCurrency.client_no && clientNo != 0 &&
+                            static_cast<std::uint32_t>(period) == g_CTaxCurrency.period_id;
+        const char* title = mode == 1 ? "Loan Relationship Losses" : mode == 2 || mode == 3 ? "Property Losses"
+                                                                                            : "Trading Losses";
+        if (!loaded) {
+            wp_display((std::string(title) + ": load the client and period first.").c_str());
+        } else if (mode == 1 || mode == 2 || mode == 3) {
+            const std::int32_t code = g_CurrentCTAPCode;
+            const CTAPNo ctap = code == 6 || code == 7 || code == 13 || code == 14
+                                    ? CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code, false)
+                                    : GetSelectedTreeviewCTAP();
+            // Each reports what it could not do.
+            static_cast<void>(mode == 1 ? RunLoanRelationshipLossesEntry(ctap) : RunPropertyLossesEntry(ctap));
+        } else {
             static_cast<void>(RunTradingLossesEntry(GetSelectedTreeviewCTAP()));  // it reports what it could not do
-        else
-            wp_display("Trading Losses: load the client and period first.");
+        }
     }
     RestoreSavedPeriodAfterComputation(true);
 }

@@ -414,8 +414,8 @@ void CorpTaxCalcTradeProfitLoss::SetTradeLossesBroughtForward(TradeProfitLossFig
     } else if (returnRecord != nullptr) {
         const ctap_datastruct* result = ctap->GetCTAXResult();
         const CT600TradingLossesRecord& page = returnRecord->trading_losses.record;
-        const double available = (result != nullptr ? result->trading_losses_bf : 0.0) - page.set_against_interest -
-                                 page.claimed_against_total_profits;
+        // The trade's own profits take the losses brought forward before a claim against total profits.
+        const double available = (result != nullptr ? result->trading_losses_bf : 0.0) - page.set_against_interest;
         used = std::min(figures.adjusted_result, available);
         const int type = CBusinessTaxLegislation::GetLossesLegislationType(static_cast<std::int32_t>(ctap->GetStartDate()),
                                                                            static_cast<std::int32_t>(ctap->GetEndDate()));

@@ -219,12 +219,19 @@ LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORMRel
                std::max(0.0, ApportionedQualifyingProfit() - DeductionAllowance()) * 0.5);
 }
 
-LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORMRelevantMaximum() {
-    CountRead();
+double CorpLossesDeductionAllowanceWrapper::RelevantMaximum() const {
     const double relevant = ApportionedQualifyingProfit();
     const double allowance = DeductionAllowance();
-    return Row("Relevant maximum",
-               std::min(relevant, allowance) + Penny(std::max(0.0, relevant - allowance) * 0.5));
+    return std::min(relevant, allowance) + Penny(std::max(0.0, relevant - allowance) * 0.5);
+}
+
+double CorpLossesDeductionAllowanceWrapper::RelevantMaximumOf(const LossesDeductionAllowanceData& data) {
+    return CorpLossesDeductionAllowanceWrapper(0, 0, CTAPNo_1, data).RelevantMaximum();
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORMRelevantMaximum() {
+    CountRead();
+    return Row("Relevant maximum", RelevantMaximum());
 }
 
 LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetSODADeductionAllowance() {

@@ -21,6 +21,10 @@ const fp_DIALOG_REGISTRATION kDialog{{E::kDialogId,
                                        {E::kPreviousPeriod, "Previous accounting period", fp_CONTROL_KIND::Static},
                                        {E::kCarriedBack, "Loss carried back to the previous period"},
                                        {E::kBroughtBack, "Loss brought back from a later period"},
+                                       {E::kBroughtForwardAvailable,
+                                        "Losses brought forward from 1 April 2017 available"},
+                                       {E::kBroughtForwardClaimed,
+                                        "Losses brought forward claimed against total profits"},
                                        {1, "OK"},
                                        {2, "Cancel"}}}};
 
@@ -46,12 +50,25 @@ public:
         broughtBack.set_flag_no_negatives();
         set_control_text(E::kPreviousPeriod, f.previousPeriod.empty() ? "none" : f.previousPeriod);
         if (f.previousPeriod.empty()) carriedBack.set_flag_display_only();
+        bfAvailable.set(f.broughtForwardAvailable);
+        bfAvailable.set_flag_display_only();
+        bfClaimed.set(f.broughtForwardClaimed);
+        bfClaimed.set_flag_no_negatives();
     }
     long field_exit(long field, unsigned long*, int, bool&) override {
         if (field == E::kClaim) setAgainst.set(claim.get() ? figures_.setAgainstTotalProfits : 0.0);
         return 0;
     }
     long form_exit() override {
+        const double claimed = bfClaimed.get();
+        if (Cents(claimed) > Cents(figures_.broughtForwardClaimMost)) {
+            const std::string text = "The losses brought forward claimed against total profits (" + Money(claimed) +
+                                     ") are more than the losses of periods from 1 April 2017 brought forward, the "
+                                     "profits and the deductions allowance allow: at most " +
+                                     Money(figures_.broughtForwardClaimMost) + " can be claimed.";
+            wp_messagebox(kTitle, text.c_str());
+            return E::kBroughtForwardClaimed;
+        }
         const double back = carriedBack.get();
         if (Cents(back) == 0) return 0;
         if (!claim.get()) {
@@ -85,6 +102,97 @@ public:
     fp_MONEY_FIELD setAgainst{E::kSetAgainstTotalProfits, 14, 2};
     fp_MONEY_FIELD carriedBack{E::kCarriedBack, 14, 2};
     fp_MONEY_FIELD broughtBack{E::kBroughtBack, 14, 2};
+    fp_MONEY_FIELD bfAvailable{E::kBroughtForwardAvailable, 14, 2};
+    fp_MONEY_FIELD bfClaimed{E::kBroughtForwardClaimed, 14, 2};
+};
+
+// ---- Loan relationship losses (mode 1) ----
+
+using LR = LoanRelationshipLossesEntry;
+constexpr const char* kLoanTitle = "Loan Relationship Losses";
+
+const fp_DIALOG_REGISTRATION kLoanDialog{
+    {LR::kDialogId,
+     kLoanTitle,
+     {{LR::kBroughtForward, "Deficits brought forward"},
+      {LR::kUsedAgainstNonTrading, "Set against non-trading profits"},
+      {LR::kAvailable, "Deficits brought forward from 1 April 2017 available"},
+      {LR::kClaimed, "Deficits brought forward claimed against total profits"},
+      {1, "OK"},
+      {2, "Cancel"}}}};
+
+class LoanForm : public fp_FORM {
+public:
+    explicit LoanForm(const LoanRelationshipLossesFigures& f) : fp_FORM(LR::kDialogId), figures_(f) {
+        broughtForward.set(f.broughtForward);
+        broughtForward.set_flag_display_only();
+        usedAgainstNonTrading.set(f.usedAgainstNonTrading);
+        usedAgainstNonTrading.set_flag_display_only();
+        available.set(f.available);
+        available.set_flag_display_only();
+        claimed.set(f.claimed);
+        claimed.set_flag_no_negatives();
+    }
+    long form_exit() override {
+        if (Cents(claimed.get()) <= Cents(figures_.claimMost)) return 0;
+        const std::string text = "The deficits brought forward claimed against total profits (" + Money(claimed.get()) +
+                                 ") are more than the deficits of periods from 1 April 2017 brought forward, the "
+                                 "profits and the deductions allowance allow: at most " +
+                                 Money(figures_.claimMost) + " can be claimed.";
+        wp_messagebox(kLoanTitle, text.c_str());
+        return LR::kClaimed;
+    }
+
+    LoanRelationshipLossesFigures figures_;
+    fp_MONEY_FIELD broughtForward{LR::kBroughtForward, 14, 2};
+    fp_MONEY_FIELD usedAgainstNonTrading{LR::kUsedAgainstNonTrading, 14, 2};
+    fp_MONEY_FIELD available{LR::kAvailable, 14, 2};
+    fp_MONEY_FIELD claimed{LR::kClaimed, 14, 2};
+};
+
+// ---- Property losses (modes 2 and 3) ----
+
+using PL = PropertyLossesEntry;
+constexpr const char* kPropertyTitle = "Property Losses";
+
+const fp_DIALOG_REGISTRATION kPropertyDialog{
+    {PL::kDialogId,
+     kPropertyTitle,
+     {{PL::kBroughtForward, "Property losses brought forward"},
+      {PL::kBroughtForwardPost, "Of which arose from 1 April 2017"},
+      {PL::kUtilisationKept, "Losses utilised as keyed on Deductions and Reliefs"},
+      {PL::kUtilised, "Losses utilised"},
+      {1, "OK"},
+      {2, "Cancel"}}}};
+
+class PropertyForm : public fp_FORM {
+public:
+    explicit PropertyForm(const PropertyLossesFigures& f) : fp_FORM(PL::kDialogId) {
+        broughtForward.set(f.broughtForward);
+        broughtForward.set_flag_no_negatives();
+        broughtForwardPost.set(f.broughtForwardPost);
+        broughtForwardPost.set_flag_no_negatives();
+        if (!f.broughtForwardKeyed) {
+            broughtForward.set_flag_display_only();
+            broughtForwardPost.set_flag_display_only();
+        }
+        if (!f.splitShown) broughtForwardPost.show(false);
+        kept.set(f.utilisationKept);
+        utilised.set(f.utilised);
+        utilised.set_flag_display_only();
+    }
+    long form_exit() override {
+        if (Cents(broughtForwardPost.get()) <= Cents(broughtForward.get())) return 0;
+        const std::string text = "The losses that arose from 1 April 2017 (" + Money(broughtForwardPost.get()) +
+                                 ") are more than the losses brought forward (" + Money(broughtForward.get()) + ").";
+        wp_messagebox(kPropertyTitle, text.c_str());
+        return PL::kBroughtForwardPost;
+    }
+
+    fp_MONEY_FIELD broughtForward{PL::kBroughtForward, 14, 2};
+    fp_MONEY_FIELD broughtForwardPost{PL::kBroughtForwardPost, 14, 2};
+    fp_TICK_FIELD kept{PL::kUtilisationKept};
+    fp_MONEY_FIELD utilised{PL::kUtilised, 14, 2};
 };
 
 }  // namespace
@@ -97,6 +205,28 @@ bool LossesModuleEntry::Run() {
     figures_.claimAgainstTotalProfits = form.claim.get();
     figures_.carriedBack = form.carriedBack.get();
     figures_.broughtBack = form.broughtBack.get();
+    figures_.broughtForwardClaimed = form.bfClaimed.get();
+    return true;
+}
+
+LoanRelationshipLossesEntry::LoanRelationshipLossesEntry(LoanRelationshipLossesFigures figures)
+    : figures_(std::move(figures)) {}
+
+bool LoanRelationshipLossesEntry::Run() {
+    LoanForm form(figures_);
+    if (!form.process()) return false;
+    figures_.claimed = form.claimed.get();
+    return true;
+}
+
+PropertyLossesEntry::PropertyLossesEntry(PropertyLossesFigures figures) : figures_(std::move(figures)) {}
+
+bool PropertyLossesEntry::Run() {
+    PropertyForm form(figures_);
+    if (!form.process()) return false;
+    figures_.broughtForward = form.broughtForward.get();
+    figures_.broughtForwardPost = form.broughtForwardPost.get();
+    figures_.utilisationKept = form.kept.get();
     return true;
 }
 

@@ -116,7 +116,8 @@ bool ReconcileNTIFALossesIncurred(int code) {
     if (r == nullptr) return true;
     ReadNonTradingIntangibleFixedAssets(code);
     const CT600NonTradingIntangibleFixedAssets& a = r->non_trading_intangible_fixed_assets;
-    const double incurred = r->losses.NonTradingLossesOnIntangiableFixedAssetsArising - a.loss_bf;
+    // A figure arising below the loss brought forward (a loss brought into the period, none keyed) incurred nothing.
+    const double incurred = FloorAtZero(r->losses.NonTradingLossesOnIntangiableFixedAssetsArising - a.loss_bf);
     if (kqdoubcmp(incurred, a.incurred_pre + a.incurred_post) == 0) return true;
     const bool reformed = GetLossesLegislationTypeForCTAP(code) == 2;
     return StoreNonTradingIntangibleLossesIncurred(code, reformed ? 0.0 : incurred, reformed ? incurred : 0.0);

@@ -3,18 +3,23 @@
 #include <cstring>
 
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "busobjects/LossesCalculation.h"
 #include "busobjects/MultipleTrade.h"
 #include "bustax/ctaxlog.h"
+#include "bustax/writeaccess.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
+#include "computation/ComputationSteps.h"
 #include "computation/ReliefCalculations.h"
 #include "records/pages/framework/PageRecords.h"
+#include "records/pages/losses/LossesLegislation.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/losses/ManagementExpenses.h"
 #include "records/pages/losses/ScheduleALosses.h"
 #include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -33,6 +38,7 @@ PerCTAPCache<CT600DeductionsAndReliefs> g_caches;
 double Floor(double v) { return v < 0 ? 0.0 : v; }
 double Min(double a, double b) { return a < b ? a : b; }
 bool NonZero(double v) { return kqdoubcmp(v, 0.0) != 0; }
+bool Differ(double a, double b) { return kqdoubcmp(a, b) != 0; }
 
 CT600DeductionsAndReliefs& W() { return g_DeductionsAndReliefsImage; }
 
@@ -53,7 +59,6 @@ const FAC_ROW g_table[] = {
     {},
 };
 
-double IncomeTradingLossesClaimed(const CT600Struct& r) { return r.income.b.TradingLossesAgainstTotalProfits; }
 double IncomeProfitsBeforeOtherDeductions(const CT600Struct& r) { return r.income.b.ProfitsBeforeOtherDeductions; }
 
 double ScheduleALossesBroughtForward(const CT600Struct& r) { return r.schedule_a_losses.record.brought_forward; }
@@ -77,6 +82,20 @@ void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, co
     CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
     const ReliefCalculations rc;
 
+    // 15a. Deficits and trading losses of periods from 1 April 2017 brought forward and claimed against total
+    //      profits, as far as the profits and the deductions allowance let them. The income part shows the trading
+    //      losses claimed as taken.
+    if (result != nullptr) {
+        const CarriedForwardClaims taken = WorkOutCarriedForwardClaims(*result, r, left);
+        d.CarriedForwardNonTradeDeficits = taken.deficits;
+        d.TradingLossesCarriedForwardClaimed = taken.trading_losses;
+    } else {
+        d.CarriedForwardNonTradeDeficits = 0.0;
+        d.TradingLossesCarriedForwardClaimed = 0.0;
+    }
+    r.income.b.TradingLossesAgainstTotalProfits = d.TradingLossesCarriedForwardClaimed;
+    left = Floor(left - d.CarriedForwardNonTradeDeficits - d.TradingLossesCarriedForwardClaimed);
+
     // 16. Non-trade capital allowances.
     d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(claims.GetOtherNonTradingCapitalAllowances(), left);
     left = Floor(left - d.NonTradeCapitalAllowances);
@@ -89,7 +108,7 @@ void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, co
     d.TotalDeductionsAndReliefs = rc.GetTotalDeductionsAndReliefs(
         d.UnquotedSharesLosses, r.relief_for_losses_on_shares.amount, d.ManagementExpenses, d.InterestDistributions,
         d.ScheduleALosses, d.CapitalAllowances, d.NonTradeDeficits.GetVal(), d.TradingLosses,
-        d.NonTradeCapitalAllowances, d.NonTradingLosses, IncomeTradingLossesClaimed(r),
+        d.NonTradeCapitalAllowances, d.NonTradingLosses, d.TradingLossesCarriedForwardClaimed,
         d.CarriedForwardNonTradeDeficits);
     d.ProfitsBeforeChargesAndGroupRelief =
         rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, d.TotalDeductionsAndReliefs);
@@ -102,6 +121,79 @@ void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, co
 }  // namespace
 
 const FAC_ROW* DeductionsAndReliefsFieldTable() { return g_table; }
+
+namespace {
+
+// The non-trading losses on intangible fixed assets of a CTAP: brought forward (into a later CTAP of the period,
+// what the CTAP before it carries forward) and incurred in it.
+struct IntangibleLossesAvailable {
+    double brought_forward = 0.0, brought_forward_pre = 0.0, brought_forward_post = 0.0;
+    double incurred = 0.0, total = 0.0;
+};
+
+IntangibleLossesAvailable IntangibleLossesOf(const CT600Struct& r, std::int32_t code) {
+    const CT600NonTradingIntangibleFixedAssets& b = r.non_trading_intangible_fixed_assets;
+    IntangibleLossesAvailable a;
+    a.brought_forward = b.loss_bf;
+    a.brought_forward_pre = b.loss_bf_pre;
+    a.brought_forward_post = b.loss_bf_post;
+    if (const std::int32_t previous = PreviousCTAPCode(code); previous != 0) {
+        NonTradingFixedAssetsDataAccess before(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(previous));
+        if (before.Read() == 0) {
+            a.brought_forward = before.loss_cf;
+            a.brought_forward_pre = before.loss_cf_pre;
+            a.brought_forward_post = before.loss_cf_post;
+        }
+    }
+    // The page's figure arising holds what was brought forward and what was incurred; a loss brought into the period
+    // by the bring forward is there before the page has been saved with it.
+    const double arising = r.losses.NonTradingLossesOnIntangiableFixedAssetsArising;
+    a.incurred = Floor(arising - a.brought_forward);
+    a.total = a.brought_forward + a.incurred;
+    return a;
+}
+
+// Keeps the CTAP's non-trading intangible fixed-assets record in step with the deduction: its loss brought forward
+// and carried forward (split by the date the losses arose unless the split is the user's). Stored only where the
+// figures changed and the session may write; the block holds them either way.
+void KeepIntangibleLossesCarriedForward(CT600Struct& r, std::int32_t code, const IntangibleLossesAvailable& a,
+                                        double utilised) {
+    CT600NonTradingIntangibleFixedAssets& b = r.non_trading_intangible_fixed_assets;
+    if (!NonZero(a.total) && !NonZero(b.loss_cf) && !NonZero(b.loss_bf)) return;
+    const double usedAgainstGains = b.utilised_against_gains;
+    const double surrendered = r.group_relief_surrendered.non_trading_intangibles_losses;
+    const double cf = Floor(a.brought_forward - usedAgainstGains + a.incurred - surrendered - utilised -
+                            r.group_relief_surrendered.intangibles_deficits_bf);
+    double cfPre = b.loss_cf_pre, cfPost = b.loss_cf_post;
+    const int kind = GetLossesLegislationTypeForCTAP(code);
+    if (b.loss_cf_split_entered == 0) {
+        const double incurredPre = kind == 0 ? a.incurred : kind == 1 ? b.incurred_pre : 0.0;
+        const CCorpLossesCalculation losses(static_cast<std::int32_t>(GetCTAPStartDate(code)),
+                                            static_cast<std::int32_t>(GetCTAPEndDate(code)));
+        cfPre = Min(cf, losses.CalcNonTradingFixedAssetsCFwdPre(a.brought_forward_pre, incurredPre,
+                                                                utilised + usedAgainstGains, surrendered));
+        cfPost = cf - cfPre;
+    }
+    const bool same = !Differ(b.loss_bf, a.brought_forward) && !Differ(b.loss_cf, cf) && !Differ(b.loss_cf_pre, cfPre) &&
+                      !Differ(b.loss_cf_post, cfPost);
+    b.loss_bf = a.brought_forward;
+    b.loss_bf_pre = a.brought_forward_pre;
+    b.loss_bf_post = a.brought_forward_post;
+    b.loss_cf = cf;
+    b.loss_cf_pre = cfPre;
+    b.loss_cf_post = cfPost;
+    if (same || !write_access()) return;
+    NonTradingFixedAssetsDataAccess w(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+    static_cast<void>(w.Read());  // a CTAP without the record starts from nothing
+    w.SetBroughtForward(kind, a.brought_forward, a.brought_forward_pre, a.brought_forward_post);
+    w.loss_cf = cf;
+    w.loss_cf_pre = cfPre;
+    w.loss_cf_post = cfPost;
+    // A read goes on with the figures in memory; the store has reported a record it could not write.
+    if (!w.Write()) CTaxLog::Write("ReadDeductionsAndReliefs: the intangible fixed-assets losses could not be stored\n");
+}
+
+}  // namespace
 
 std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -150,13 +242,12 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     d.ScheduleALosses = W().ScheduleALosses;
     d.NorthernIrelandProfitsIncluded = W().NorthernIrelandProfitsIncluded;
     if (W().NonTradeDeficits.GetOverridden()) d.NonTradeDeficits.SetOverride(W().NonTradeDeficits.GetOverride());
-    d.CarriedForwardNonTradeDeficits = r->schedule_d_case_3.record.bf_utilised_against_total_profits;
-    d.TradingLossesCarriedForwardClaimed = r->trading_losses.record.claimed_against_total_profits;
-    // The intangibles' override and utilisation against gains come from the non-trading intangible fixed assets
-    // block, which its page fills; until it does they stay 0.
-    d.IntangiblesUtilisedAgainstGains = 0.0;
-    d.IntangiblesUtilisedOverridden = 0;
-    d.IntangiblesUtilisedOverride = 0.0;
+    // The intangibles' override and utilisation against gains, as the non-trading intangible fixed assets block
+    // holds them.
+    const CT600NonTradingIntangibleFixedAssets& intangibles = r->non_trading_intangible_fixed_assets;
+    d.IntangiblesUtilisedAgainstGains = intangibles.utilised_against_gains;
+    d.IntangiblesUtilisedOverridden = intangibles.utilised_entered == 1 ? 1 : 0;
+    d.IntangiblesUtilisedOverride = intangibles.utilised_entered == 1 ? intangibles.utilised : 0.0;
 
     const ReliefCalculations rc;
     const double incomeProfits = IncomeProfitsBeforeOtherDeductions(*r);
@@ -217,15 +308,19 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
         CTaxLog::Write("ReadDeductionsAndReliefs: the Schedule D case III record could not be stored\n");
     if (!W().NonTradeDeficits.GetOverridden()) left = Floor(left - d.NonTradeDeficits.GetOriginal());
 
-    // 14. Non-trading losses on intangible fixed assets.
+    // 14. Non-trading losses on intangible fixed assets: those incurred and those brought forward (CTA 2009 s.753),
+    //     less what is surrendered; what is not used is carried forward.
+    const IntangibleLossesAvailable intangibleLosses = IntangibleLossesOf(*r, code);
     if (d.IntangiblesUtilisedOverridden == 1) {
         d.NonTradingLosses = d.IntangiblesUtilisedOverride;
     } else {
-        const double y = r->losses.NonTradingLossesOnIntangiableFixedAssetsArising -
-                         d.IntangiblesUtilisedAgainstGains - r->group_relief_surrendered.non_trading_intangibles_losses;
+        const double y = intangibleLosses.total - d.IntangiblesUtilisedAgainstGains -
+                         r->group_relief_surrendered.non_trading_intangibles_losses -
+                         r->group_relief_surrendered.intangibles_deficits_bf;
         d.NonTradingLosses = Floor(Min(y, left));
         left = Floor(left - d.NonTradingLosses);
     }
+    KeepIntangibleLossesCarriedForward(*r, code, intangibleLosses, d.NonTradingLosses);
     d.NonTradingLosses += d.IntangiblesUtilisedAgainstGains;
 
     // 15. Trading losses.
@@ -256,10 +351,19 @@ void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruc
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
     CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
-    if (kqdoubcmp(d.TradingLosses, result.loss_against_total_profits) == 0) return;
+    // The cascade after the trading losses follows them, and the claims of losses brought forward follow the
+    // losses the CTAP brings forward: it is worked out again when either changed.
+    const bool same = kqdoubcmp(d.TradingLosses, result.loss_against_total_profits) == 0;
     d.TradingLosses = result.loss_against_total_profits;
-    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(result.losses_claimed_a) ? 1 : 0;
     const ReliefCalculations rc;
+    if (same) {
+        const CarriedForwardClaims claims = WorkOutCarriedForwardClaims(
+            result, *r, rc.AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES, code));
+        if (!Differ(claims.deficits, d.CarriedForwardNonTradeDeficits) &&
+            !Differ(claims.trading_losses, d.TradingLossesCarriedForwardClaimed))
+            return;
+    }
+    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(result.losses_claimed_a) ? 1 : 0;
     const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
         g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
         static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));

@@ -149,7 +149,8 @@ void CalculateIncome(CT600Struct* R, int c) {
     // 2. The stored figures.
     A.IntraGroupIncome = g_ImageA.IntraGroupIncome;
     B.LossesAgainstInvestmentIncome = R->trading_losses.record.set_against_interest;
-    B.TradingLossesAgainstTotalProfits = R->trading_losses.record.claimed_against_total_profits;
+    // The trading losses brought forward claimed against total profits, as the deductions last took them.
+    B.TradingLossesAgainstTotalProfits = R->deductions_and_reliefs.TradingLossesCarriedForwardClaimed;
     B.NonTradeDeficitsBroughtForward = g_ImageB.NonTradeDeficitsBroughtForward;
 
     // 3. The Schedule D case III section.
@@ -182,7 +183,9 @@ void CalculateIncome(CT600Struct* R, int c) {
 
     // 7. Trading losses brought forward.
     if (!CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) {
-        const double v = D->trading_losses_bf - B.LossesAgainstInvestmentIncome - B.TradingLossesAgainstTotalProfits;
+        // The trade's own profits take the losses brought forward first; a claim against total profits takes
+        // what they leave.
+        const double v = D->trading_losses_bf - B.LossesAgainstInvestmentIncome;
         double a2 = kqdoubcmp(v, A.TradingProfits) > 0 ? A.TradingProfits : v;
         const int type = LossesLegislationTypeOf(c);
         if ((type == 1 || type == 2) && R->trading_losses.record.used_entered == 1)
@@ -295,8 +298,7 @@ double GetNonTradingIncomeAndGains(CT600Struct* R, int c) {
     double property = A.PropertyIncome;
     if (R->schedule_a_losses.record.utilisation_kept == 0) property -= R->schedule_a_losses.record.brought_forward;
     S += FloorAtZero(property) + A.OtherIncome + GetIntangiblesGains(R) -
-         R->deductions_and_reliefs.IntangiblesUtilisedAgainstGains - B.LossesAgainstInvestmentIncome -
-         B.TradingLossesAgainstTotalProfits;
+         R->deductions_and_reliefs.IntangiblesUtilisedAgainstGains - B.LossesAgainstInvestmentIncome;
     if (!RefreshCT600AfterPageSave(c)) S += FloorAtZero(A.IntraGroupIncome);
     return S;
 }

@@ -117,7 +117,8 @@ void PrintProfits() {
     if (r != nullptr) {
         const CT600DeductionsAndReliefs& dr = r->deductions_and_reliefs;
         for (double v : {r->income.b.LossesAgainstInvestmentIncome, r->income.b.NonTradeDeficitsBroughtForward,
-                         dr.CarriedForwardNonTradeDeficits, dr.UnquotedSharesLosses, dr.CVSLossRelief,
+                         dr.CarriedForwardNonTradeDeficits, r->income.b.TradingLossesAgainstTotalProfits,
+                         dr.UnquotedSharesLosses, dr.CVSLossRelief,
                          dr.ManagementExpenses, dr.InterestDistributions, dr.ScheduleALosses, dr.CapitalAllowances,
                          dr.NonTradeDeficits.GetVal(), dr.TradingLosses, dr.NonTradeCapitalAllowances,
                          dr.NonTradingLosses})
@@ -154,7 +155,8 @@ void basic::PrintDeductions(const CT600Struct& record) {
     const double deficitsAgainstNonTrade = r->income.b.NonTradeDeficitsBroughtForward;
     const double deficitsAgainstTrade = dr.CarriedForwardNonTradeDeficits;
     bool any = false;
-    for (double v : {lossesAgainstInvestment, lossesAgainstNonTrade, deficitsAgainstNonTrade, dr.UnquotedSharesLosses,
+    for (double v : {lossesAgainstInvestment, lossesAgainstNonTrade, deficitsAgainstNonTrade, deficitsAgainstTrade,
+                     dr.UnquotedSharesLosses,
                      dr.ManagementExpenses, dr.CVSLossRelief, dr.InterestDistributions, dr.ScheduleALosses,
                      dr.CapitalAllowances, dr.NonTradeDeficits.GetVal(), dr.TradingLosses,
                      dr.NonTradeCapitalAllowances, dr.NonTradingLosses, dr.RingFencedProfitsIncluded})
@@ -165,7 +167,7 @@ void basic::PrintDeductions(const CT600Struct& record) {
     rp_selectset(g_MainSet);
 
     int k = 0;
-    for (double v : {lossesAgainstInvestment, lossesAgainstNonTrade, deficitsAgainstNonTrade})
+    for (double v : {lossesAgainstInvestment, lossesAgainstNonTrade, deficitsAgainstNonTrade, deficitsAgainstTrade})
         if (NonZero(v)) ++k;
     if (k >= 1) Heading("DEDUCTIONS SPECIFICALLY FROM NON-TRADE PROFITS");
     const int firstColumn = k < 2 ? 1003 : 1002;

@@ -132,7 +132,9 @@ void CorpTaxCalcTradingLosses::FillTradeLosses(TradingLossesFigures& record, con
             record.bf_surrendered_to_group = page.cf_surrendered_group_relief;
             record.no_claim = page.utilised_overridden != 0 ? 1 : 0;
             record.overriding_current_year_claim = page.utilised_override;
-            record.used_against_non_trading_income = page.claimed_against_total_profits;
+            // The losses brought forward claimed against total profits, as the deductions take them.
+            record.used_against_non_trading_income =
+                return_record_->deductions_and_reliefs.TradingLossesCarriedForwardClaimed;
             record.loss_against_investment_income = return_record_->schedule_d_case_3.record.set_against_interest;
             const CT600Reconciliation& rc = return_record_->reconciliation;
             record.tax_credit_adjustment =

@@ -611,9 +611,8 @@ void BasicCorporationTaxReport::PrintTradeComputation(G_CURRENCY* client, Accoun
                  kZeroSpec);
     } else {
         double available = result != nullptr ? result->trading_losses_bf : g_CurrentCTAPData.trading_losses_bf;
-        if (returnRecord != nullptr)
-            available -= returnRecord->trading_losses.record.set_against_interest +
-                         returnRecord->trading_losses.record.claimed_against_total_profits;
+        // The trade's own profits take the losses brought forward before a claim against total profits.
+        if (returnRecord != nullptr) available -= returnRecord->trading_losses.record.set_against_interest;
         double used = std::min(profit, available);
         if (ctap != nullptr && returnRecord != nullptr) {
             const int type = CBusinessTaxLegislation::GetLossesLegislationType(

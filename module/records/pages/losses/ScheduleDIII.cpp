@@ -196,7 +196,8 @@ double CalculateNonTradeDeficitCarriedForward(int code, double* periodResult) {
     const double usedAgainstNonTrading = IncomeDeficitsBroughtForwardUsed(*r);
     if (kqdoubcmp(d.bf_total, 0.0) != 0 || kqdoubcmp(usedAgainstNonTrading, 0.0) != 0) {
         counted = true;
-        broughtForward = d.bf_total - usedAgainstNonTrading;
+        // Less what the non-trading profits took and what a claim set against total profits (CTA 2009 s.463G).
+        broughtForward = d.bf_total - usedAgainstNonTrading - r->deductions_and_reliefs.CarriedForwardNonTradeDeficits;
     }
     return counted ? broughtForward + broughtBack - used : 0.0;
 }

@@ -115,8 +115,11 @@ public:
         w.loss_cf_pre = cfPre_.get();
         w.loss_cf_post = cfPost_.get();
         w.loss_cf_split_entered = splitKeyed_.get() ? 1 : 0;
-        w.incurred_pre = incurredPre_.get();
-        w.incurred_post = incurredPost_.get();
+        // The amount incurred: keyed in its two parts where the CTAP straddles 1 April 2017, else whole and then
+        // wholly before that date (the earlier rules) or after it.
+        const double incurred = kind_ == 1 ? incurredPre_.get() + incurredPost_.get() : incurred_.get();
+        w.incurred_pre = kind_ == 1 ? incurredPre_.get() : kind_ == 0 ? incurred : 0.0;
+        w.incurred_post = kind_ == 1 ? incurredPost_.get() : kind_ == 0 ? 0.0 : incurred;
         w.AdjustCarriedForwardSplit(kind_);
         if (!w.Write()) {
             if (!write_access()) return false;  // the refusal has been said
@@ -125,8 +128,12 @@ public:
         }
         CT600Struct* r = GetCT600StructForCTAP(code_);
         if (r != nullptr) {
-            r->losses.NonTradingLossesOnIntangiableFixedAssetsMaxAvail = incurred_.get() + bf_.get();
-            r->group_relief_surrendered.non_trading_intangibles_losses = surrendered_.get();
+            // The losses page's figure arising holds the loss brought forward and the amount incurred; its copy
+            // kept between reads takes it too, so that the recomputation below reads what was keyed.
+            const double arising = incurred + bf_.get();
+            r->losses.NonTradingLossesOnIntangiableFixedAssetsArising = arising;
+            if (CT600Losses* kept = LossesCache(code_)) kept->NonTradingLossesOnIntangiableFixedAssetsArising = arising;
+            r->losses.NonTradingLossesOnIntangiableFixedAssetsMaxAvail = incurred;
             CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
             d.IntangiblesUtilisedAgainstGains = usedAgainstGains_.get();
             d.NonTradingLosses = usedAgainstGains_.get() + utilised_.get();
@@ -134,6 +141,8 @@ public:
             d.IntangiblesUtilisedOverride = utilisedKeyed_.get() ? utilised_.get() : 0.0;
             r->non_trading_intangible_fixed_assets.gains = gains_.get();
             r->non_trading_intangible_fixed_assets.loss_bf = bf_.get();
+            r->non_trading_intangible_fixed_assets.incurred_pre = w.incurred_pre;
+            r->non_trading_intangible_fixed_assets.incurred_post = w.incurred_post;
         }
         // The losses page holds the losses arising and the maximum available for surrender worked out above.
         if (WriteLosses(code_) == 0) {
@@ -149,7 +158,8 @@ public:
     }
 
     long field_exit(long field, unsigned long*, int exitCode, bool&) override {
-        if (exitCode == FP_EXIT_FORM) return CarriedForwardAccepted() ? 0 : kCarriedForwardPre;
+        // OK leaves the field that holds the focus: what was keyed into it counts as when any field is left.
+        const bool pushed = exitCode != FP_EXIT_FORM;
         switch (field) {
             case kUtilised: {
                 const double max = MaximumUtilisable();
@@ -174,6 +184,7 @@ public:
                 break;
             case kEditSurrendered:
             case kEditBFSurrendered: {
+                if (!pushed) break;
                 if (GroupEntry()) GroupEntry()();
                 static_cast<void>(ReadGroupRelief(code_));  // a CTAP without the block keeps its figures
                 ReliefCalculations().SaveGroupReliefToMainReturn(code_);
@@ -187,6 +198,7 @@ public:
                 break;
             }
             case kApply:
+                if (!pushed) break;
                 if (!CarriedForwardAccepted()) return kCarriedForwardPre;
                 Recalculate(field);
                 if (Save()) apply_.disable(true);
@@ -195,6 +207,7 @@ public:
             default: break;
         }
         Recalculate(field);
+        if (!pushed) return CarriedForwardAccepted() ? 0 : kCarriedForwardPre;
         apply_.enable(!MatchesStored());
         return 0;
     }
@@ -236,7 +249,9 @@ private:
             incurredPost_.show(false);
             bf_.set_flag_display_only(true);
         }
-        for (fp_MONEY_FIELD* f : {&usedAgainstGains_, &remaining_, &cf_, &bfSurrendered_, &bfSurrenderedPost_})
+        // The surrenders are those of the group and consortium entry, which the "Edit" buttons open.
+        for (fp_MONEY_FIELD* f :
+             {&usedAgainstGains_, &remaining_, &cf_, &bfSurrendered_, &bfSurrenderedPost_, &surrendered_})
             f->set_flag_display_only(true);
     }
 
@@ -257,8 +272,8 @@ private:
         bfPost_.set(bfPost);
         utilisedKeyed_.set(own.utilised_entered != 0);
         const CT600Struct* r = GetCT600StructForCTAP(code_);
-        const double available = r != nullptr ? r->losses.NonTradingLossesOnIntangiableFixedAssetsMaxAvail : 0.0;
-        incurred_.set(available > 0 ? available - own.loss_bf : 0.0);
+        const double incurred = own.incurred_pre + own.incurred_post;
+        incurred_.set(incurred);
         surrendered_.set(r != nullptr ? r->group_relief_surrendered.non_trading_intangibles_losses : 0.0);
         gains_.set(own.gains);
         const double used = UsedAgainstGains(own.gains, bf, AvailableAgainstGains());
@@ -276,8 +291,7 @@ private:
         bfSurrenderedPost_.set(bfSurrendered);
         cfPre_.set_flag_display_only(!splitKeyed_.get());
         cfPost_.set_flag_display_only(!splitKeyed_.get());
-        stored_ = {own.gains, own.loss_bf, available > 0 ? available - own.loss_bf : 0.0, own.utilised_entered != 0,
-                   own.utilised};
+        stored_ = {own.gains, own.loss_bf, incurred, own.utilised_entered != 0, own.utilised};
         Recalculate(0);
         apply_.disable(true);
     }

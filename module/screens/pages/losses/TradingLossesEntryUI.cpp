@@ -7,12 +7,17 @@
 #include "bustaxdialogs/LossesModuleEntry.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/ComputationSteps.h"
 #include "computation/LossCarryBack.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
+#include "records/pages/losses/LossesLegislation.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/losses/ScheduleALosses.h"
+#include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
@@ -20,8 +25,12 @@
 
 namespace {
 
+using Orba::Tax::Wrappers::LoanRelationshipLossesEntry;
+using Orba::Tax::Wrappers::LoanRelationshipLossesFigures;
 using Orba::Tax::Wrappers::LossesModuleEntry;
 using Orba::Tax::Wrappers::LossesModuleFigures;
+using Orba::Tax::Wrappers::PropertyLossesEntry;
+using Orba::Tax::Wrappers::PropertyLossesFigures;
 
 constexpr const char* kTitle = "Trading Losses";
 
@@ -36,7 +45,86 @@ std::string Reached(const std::vector<CarryBackTarget>& targets) {
     return Date(targets.back().start) + " - " + Date(targets.front().end);
 }
 
+// The CTAP's code when a computed client is loaded and brought up to date; 0, said on the status line, when not.
+std::int32_t ComputedCTAP(CTAPNo ctap, const char* title) {
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
+    if (GetCT600StructForCTAP(code) == nullptr || GetCTAPDataForCTAP(code) == nullptr ||
+        g_CTaxCurrency.ctap_data == nullptr) {
+        wp_display((std::string(title) + ": no computed client is loaded.").c_str());
+        return 0;
+    }
+    if (!EnsureComputationCurrentFromPage()) {
+        wp_display((std::string(title) + ": the computation could not be brought up to date.").c_str());
+        return 0;
+    }
+    return code;
+}
+
+// After a store: every CTAP is computed again. A store that failed is said in a box.
+bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
+    NoteComputationInputsChanged();
+    for (ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
+    const bool computed = EnsureComputationCurrentFromPage();
+    if (!stored) {
+        wp_messagebox(title, (std::string("The ") + what +
+                              " could not be stored: reload the client (F5) to see what is kept.")
+                                 .c_str());
+        return false;
+    }
+    if (!computed) wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
+    return computed;
+}
+
 }  // namespace
+
+bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
+    constexpr const char* title = "Loan Relationship Losses";
+    const std::int32_t code = ComputedCTAP(ctap, title);
+    if (code == 0) return false;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return false;
+    static_cast<void>(ReadScheduleDIII(code));  // a CTAP without the record reads as no figures
+    CT600ScheduleDIIIRecord& d = r->schedule_d_case_3.record;
+    const CarriedForwardClaims claims = CarriedForwardClaimsOf(code);
+    LoanRelationshipLossesFigures figures;
+    figures.broughtForward = d.bf_total;
+    figures.usedAgainstNonTrading = r->income.b.NonTradeDeficitsBroughtForward;
+    figures.available = claims.deficits_available;
+    figures.claimed = d.bf_utilised_against_total_profits;
+    figures.claimMost = claims.deficits_most;
+    LoanRelationshipLossesEntry entry(figures);
+    if (!entry.Run()) return false;
+    d.bf_utilised_against_total_profits = entry.Figures().claimed;
+    return RecomputeAfterStore(WriteScheduleDIII(code) != 0, title, "loan relationship losses");
+}
+
+bool RunPropertyLossesEntry(CTAPNo ctap) {
+    constexpr const char* title = "Property Losses";
+    const std::int32_t code = ComputedCTAP(ctap, title);
+    if (code == 0) return false;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return false;
+    static_cast<void>(ReadScheduleALosses(code));  // a CTAP without the record reads as no figures
+    CT600ScheduleALossesRecord& p = r->schedule_a_losses.record;
+    const bool split = GetLossesLegislationTypeForCTAP(code) != 0;
+    PropertyLossesFigures figures;
+    figures.broughtForward = p.brought_forward;
+    figures.broughtForwardPost = split ? p.bf_post : 0.0;
+    figures.splitShown = split;
+    figures.broughtForwardKeyed = code == 6;
+    figures.utilisationKept = p.utilisation_kept == 1;
+    figures.utilised = r->deductions_and_reliefs.ScheduleALosses;
+    PropertyLossesEntry entry(figures);
+    if (!entry.Run()) return false;
+    const PropertyLossesFigures& keyed = entry.Figures();
+    if (figures.broughtForwardKeyed) {
+        p.brought_forward = keyed.broughtForward;
+        p.bf_post = split ? keyed.broughtForwardPost : 0.0;
+        p.bf_pre = p.brought_forward - p.bf_post;
+    }
+    p.utilisation_kept = keyed.utilisationKept ? 1 : 0;
+    return RecomputeAfterStore(WriteScheduleALosses(code) != 0, title, "property losses");
+}
 
 bool RunTradingLossesEntry(CTAPNo ctap) {
     G_CURRENCY& client = g_CTaxCurrency;
@@ -85,6 +173,10 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     figures.broughtBack = result->losses_claimed_a;
     figures.previousPeriod = Reached(targets);
     figures.carryBackRoom = CarryBackRoom(targets);
+    const CarriedForwardClaims claims = CarriedForwardClaimsOf(code);
+    figures.broughtForwardAvailable = claims.trading_losses_available;
+    figures.broughtForwardClaimed = t.claimed_against_total_profits;
+    figures.broughtForwardClaimMost = claims.trading_losses_most;
 
     LossesModuleEntry entry(figures);
     if (!entry.Run()) return false;
@@ -93,6 +185,8 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     // The claim of the CTAP: declined, the loss set against total profits is overridden to none.
     t.utilised_overridden = keyed.claimAgainstTotalProfits ? 0 : 1;
     t.utilised_override = 0.0;
+    // The losses of earlier periods brought forward claimed against the total profits of this one.
+    t.claimed_against_total_profits = keyed.broughtForwardClaimed;
     // The loss carried back, latest CTAP first: each CTAP reached brings back its share; what goes to earlier
     // periods is the period's loss carried back.
     const std::vector<double> shares = ShareCarryBack(targets, keyed.carriedBack);

@@ -250,7 +250,7 @@ long ButtonPushed(long field, long, int event) {
     switch (field) {
         case kDRLoanRelationshipLosses: OpenRelatedScreen("OpenLoanRelationshipLossesForCTAP", {code}); break;
         case kDRPropertyLossesButton:
-            OpenRelatedScreen("RunLossesModule", {0, 2, 0});
+            OpenRelatedScreen("RunLossesModule", {2, 0, 0});  // the losses module in its property mode
             Recompute();
             break;
         case kDRGroupReliefButton:

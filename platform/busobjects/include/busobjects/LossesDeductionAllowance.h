@@ -53,6 +53,11 @@ public:
     CorpLossesDeductionAllowanceWrapper(std::uint32_t clientKey, std::uint32_t periodId, CTAPNo ctap,
                                         const LossesDeductionAllowanceData& data);
 
+    // The relevant maximum of the CTAP's figures (the most that losses brought forward may take of its profits:
+    // the deductions allowance and half the qualifying profits above it), as GetCORMRelevantMaximum gives it; read
+    // from no store.
+    static double RelevantMaximumOf(const LossesDeductionAllowanceData& data);
+
     bool GetIsStraddlingReformDate();
     bool GetQualifiesForReliefAllocation();
     bool GetHasRestrictedBroughtForwardLosses();
@@ -92,6 +97,7 @@ private:
     double ApportionedQualifyingProfit() const;
     double DeductionAllowance() const;
     double BroughtForwardUsed() const;
+    double RelevantMaximum() const;
 
     std::uint32_t client_;
     std::uint32_t period_;

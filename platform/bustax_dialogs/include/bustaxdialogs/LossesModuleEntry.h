@@ -7,7 +7,15 @@
 // the loss the company carries back against the profits of its previous accounting period; it needs the claim
 // against the period's own profits and is at most the loss those profits leave and what the earlier profits can
 // take (a larger figure is refused with a box naming the most that can be carried back). "Loss brought back from a later
-// period" is the loss of a later period set against this period's profits. OK answers the figures keyed.
+// period" is the loss of a later period set against this period's profits. "Losses brought forward claimed against
+// total profits" is the claim of losses of periods from 1 April 2017 brought forward against the total profits of
+// this one; more than the most the losses, the profits and the deductions allowance allow is refused, naming the
+// most. OK answers the figures keyed.
+//
+// The module's other modes open screens of their own: the loan-relationship losses (mode 1, dialog 47200,
+// "Loan Relationship Losses": the claim of deficits of periods from 1 April 2017 brought forward against total
+// profits) and the property losses (modes 2 and 3, dialog 47300, "Property Losses": the losses brought forward, the
+// part of them from 1 April 2017, and whether the losses utilised are those keyed on the deductions page).
 #pragma once
 
 #include <string>
@@ -24,13 +32,19 @@ struct LossesModuleFigures {
     std::string previousPeriod;
     // The most the profits of the periods before it can take of a loss carried back; below 0 when not known.
     double carryBackRoom = -1;
+    // Shown: the losses of periods from 1 April 2017 brought forward that the trade's profits leave.
+    double broughtForwardAvailable = 0;
+    double broughtForwardClaimed = 0;
+    // The most a claim of losses brought forward against total profits can take.
+    double broughtForwardClaimMost = 0;
 };
 
 class LossesModuleEntry {
 public:
     static constexpr int kDialogId = 47100;
     static constexpr long kLossOfPeriod = 47101, kClaim = 47102, kSetAgainstTotalProfits = 47103,
-                          kCarriedBack = 47104, kPreviousPeriod = 47105, kBroughtBack = 47106;
+                          kCarriedBack = 47104, kPreviousPeriod = 47105, kBroughtBack = 47106,
+                          kBroughtForwardAvailable = 47107, kBroughtForwardClaimed = 47108;
 
     explicit LossesModuleEntry(LossesModuleFigures figures);
     // Shows the form; true when the person confirmed it (Figures then holds what was keyed).
@@ -39,6 +53,51 @@ public:
 
 private:
     LossesModuleFigures figures_;
+};
+
+struct LoanRelationshipLossesFigures {
+    double broughtForward = 0;           // shown: the deficits brought forward
+    double usedAgainstNonTrading = 0;    // shown: what the non-trading profits take of them
+    double available = 0;                // shown: the deficits of periods from 1 April 2017 left
+    double claimed = 0;                  // the deficits claimed against total profits
+    double claimMost = 0;                // the most that claim can take
+};
+
+class LoanRelationshipLossesEntry {
+public:
+    static constexpr int kDialogId = 47200;
+    static constexpr long kBroughtForward = 47201, kUsedAgainstNonTrading = 47202, kAvailable = 47203,
+                          kClaimed = 47204;
+
+    explicit LoanRelationshipLossesEntry(LoanRelationshipLossesFigures figures);
+    bool Run();
+    const LoanRelationshipLossesFigures& Figures() const { return figures_; }
+
+private:
+    LoanRelationshipLossesFigures figures_;
+};
+
+struct PropertyLossesFigures {
+    double broughtForward = 0;       // the losses brought forward
+    double broughtForwardPost = 0;   // the part of them from 1 April 2017 (may be surrendered as group relief)
+    bool splitShown = true;          // the CTAP's losses are split by the date they arose
+    bool broughtForwardKeyed = true;  // only the period's first CTAP keys them; a later one brings them forward
+    bool utilisationKept = false;    // the losses utilised are those keyed on the deductions page
+    double utilised = 0;             // shown: the losses the deductions set against total profits
+};
+
+class PropertyLossesEntry {
+public:
+    static constexpr int kDialogId = 47300;
+    static constexpr long kBroughtForward = 47301, kBroughtForwardPost = 47302, kUtilisationKept = 47303,
+                          kUtilised = 47304;
+
+    explicit PropertyLossesEntry(PropertyLossesFigures figures);
+    bool Run();
+    const PropertyLossesFigures& Figures() const { return figures_; }
+
+private:
+    PropertyLossesFigures figures_;
 };
 
 }  // namespace Orba::Tax::Wrappers

@@ -1,0 +1,116 @@
+// The claims against total profits for losses of periods from 1 April 2017 brought forward (CTA 2009 s.463G,
+// CTA 2010 s.45A), within the restriction of losses brought forward (CTA 2010 ss.269ZB-269ZD).
+
+#include "busobjects/LossesDeductionAllowance.h"
+#include "busobjects/MultipleTrade.h"
+#include "computation/ComputationSteps.h"
+#include "computation/ReliefCalculations.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/return/IncomeDataAccess.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/DatesDataAccess.h"
+#include "taxdata/LegislationDates.h"
+
+namespace {
+
+using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+using Orba::Tax::Wrappers::CorpLossesDeductionAllowanceWrapper;
+using Orba::Tax::Wrappers::LossesDeductionAllowanceData;
+
+double Floor(double v) { return kqdoubcmp(v, 0.0) < 0 ? 0.0 : v; }
+double Min(double a, double b) { return kqdoubcmp(a, b) < 0 ? a : b; }
+
+int LossesRulesOf(const ctap_datastruct& result) {
+    return CBusinessTaxLegislation::GetLossesLegislationType(result.ctap_start.GetDay(), result.ctap_end.GetDay());
+}
+
+// The trading losses brought forward that the trade's own profits take (CTA 2010 ss.45, 45B): the older losses
+// first, as the computation carries them.
+double TradingLossesUsedAgainstTrade(const ctap_datastruct& result, const CT600Struct& r) {
+    if (CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref))
+        return Floor(GetMultipleTradeLossesBroughtForwardUsed(&result));
+    const CT600TradingLossesRecord& t = r.trading_losses.record;
+    const int rules = LossesRulesOf(result);
+    if ((rules == 1 || rules == 2) && t.used_entered == 1) return Floor(t.used_pre + t.used_post);
+    return Min(Floor(result.trading_losses_bf - t.set_against_interest), Floor(result.sch_d_case1));
+}
+
+// The trading losses of periods from 1 April 2017 brought forward that are left for a claim: those the trade's own
+// profits and the interest have not taken, while the trade is carried on.
+double TradingLossesAvailable(const ctap_datastruct& result, const CT600Struct& r, double usedAgainstTrade) {
+    if (LossesRulesOf(result) == 0) return 0.0;
+    const long ended = CDatesDataAccess::GetDateTradeEnded(g_CTaxCurrency.client_ref);
+    if (ended != 0 && ended < result.ctap_start.GetDay()) return 0.0;
+    const CT600TradingLossesRecord& t = r.trading_losses.record;
+    const double broughtForward = Floor(result.trading_losses_bf);
+    const double post = Min(Floor(result.trading_losses_bf_post), broughtForward);
+    const double interestPost = Min(Floor(t.set_against_interest_post), Floor(t.set_against_interest));
+    const double interestPre = Floor(t.set_against_interest - interestPost);
+    const double usedPre =
+        t.used_entered == 1 ? Floor(t.used_pre) : Min(usedAgainstTrade, Floor(broughtForward - post - interestPre));
+    const double usedPost = Floor(usedAgainstTrade - usedPre);
+    return Floor(Min(post - interestPost - usedPost, broughtForward - t.set_against_interest - usedAgainstTrade));
+}
+
+// The non-trading deficits of periods from 1 April 2017 brought forward that are left for a claim: those the
+// non-trading profits (the older deficits first) and the surrenders have not taken.
+double DeficitsAvailable(const ctap_datastruct& result, const CT600Struct& r) {
+    if (LossesRulesOf(result) == 0) return 0.0;
+    const CT600ScheduleDIIIRecord& d = r.schedule_d_case_3.record;
+    const double used = Floor(r.income.b.NonTradeDeficitsBroughtForward);
+    const double usedPost = d.bf_utilised_overridden == 1 ? Floor(d.bf_utilised_post) : Floor(used - d.bf_pre);
+    return Floor(Min(d.bf_post - usedPost, d.bf_total - used) - d.bf_surrendered_group_relief);
+}
+
+// What the restriction of losses brought forward leaves for the claims: the relevant maximum less the losses and
+// deficits brought forward already set against the profits.
+double RoomForClaims(const ctap_datastruct& result, const CT600Struct& r, double usedAgainstTrade) {
+    const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
+    LossesDeductionAllowanceData data;
+    data.ctap_start = result.ctap_start.GetDay();
+    data.ctap_end = result.ctap_end.GetDay();
+    // The total profits before the losses brought forward set against the trade's profits.
+    data.total_profits = Floor(result.total_profits) +
+                         Min(Floor(GetUtilisedAgainstTradingIncome(&result, &r)), Floor(result.sch_d_case1));
+    data.trading_profits = Floor(result.sch_d_case1);
+    // The reliefs of the period itself: its trading loss and non-trading deficit, group relief and donations.
+    data.in_year_trading_losses = Floor(d.TradingLosses) + Floor(d.NonTradeDeficits.GetVal());
+    data.in_year_group_relief = Floor(r.schedule_c_part_1.total_claimed);
+    data.in_year_charges = Floor(result.non_trade_charges);
+    const double relevantMaximum = CorpLossesDeductionAllowanceWrapper::RelevantMaximumOf(data);
+    const double intangiblesBroughtForward =
+        Min(Floor(r.non_trading_intangible_fixed_assets.loss_bf), Floor(d.NonTradingLosses));
+    return Floor(relevantMaximum - usedAgainstTrade - Floor(r.income.b.NonTradeDeficitsBroughtForward) -
+                 intangiblesBroughtForward);
+}
+
+}  // namespace
+
+CarriedForwardClaims WorkOutCarriedForwardClaims(const ctap_datastruct& result, const CT600Struct& r,
+                                                 double profitLeft) {
+    CarriedForwardClaims c;
+    const double usedAgainstTrade = TradingLossesUsedAgainstTrade(result, r);
+    c.deficits_available = DeficitsAvailable(result, r);
+    c.trading_losses_available = TradingLossesAvailable(result, r, usedAgainstTrade);
+    if (kqdoubcmp(c.deficits_available, 0.0) <= 0 && kqdoubcmp(c.trading_losses_available, 0.0) <= 0) return c;
+    double left = Floor(profitLeft);
+    double room = RoomForClaims(result, r, usedAgainstTrade);
+    c.deficits_most = Min(c.deficits_available, Min(left, room));
+    c.deficits = Min(Floor(r.schedule_d_case_3.record.bf_utilised_against_total_profits), c.deficits_most);
+    left = Floor(left - c.deficits);
+    room = Floor(room - c.deficits);
+    c.trading_losses_most = Min(c.trading_losses_available, Min(left, room));
+    c.trading_losses = Min(Floor(r.trading_losses.record.claimed_against_total_profits), c.trading_losses_most);
+    return c;
+}
+
+CarriedForwardClaims CarriedForwardClaimsOf(std::int32_t code) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return {};
+    return WorkOutCarriedForwardClaims(
+        *result, *r,
+        ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES,
+                                                                       code));
+}

@@ -1,0 +1,32 @@
+// The import's way to a CTAP's claims of losses brought forward against total profits: the field of each claim is
+// stored into its record (the trading losses record, type 201; the loan-relationship deficits record, type 86),
+// whose other fields stay as they are.
+#include "ctax/lossclaims.h"
+
+#include "records/pages/framework/PageRecords.h"
+#include "recordstore/fac.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+namespace {
+
+constexpr const char* kSource = "LossClaimsFace.cpp";
+constexpr std::uint16_t kTradingLossesRecordType = 201, kLoanRelationshipDeficitsRecordType = 86;
+constexpr std::uint32_t kTradingLossesClaimField = 5109, kDeficitsClaimField = 3216;
+
+[[nodiscard]] bool StoreOneField(std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
+                                 std::int32_t code, std::uint32_t field, double value) {
+    const FAC_ROW table[] = {{field, 8, kFacNumber, &value}, {}};
+    return WritePageRecordOf(clientNo, periodId, recordType, code, 0, table, kSource) != PageStore::Failed;
+}
+
+}  // namespace
+
+bool StoreCTAPLossClaims(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double tradingLosses,
+                         double deficits) {
+    const auto code = static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo)));
+    return StoreOneField(client.client_no, periodId, kTradingLossesRecordType, code, kTradingLossesClaimField,
+                         tradingLosses) &&
+           StoreOneField(client.client_no, periodId, kLoanRelationshipDeficitsRecordType, code, kDeficitsClaimField,
+                         deficits);
+}

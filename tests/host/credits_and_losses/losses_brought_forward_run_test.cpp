@@ -1,0 +1,401 @@
+// Losses and deficits of periods from 1 April 2017 brought forward and claimed against total profits, and losses on
+// intangible fixed assets brought forward, as a practitioner keys and carries them: the loss year computed, the next
+// year brought forward with Edit > Bring Forward, the claim made on the losses entry's screens (or given in the
+// practice file), and every output stating one figure: `ctax compute --json`, the printed computation (row 14), the
+// tagged computation (row 0), the printed CT600 (row 10) and the electronic return (the schemas and HMRC's rules).
+// - CTA 2010 s.45A: a trading loss of a period from 1 April 2017 carried forward may, by claim, be deducted from the
+//   total profits of a later period (the trade's own profits take the losses brought forward first); box 285.
+// - CTA 2009 s.463G: the same for a non-trading loan-relationship deficit; box 263.
+// - CTA 2009 s.753: a non-trading loss on intangible fixed assets carried forward is treated as such a loss of the
+//   next period, set against its total profits; box 265.
+// - CTA 2010 ss.269ZB, 269ZD, 269ZR: losses brought forward take at most the deductions allowance (£5m for a year)
+//   and half the profits above it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../ctax_runner.h"
+#include "../electronic_return_checks.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+constexpr const char* kBringForward = "menu 11848\nanswer Yes\npush Close\nleave\n";
+
+class LossesBroughtForwardRunTest : public DataFolderTest {
+protected:
+    // A period of SMALL04 (its chart: 1000 sales, 2000 cost of sales, 4000 bank interest, a loan relationship).
+    struct Period {
+        const char* start;
+        const char* end;
+        long long sales, costs, interest;
+        json extra = json::object();  // more fields of the period
+    };
+    // The demo with SMALL04 alone, its periods as given, trading from 2015.
+    void Import(const std::vector<Period>& periods) {
+        json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == "SMALL04") client = c;
+        client["incorporated"] = "2015-01-01";
+        client["trade_began"] = "2015-01-01";
+        json list = json::array();
+        for (const Period& p : periods) {
+            json period = {{"start", p.start},
+                           {"end", p.end},
+                           {"totals", {{"1000", p.sales}, {"2000", -p.costs}, {"4000", p.interest}}},
+                           {"postings", json::array()},
+                           {"ctaps",
+                            json::array({{{"declaration", {{"name", "Sarah Smallwood"}, {"status", "DIRECTOR"}}},
+                                          {"summary",
+                                           {{"repayment", "as computed"},
+                                            {"accounts", "return period"},
+                                            {"computations", "return period"}}}}})}};
+            for (const auto& [key, value] : p.extra.items()) {
+                if (key == "ctap")
+                    for (const auto& [k, v] : value.items()) period["ctaps"][0][k] = v;
+                else
+                    period[key] = value;
+            }
+            list.push_back(period);
+        }
+        client["periods"] = list;
+        demo["clients"] = json::array({client});
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    // The computed first CTAP of SMALL04's period ending `end` (the last period when empty).
+    json Computed(const std::string& end = "") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04" + (end.empty() ? "" : " --period " + end) +
+                              " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
+            ADD_FAILURE() << r.out;
+            return json::object();
+        }
+        return j["ctaps"][0];
+    }
+    static double Figure(const json& ctap, const char* name) {
+        return ctap.contains(name) && ctap[name].is_number() ? ctap[name].get<double>() : std::nan("");
+    }
+    static double Carried(const json& ctap, const char* name) {
+        if (!ctap.contains("losses_brought_forward")) return std::nan("");
+        const json& l = ctap["losses_brought_forward"];
+        return l.contains(name) && l[name].is_number() ? l[name].get<double>() : std::nan("");
+    }
+    // Runs the keying script on SMALL04's period ending `end` (the last when empty); its transcript and output.
+    std::string Keyed(const std::string& script, const std::string& end = "", bool succeeds = true) {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04" + (end.empty() ? "" : " --period " + end) +
+                              " --script " + Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        if (succeeds) EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript) + r.err + r.out;
+    }
+    // The loss year computed and the next year brought forward from it, as a practitioner does.
+    void BringForward(const std::string& previousEnd) {
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period " + previousEnd).code, 0);
+        const std::string t = Keyed(kBringForward);
+        ASSERT_NE(t.find("Brought forward"), std::string::npos) << t;
+    }
+    // The output of report row `row` of SMALL04's last period: the file whose name holds `part` and ends
+    // `extension`, as text (a PDF through pdftotext).
+    std::string Report(int row, const std::string& part, const std::string& extension) {
+        const fs::path out = dir_ / ("row" + std::to_string(row));
+        fs::remove_all(out);
+        const Result r = Ctax("report " + Q(dir_) + " --client SMALL04 --row " + std::to_string(row) + " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        fs::path found;
+        if (fs::exists(out))
+            for (const auto& e : fs::directory_iterator(out))
+                if (e.path().extension() == extension && e.path().filename().string().find(part) != std::string::npos)
+                    found = e.path();
+        if (found.empty()) {
+            ADD_FAILURE() << "no " << part << extension << " of row " << row << ": " << r.out << r.err;
+            return "";
+        }
+        if (extension != ".pdf") return Slurp(found);
+        const fs::path text = out / "printed.txt";
+        EXPECT_EQ(std::system(("pdftotext -layout " + Q(found) + " " + Q(text)).c_str()), 0);
+        return Slurp(text);
+    }
+    // The figure at the end of the first line of `text` holding `caption` ("(3,800)" is -3,800, "NIL" 0); NaN when
+    // no line holds it.
+    static double LineFigure(const std::string& text, const std::string& caption) {
+        const std::size_t at = text.find(caption);
+        if (at == std::string::npos) return std::nan("");
+        const std::size_t end = text.find('\n', at + 1);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        line.erase(line.find_last_not_of(' ') + 1);
+        const std::string last = line.substr(line.find_last_of(' ') + 1);
+        if (last == "NIL") return 0.0;
+        std::string digits;
+        for (char c : last)
+            if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
+        if (digits.empty()) return std::nan("");
+        return !last.empty() && last.front() == '(' ? -std::stod(digits) : std::stod(digits);
+    }
+    // The figure of a printed box of the CT600 at the start of a line: the figure at the end of that line; NaN when
+    // the box is printed blank.
+    static double BoxFigure(const std::string& printed, const std::string& box) {
+        for (std::size_t at = printed.find(box + " "); at != std::string::npos; at = printed.find(box + " ", at + 1)) {
+            if (at > 0 && printed[at - 1] != '\n') continue;
+            const std::size_t eol = printed.find('\n', at);
+            std::string line = printed.substr(at, eol - at);
+            line.erase(line.find_last_not_of(' ') + 1);
+            std::string digits;
+            for (char c : line.substr(line.find_last_of(' ') + 1))
+                if (c != ',') digits += c;
+            if (!digits.empty() && digits.find_first_not_of("0123456789.") == std::string::npos)
+                return std::stod(digits);
+            return std::nan("");
+        }
+        return std::nan("");
+    }
+    // SMALL04's electronic return: it meets the schemas and breaks none of HMRC's rules but those of what is
+    // attached on filing.
+    std::string CheckedReturn() {
+        const std::vector<fs::path> xmls = ViewedReturnFiles("SMALL04");
+        EXPECT_EQ(xmls.size(), 1u);
+        if (xmls.size() != 1u) return "";
+        EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+            written_.push_back(dir_.string() + made);
+        int code = 0;
+        EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code),
+                  (std::multiset<std::string>{"9113", "9965"}))
+            << Slurp(dir_.string() + "_rules.xml");
+        return Slurp(xmls[0]);
+    }
+    static double ReturnFigure(const std::string& xml, const std::string& element) {
+        const std::string text = ElementText(xml, element);
+        return text == "(none)" ? std::nan("") : std::stod(text);
+    }
+    // One figure of the last period stated alike by every output: the profits chargeable (box 315) and the box of
+    // the claim (`box`, the return's element `element`, row 14's line `caption`).
+    void ExpectEveryOutput(double profits, const std::string& box, const std::string& element,
+                           const std::string& caption, double claimed) {
+        const json c = Computed();
+        EXPECT_NEAR(Figure(c, "pcct"), profits, 0.005) << "compute --json";
+        const std::string computation = Report(14, "Computation", ".txt");
+        EXPECT_NEAR(std::fabs(LineFigure(computation, caption)), claimed, 0.005) << computation;
+        EXPECT_NEAR(LineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"), profits, 0.005) << computation;
+        const std::string printed = Report(10, "CT600", ".pdf");
+        EXPECT_NEAR(BoxFigure(printed, box), claimed, 0.005) << "printed box " << box << "\n" << printed;
+        EXPECT_NEAR(BoxFigure(printed, "315"), profits, 0.005) << "printed box 315";
+        const std::string tagged = Report(0, "Tagged", ".xhtml");
+        EXPECT_NE(tagged.find(Grouped(claimed, false)), std::string::npos) << "row 0 states " << claimed;
+        const std::string xml = CheckedReturn();
+        const std::size_t from = xml.find("<DeductionsAndReliefs>");
+        const std::string deductions =
+            from == std::string::npos ? "" : xml.substr(from, xml.find("</DeductionsAndReliefs>", from) - from);
+        EXPECT_NEAR(ReturnFigure(deductions, element), claimed, 0.005) << element << "\n" << deductions;
+        EXPECT_NEAR(ReturnFigure(xml, "ChargeableProfits"), profits, 0.005) << "the return's profits chargeable";
+    }
+};
+
+// 2021 makes a trading loss of 30,000 (sales 10,000, costs 40,000) with nothing to set it against: all of it is
+// carried forward, a loss of a period from 1 April 2017. 2022 has a trading profit of 5,000 and bank interest of
+// 10,000, and brings the 30,000 forward (Edit > Bring Forward). The trade's profit takes 5,000 of it (box 160); the
+// interest is chargeable until a claim under s.45A sets losses against it:
+// - 12,000 is more than the 10,000 of profits left: refused, naming 10,000 as the most;
+// - 4,000 (part of what it could take): profits chargeable 10,000 - 4,000 = 6,000, corporation tax at 19% 1,140,
+//   carried forward 30,000 - 5,000 - 4,000 = 21,000;
+// - 10,000: profits chargeable nil, carried forward 15,000.
+TEST_F(LossesBroughtForwardRunTest, TradingLossesBroughtForwardAreClaimedAgainstTheInterest) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 10000, 40000, 0},
+                                    {"2022-01-01", "2022-12-31", 25000, 20000, 10000}}));
+    ASSERT_NEAR(Figure(Computed("2021-12-31"), "trading_losses_cf"), 30000.0, 0.005);
+    ASSERT_NO_FATAL_FAILURE(BringForward("2021-12-31"));
+    const json before = Computed();
+    EXPECT_NEAR(Figure(before, "trading_losses_bf"), 30000.0, 0.005);
+    EXPECT_NEAR(Figure(before, "trading_losses_bf_post"), 30000.0, 0.005);
+    EXPECT_NEAR(Figure(before, "pcct"), 10000.0, 0.005) << "the interest stays chargeable without a claim";
+    EXPECT_NEAR(Figure(before, "trading_losses_cf"), 25000.0, 0.005);
+    EXPECT_NEAR(Carried(before, "trading_losses_claimed_against_total_profits"), 0.0, 0.005);
+
+    const std::string refused = Keyed("menu 40007\nexpect form Trading Losses\n"
+                                      "expect field Losses brought forward from 1 April 2017 available = 25,000.00\n"
+                                      "set Losses brought forward claimed against total profits = 12,000\nok\n"
+                                      "answer OK\ncancel\n");
+    EXPECT_NE(refused.find("at most 10000.00 can be claimed"), std::string::npos) << refused;
+    EXPECT_NEAR(Figure(Computed(), "pcct"), 10000.0, 0.005) << "nothing kept";
+
+    Keyed("menu 40007\nset Losses brought forward claimed against total profits = 4,000\nok\n");
+    const json partial = Computed();
+    EXPECT_NEAR(Carried(partial, "trading_losses_claimed_against_total_profits"), 4000.0, 0.005);
+    EXPECT_NEAR(Figure(partial, "trading_losses_cf"), 21000.0, 0.005);
+    EXPECT_NEAR(Figure(partial, "trading_losses_cf_post"), 21000.0, 0.005);
+    EXPECT_NEAR(Figure(partial, "corporation_tax"), 1140.0, 0.005);
+    ExpectEveryOutput(6000.0, "285", "TradingLossesCarriedForward", "Trading losses b/fwd against non trade", 4000.0);
+    // The claim reopens as kept.
+    Keyed("menu 40007\nexpect field Losses brought forward claimed against total profits = 4,000.00\ncancel\n");
+
+    Keyed("menu 40007\nset Losses brought forward claimed against total profits = 10,000\nok\n");
+    const json whole = Computed();
+    EXPECT_NEAR(Figure(whole, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(whole, "trading_losses_cf"), 15000.0, 0.005);
+}
+
+// The claim in the practice file, case by case (a period of its own, the losses brought forward given with it):
+// - a loss of before 1 April 2017 (2017's losses brought forward all arose before it): no s.45A claim is possible;
+//   the 10,000 claimed takes nothing, the interest of 10,000 stays chargeable and the 30,000 is carried forward;
+// - the deductions allowance biting: 10,000,000 brought forward, no trading profit and interest of 8,000,000: the
+//   losses brought forward take at most 5,000,000 + 50% x (8,000,000 - 5,000,000) = 6,500,000 of the profits, so
+//   a claim of the whole takes 6,500,000; 1,500,000 stays chargeable and 3,500,000 is carried forward;
+// - the same with a trading profit of 6,000,000 and interest of 2,000,000: the trade's own profits take 6,000,000
+//   of the losses, leaving 500,000 of the 6,500,000 for the claim; 1,500,000 stays chargeable, 3,500,000 is
+//   carried forward;
+// - profits below the allowance: 40,000 brought forward, interest of 25,000, a claim of 30,000 takes 25,000.
+TEST_F(LossesBroughtForwardRunTest, AClaimInThePracticeFileTakesWhatTheLawAllows) {
+    struct Case {
+        const char* name;
+        Period period;
+        double claimed, profits, carried;
+    };
+    const json claim = {{"ctap", {{"trading_losses_claimed_against_total_profits", 10000000}}}};
+    const std::vector<Case> cases{
+        {"a loss of before 1 April 2017",
+         {"2017-01-01", "2017-12-31", 50000, 50000, 10000,
+          {{"trading_losses_brought_forward", 30000},
+           {"ctap", {{"trading_losses_claimed_against_total_profits", 10000}}}}},
+         0.0, 10000.0, 30000.0},
+        {"the deductions allowance biting",
+         {"2022-01-01", "2022-12-31", 100000, 100000, 8000000,
+          {{"trading_losses_brought_forward", 10000000}, {"ctap", claim["ctap"]}}},
+         6500000.0, 1500000.0, 3500000.0},
+        {"the trade's profits first",
+         {"2022-01-01", "2022-12-31", 6100000, 100000, 2000000,
+          {{"trading_losses_brought_forward", 10000000}, {"ctap", claim["ctap"]}}},
+         500000.0, 1500000.0, 3500000.0},
+        {"profits below the allowance",
+         {"2022-01-01", "2022-12-31", 100000, 100000, 25000,
+          {{"trading_losses_brought_forward", 40000},
+           {"ctap", {{"trading_losses_claimed_against_total_profits", 30000}}}}},
+         25000.0, 0.0, 15000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_NO_FATAL_FAILURE(Import({c.period}));
+        const json ctap = Computed();
+        EXPECT_NEAR(Carried(ctap, "trading_losses_claimed_against_total_profits"), c.claimed, 0.005);
+        EXPECT_NEAR(Figure(ctap, "pcct"), c.profits, 0.005);
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), c.carried, 0.005);
+    }
+    // On the screen the most is named.
+    const std::string refused = Keyed("menu 40007\nset Losses brought forward claimed against total profits = "
+                                      "40,000\nok\nanswer OK\ncancel\n");
+    EXPECT_NE(refused.find("at most 25000.00 can be claimed"), std::string::npos) << refused;
+}
+
+// 2021's loan relationships make a deficit of 20,000 (interest paid) with no profits to take it: carried forward.
+// 2022, brought forward with Edit > Bring Forward, has a trading profit of 30,000 and no non-trading profits, so
+// nothing takes the deficit until a claim under s.463G (the losses entry's loan-relationship screen, opened by the
+// Deductions and Reliefs page's button): 25,000 is refused naming 20,000; 15,000 leaves profits chargeable of
+// 30,000 - 15,000 = 15,000 (corporation tax at 19%: 2,850) and carries 5,000 forward.
+TEST_F(LossesBroughtForwardRunTest, ADeficitBroughtForwardIsClaimedAgainstTheTradingProfits) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 10000, 10000, -20000},
+                                    {"2022-01-01", "2022-12-31", 40000, 10000, 0}}));
+    ASSERT_NEAR(Carried(Computed("2021-12-31"), "deficits_carried_forward"), 20000.0, 0.005);
+    ASSERT_NO_FATAL_FAILURE(BringForward("2021-12-31"));
+    const json before = Computed();
+    EXPECT_NEAR(Carried(before, "deficits_brought_forward"), 20000.0, 0.005);
+    EXPECT_NEAR(Figure(before, "pcct"), 30000.0, 0.005);
+
+    const std::string opened = Keyed("menu 19007\nexpect form Deductions and Reliefs\npush Loan Relationship Losses\n"
+                                     "expect form Loan Relationship Losses\n"
+                                     "set Deficits brought forward claimed against total profits = 25,000\nok\n"
+                                     "answer OK\ncancel\nanswer Yes\ncancel\n");
+    EXPECT_NE(opened.find("at most 20000.00 can be claimed"), std::string::npos) << opened;
+
+    Keyed("menu 19007\npush Loan Relationship Losses\n"
+          "set Deficits brought forward claimed against total profits = 15,000\nok\nok\n");
+    const json claimed = Computed();
+    EXPECT_NEAR(Carried(claimed, "deficits_claimed_against_total_profits"), 15000.0, 0.005);
+    EXPECT_NEAR(Carried(claimed, "deficits_carried_forward"), 5000.0, 0.005);
+    EXPECT_NEAR(Figure(claimed, "corporation_tax"), 2850.0, 0.005);
+    ExpectEveryOutput(15000.0, "263", "CarriedForwardNonTradeDeficits", "Non-trade deficits b/fwd against trade",
+                      15000.0);
+}
+
+// A non-trading loss on intangible fixed assets of 30,000 keyed on page 17 for 2021, a year without profits, is
+// carried forward; brought into 2022 (trading profit 20,000) it is set against that year's total profits (s.753):
+// box 265 20,000, profits chargeable nil, and only the 10,000 not used is carried forward. The page of the losses on
+// intangible fixed assets shows the same: 30,000 brought forward, 20,000 utilised, 10,000 carried forward.
+TEST_F(LossesBroughtForwardRunTest, AnIntangiblesLossBroughtForwardIsSetAgainstTheNextYearsProfits) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 10000, 10000, 0},
+                                    {"2022-01-01", "2022-12-31", 30000, 10000, 0}}));
+    Keyed("page 17\nset Non-trading losses on intangible fixed assets arising = 30,000\nok\n", "2021-12-31");
+    const json loss = Computed("2021-12-31");
+    EXPECT_NEAR(Carried(loss, "intangibles_losses_deducted"), 0.0, 0.005);
+    EXPECT_NEAR(Carried(loss, "intangibles_losses_carried_forward"), 30000.0, 0.005);
+    ASSERT_NO_FATAL_FAILURE(BringForward("2021-12-31"));
+    const json next = Computed();
+    EXPECT_NEAR(Carried(next, "intangibles_losses_brought_forward"), 30000.0, 0.005);
+    EXPECT_NEAR(Carried(next, "intangibles_losses_deducted"), 20000.0, 0.005);
+    EXPECT_NEAR(Carried(next, "intangibles_losses_carried_forward"), 10000.0, 0.005);
+    Keyed("page 76\nexpect form Non-Trading Intangible Fixed Assets\nexpect field Loss brought forward = 30,000\n"
+          "expect field Utilised = 20,000\nexpect field Loss carried forward = 10,000\ncancel\n");
+    ExpectEveryOutput(0.0, "265", "NonTradingLossIntangibles", "Non-trading losses on intangible fixed assets",
+                      20000.0);
+}
+
+// Each mode of the losses entry opens its own screen: the Deductions and Reliefs page's "Property Losses" opens
+// "Property Losses", which keys the property losses brought forward into the period's first CTAP. 5,000 brought
+// forward into 2022 (trading profit 30,000) is set against the total profits (CTA 2010 s.62(5)): 25,000 chargeable,
+// and the figure reopens as kept.
+TEST_F(LossesBroughtForwardRunTest, ThePropertyLossesButtonOpensThePropertyLossesScreen) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-01-01", "2022-12-31", 40000, 10000, 0}}));
+    ASSERT_NEAR(Figure(Computed(), "pcct"), 30000.0, 0.005);
+    Keyed("menu 19007\npush Property Losses\nexpect form Property Losses\n"
+          "set Property losses brought forward = 5,000\nok\nok\n");
+    EXPECT_NEAR(Figure(Computed(), "pcct"), 25000.0, 0.005);
+    Keyed("menu 19007\npush Property Losses\nexpect form Property Losses\n"
+          "expect field Property losses brought forward = 5,000\nexpect field Losses utilised = 5,000\ncancel\n"
+          "cancel\n");
+}
+
+// The page of losses on non-trading intangible fixed assets keeps every figure keyed, whichever field OK leaves,
+// and they reach the computation: ACME01 (a year from 1 April 2023, profits chargeable 171,831) keys a loss brought
+// forward of 7,000 (post 1 April 2017, keyed last) and 5,000 incurred; 12,000 is deducted (171,831 - 12,000 =
+// 159,831). The surrender to the group is the group and consortium entry's, shown and not keyed.
+TEST_F(LossesBroughtForwardRunTest, TheIntangiblesPageKeepsWhatIsKeyedWhicheverFieldOKLeaves) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const auto run = [this](const std::string& script) {
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(Write("ntifa.key", script)));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        return r;
+    };
+    run("page 76\nexpect form Non-Trading Intangible Fixed Assets\nset Amount Incurred = 5,000\n"
+        "set Loss brought forward Post 1/4/2017 = 7,000\nok\nleave\n");
+    run("page 76\nexpect field Amount Incurred = 5,000\nexpect field Loss brought forward Post 1/4/2017 = 7,000\n"
+        "expect field Loss brought forward = 7,000\ncancel\nleave\n");
+    const Result computed = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    const json ctap = json::parse(computed.out)["ctaps"][0];
+    EXPECT_NEAR(Figure(ctap, "pcct"), 159831.0, 0.005);
+    EXPECT_NEAR(Carried(ctap, "intangibles_losses_deducted"), 12000.0, 0.005);
+    // Keyed last before OK, the pre-1 April 2017 part is kept too.
+    run("page 76\nset Loss brought forward Pre 1/4/2017 = 1,000\nok\nleave\n");
+    run("page 76\nexpect field Loss brought forward Pre 1/4/2017 = 1,000\nexpect field Loss brought forward = 8,000\n"
+        "cancel\nleave\n");
+    const Result surrendered = Ctax("run " + Q(dir_) + " --client ACME01 --script " +
+                                    Q(Write("surrender.key", "page 76\nset Less surrendered to group = 100\nok\nleave\n")));
+    EXPECT_NE(surrendered.code, 0) << "the surrender is not keyed here";
+}
+
+}  // namespace
