@@ -43,6 +43,12 @@ void DoLoanRelationshipsTotal(G_CURRENCY* client, ctap_datastruct* result);
 void DoPostingType15Total(G_CURRENCY* client, ctap_datastruct* result);
 void DoScheduleDCaseVI(G_CURRENCY* client, ctap_datastruct* result);
 void DoPostingsByFinancialYear(G_CURRENCY* client, CCTAP* ctap);
+// The income tax deducted at source from the CTAP's loan relationships taxed at source, as the loaded client's
+// postings give it (each posting's gross, as the profits take it, less the net received); 0 without postings.
+double IncomeTaxDeductedAtSource(const ctap_datastruct& result);
+// The income tax deducted from the CTAP's gross income included in its profits (box 515): what was deducted at
+// source and the further figure keyed on the tax payable page (`tax_calculation_figure`).
+double IncomeTaxDeductedOf(const ctap_datastruct& result);
 void do_sa(G_CURRENCY* client, ctap_datastruct* result);
 // Step 9: the CTAP's capital-gains figures (TakeCapitalGainsFigures), then its capital losses carried forward.
 void DoLossCarriedForward(ctap_datastruct* result);

@@ -83,7 +83,11 @@ double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const C
 // The loss of the CTAP that may be surrendered for the SME payable R&D credit (CTA 2009 ss.1055-1056), before the
 // enhanced expenditure limits it: its loss less the relief it has or could have against the CTAP's total profits,
 // what is carried back, what is surrendered as group relief and what other credits took.
-double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* returnRecord);
+// `furtherDeduction` is a deduction of the trade the computation has not made yet (an R&D enhanced expenditure
+// adjustment keyed but not stored, less the one it replaces): the trade's loss grows by it, and the relief it could
+// have is against the CTAP's profits other than the trade's. A client with several trades takes none.
+double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* returnRecord,
+                                         double furtherDeduction = 0.0);
 // The overridden utilisations of the deductions page.
 double SumOfOverriddenUtilisations(const CT600Struct* returnRecord);
 // For a client with several trades: the surrendered-to-group amount of every trade of the CTAP set to 0. False when

@@ -11,6 +11,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/Brokers.h"
 #include "records/client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
 #include "computation/LossFunctions.h"
 #include "computation/TaxChargeableCalculation.h"
 #include "records/pages/return/TaxCalculation.h"
@@ -361,7 +362,7 @@ int HasNoTaxCalculationFigures(const ctap_datastruct* result, const CT600Struct*
     if (returnRecord == nullptr || result == nullptr) return 0;
     const CT600Reconciliation& c = returnRecord->reconciliation;
     const CT600Deductions& d = returnRecord->deductions;
-    const double figures[] = {result->tax_calculation_figure,
+    const double figures[] = {IncomeTaxDeductedOf(*result),
                               result->reconciliation_figure,
                               c.CISDeductions,
                               c.ResearchDevTaxCredit,

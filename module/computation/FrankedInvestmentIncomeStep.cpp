@@ -205,23 +205,10 @@ bool IsInStartingBand(const FinancialYearSlice* s) {
     return Cmp(p, s->starting_upper_limit) <= 0 && Cmp(p, s->starting_lower_limit) >= 0;
 }
 
-bool SetAssociatesUsed(const FinancialYearSlice* s1, const FinancialYearSlice* s2, const TAX_RATES& f1,
-                       const TAX_RATES& f2, ctap_datastruct* result) {
-    const std::int32_t most =
-        result->associates_fy1 > result->associates_fy2 ? result->associates_fy1 : result->associates_fy2;
-    result->associates_used_fy1 = most;
-    result->associates_used_fy2 = most;
-    const bool starting = IsInStartingBand(s1) || IsInStartingBand(s2);
-    if (!starting) {
-        if (!IsInMarginalBand(s1) && !IsInMarginalBand(s2)) return true;
-        if (Cmp(f1.upper_limit, f2.upper_limit) == 0 && Cmp(f1.lower_limit, f2.lower_limit) == 0) return true;
-    } else if (Cmp(f1.starting_upper_limit, f2.starting_upper_limit) == 0 &&
-               Cmp(f1.starting_lower_limit, f2.starting_lower_limit) == 0) {
-        return true;
-    }
+void SetAssociatesUsed(ctap_datastruct* result) {
     result->associates_used_fy1 = result->associates_fy1;
-    result->associates_used_fy2 = result->associates_fy2;
-    return true;
+    result->associates_used_fy2 = g_CTAPInOneFinancialYear != 0 ? result->associates_fy1 : result->associates_fy2;
+    ClampAssociatesUsed(result);
 }
 
 void do_fii(G_CURRENCY* client, CCTAP* ctap) {
@@ -229,7 +216,8 @@ void do_fii(G_CURRENCY* client, CCTAP* ctap) {
     ctap_datastruct* r = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
     if (r == nullptr || r->fy_slices == nullptr) return;
 
-    // The limits are shared by the numbers of companies that the previous computation settled.
+    // Each financial year's limits are shared by that year's associated companies alone.
+    SetAssociatesUsed(r);
     const CBusinessTaxLegislation legislation = CTaxBusinessObjectBroker::GetBusinessTaxLegislation();
     const std::int32_t start = static_cast<std::int32_t>(r->ctap_start.GetDay());
     const int d1 = legislation.GetNumberOfGroupCompanies(start, r->associates_used_fy1);
@@ -270,5 +258,4 @@ void do_fii(G_CURRENCY* client, CCTAP* ctap) {
 
     r->fy1_rate = GetSliceRateByCompanyType(s1, code);
     r->fy2_rate = GetSliceRateByCompanyType(s2, code);
-    SetAssociatesUsed(s1, s2, f1, f2, r);
 }

@@ -34,7 +34,6 @@ bool CalculateMarginalRelief(ctap_datastruct* result);
 // Profits plus franked investment income within the small-profits (starting-rate) limits, both ends included.
 bool IsInMarginalBand(const FinancialYearSlice* s);
 bool IsInStartingBand(const FinancialYearSlice* s);
-// The associated companies the next computation's limits use: the larger entered number for both years, or
-// each year's own where a slice is in a band whose limits differ between the years. Always true.
-bool SetAssociatesUsed(const FinancialYearSlice* s1, const FinancialYearSlice* s2, const TAX_RATES& f1,
-                       const TAX_RATES& f2, ctap_datastruct* result);
+// The associated companies each financial year's limits are shared by: that year's own number (the first year's
+// for a CTAP within one financial year), never below none.
+void SetAssociatesUsed(ctap_datastruct* result);

@@ -2,6 +2,7 @@
 // income, Schedule D case VI, loan relationships taxed at source by financial year, the property business), the
 // capital losses carried forward and the Schedule D case V total of the return.
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -100,6 +101,49 @@ void DoScheduleDCaseVI(G_CURRENCY* client, ctap_datastruct* result) {
     result->sch_d_case6 = income;
 }
 
+namespace {
+
+// The loan relationships taxed at source of CTAP `n` grossed up (the figure the profits take) and the income tax
+// deducted from them (each posting's gross less the net received). A posting keyed by financial year holds the net
+// of the first CTAP in its first further amount, grossed up at the first year's rate, and the net of the others in
+// its second, at the second year's.
+struct TaxedAtSource {
+    double gross = 0.0;
+    double tax = 0.0;
+};
+TaxedAtSource TaxedIncomeOfCTAP(G_CURRENCY* client, int n, bool first, const TAX_RATES* fy1, const TAX_RATES* fy2) {
+    TaxedAtSource t;
+    const auto grossUp = [&t](double net, double rate) {
+        const double gross = Round(GrossUpAtRate(net, rate));
+        t.gross += gross;
+        t.tax += gross - net;
+    };
+    for (const POSTING& posting : client->posting_master->GetType13PostingsForCTAP(n)) {
+        switch (posting.kind) {
+            case kPostingKindSpecific:
+                if (posting.further_amounts[0] == 0.0 && posting.further_amounts[1] == 0.0) {
+                    const double rate = CTaxRatesDataAccess::get_tax_rate(posting.date, client->period_end.GetDay());
+                    grossUp(posting.amount, rate);
+                } else if (first) {
+                    grossUp(posting.further_amounts[0], fy1 != nullptr ? fy1->rate_a : 0.0);
+                } else {
+                    grossUp(posting.further_amounts[1], fy2 != nullptr ? fy2->rate_a : 0.0);
+                }
+                break;
+            case kPostingKindLink:
+            case kPostingKindTotal:
+                t.gross += Round(posting.amount);
+                break;
+            default:
+                break;
+        }
+    }
+    t.tax = std::round(t.tax * 100.0) / 100.0;
+    return t;
+}
+
+}  // namespace
+
 void DoPostingsByFinancialYear(G_CURRENCY* client, CCTAP* ctap) {
     if (client == nullptr || ctap == nullptr || client->posting_master == nullptr) return;
     ctap_datastruct* result = ctap->GetCTAXResult();
@@ -112,29 +156,24 @@ void DoPostingsByFinancialYear(G_CURRENCY* client, CCTAP* ctap) {
     const TAX_RATES* fy2 = ctap->GetTaxRatesFY2();
     result->fy1_rate = GetRateByCompanyKind(fy1, code);
     result->fy2_rate = GetRateByCompanyKind(fy2, code);
+    result->taxed_income = TaxedIncomeOfCTAP(client, n, g_IsFirstCTAP != 0, fy1, fy2).gross;
+}
 
-    double total = 0.0;
-    for (const POSTING& posting : client->posting_master->GetType13PostingsForCTAP(n)) {
-        switch (posting.kind) {
-            case kPostingKindSpecific:
-                if (posting.further_amounts[0] == 0.0 && posting.further_amounts[1] == 0.0) {
-                    const double rate = CTaxRatesDataAccess::get_tax_rate(posting.date, client->period_end.GetDay());
-                    total += Round(GrossUpAtRate(posting.amount, rate));
-                } else if (g_IsFirstCTAP != 0) {
-                    total += Round(GrossUpAtRate(posting.further_amounts[0], fy1 != nullptr ? fy1->rate_a : 0.0));
-                } else {
-                    total += Round(GrossUpAtRate(posting.further_amounts[1], fy2 != nullptr ? fy2->rate_a : 0.0));
-                }
-                break;
-            case kPostingKindLink:
-            case kPostingKindTotal:
-                total += Round(posting.amount);
-                break;
-            default:
-                break;
-        }
-    }
-    result->taxed_income = total;
+double IncomeTaxDeductedAtSource(const ctap_datastruct& result) {
+    G_CURRENCY* client = &g_CTaxCurrency;
+    if (client->posting_master == nullptr) return 0.0;
+    const std::int32_t code = GetCTAPCodeOfCTAPData(&result);
+    TAX_RATES fy1{}, fy2{};
+    int fy1Year = 0, fy2Year = 0;
+    const bool rates = GetTaxRatesForFinancialYears(result.ctap_start.GetDay(), result.ctap_end.GetDay(), &fy1, &fy2,
+                                                    &fy1Year, &fy2Year);
+    return TaxedIncomeOfCTAP(client, GetCTAPNumberOfCTAPCode(code), GetCTAPNumberOfCTAPCode(code) == 1, rates ? &fy1 : nullptr,
+                             rates ? &fy2 : nullptr)
+        .tax;
+}
+
+double IncomeTaxDeductedOf(const ctap_datastruct& result) {
+    return IncomeTaxDeductedAtSource(result) + result.tax_calculation_figure;
 }
 
 double GetSAIncome(G_CURRENCY* client, int ctapNo) {

@@ -35,13 +35,16 @@ double RDECCorporationTaxLiability(const CT600Struct& record) {
 
 void ApplyCorporationTaxLiability(CAboveTheLine& aboveTheLine, const CT600Struct* record) {
     static_cast<void>(aboveTheLine.EnsurePopulated(false));  // a CTAP without figures holds zeros
-    if (record != nullptr) aboveTheLine.SetCorporationTaxLiability(RDECCorporationTaxLiability(*record));
+    if (record != nullptr)
+        aboveTheLine.SetCorporationTaxLiability(RDECCorporationTaxLiability(*record),
+                                                std::max(0.0, record->tax_calculation.corporation_tax_chargeable));
 }
 
 bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine) {
     if (!aboveTheLine.EnsurePopulated(false)) return false;
     return aboveTheLine.GetCalculatedTaxCredit() != 0.0 || aboveTheLine.GetAdditionalAddBackToProfits() != 0.0 ||
-           aboveTheLine.GetSurrenderedByGroupMember() != 0.0 || aboveTheLine.GetBfwdExpenditureCredit() != 0.0;
+           aboveTheLine.GetSurrenderedByGroupMember() != 0.0 || aboveTheLine.GetBfwdExpenditureCredit() != 0.0 ||
+           aboveTheLine.GetNotionalTaxBfwd() != 0.0;
 }
 
 double ResearchAndDevelopmentReportInfoPostApril2019::GetCreditAmount() const {
@@ -56,34 +59,58 @@ double ResearchAndDevelopmentReportInfo::GetTotalQualifyingExpenditure() const {
     return ::GetAboveTheLineTotalQualifyingExpenditure(aboveTheLine_);
 }
 
-double ResearchAndDevelopmentReportInfo::GetSurrenderedByGroupMemberAndDischarged() const {
-    return aboveTheLine_->GetSurrenderedByGroupMember() + aboveTheLine_->GetCorpTaxDischarged();
+double ResearchAndDevelopmentReportInfo::GetSurrenderedByGroupMemberAndBroughtForward() const {
+    return aboveTheLine_->GetSurrenderedByGroupMember() + aboveTheLine_->GetBfwdExpenditureCredit();
 }
 
 double ResearchAndDevelopmentReportInfo::GetTotalCreditAvailable() const {
-    return GetCreditAmount() + GetSurrenderedByGroupMemberAndDischarged();
+    return GetCreditAmount() + GetSurrenderedByGroupMemberAndBroughtForward();
 }
 
-double ResearchAndDevelopmentReportInfo::GetCorporationTaxChargeable() const {
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxBroughtForward() const {
+    return aboveTheLine_->GetNotionalTaxBfwd();
+}
+
+double ResearchAndDevelopmentReportInfo::GetPreStep1CorporationTaxLiability() const {
     return record_ != nullptr ? record_->tax_calculation.corporation_tax_chargeable : 0.0;
 }
 
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxDischarged() const {
+    return aboveTheLine_->GetNotionalTaxDischarged();
+}
+
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxBroughtForwardLeft() const {
+    return GetNotionalTaxBroughtForward() - GetNotionalTaxDischarged();
+}
+
+double ResearchAndDevelopmentReportInfo::GetCorporationTaxChargeable() const {
+    return std::max(0.0, GetPreStep1CorporationTaxLiability() - GetNotionalTaxDischarged());
+}
+
 double ResearchAndDevelopmentReportInfo::GetIncomeTaxDeducted() const {
-    return record_ != nullptr ? record_->deductions.IncomeTaxDeducted : 0.0;
+    if (record_ == nullptr) return 0.0;
+    // Only the income tax that the liability left for step 1 can take is applicable to it.
+    return std::max(0.0, std::min(record_->deductions.IncomeTaxDeducted, GetCorporationTaxChargeable()));
 }
 
 double ResearchAndDevelopmentReportInfo::GetCorporationTaxLiability() const {
-    return record_ != nullptr ? RDECCorporationTaxLiability(*record_) : 0.0;
+    return std::max(0.0, GetCorporationTaxChargeable() - GetIncomeTaxDeducted());
 }
 
 double ResearchAndDevelopmentReportInfo::GetDischargedAgainstCorporationTax() const {
-    return aboveTheLine_->GetDischargeAgainstCorporationTax() + aboveTheLine_->GetCorpTaxDischarged();
+    return aboveTheLine_->GetStep1Discharge();
 }
 
 double ResearchAndDevelopmentReportInfo::GetCreditAfterCorporationTaxDischarge() const {
-    // E of the credit's boxes, the corporation tax discharged counting on both sides.
-    return atlboxes::AmountRemaining(GetCreditAmount(), GetSurrenderedByGroupMemberAndDischarged(),
-                                     GetDischargedAgainstCorporationTax());
+    return GetTotalCreditAvailable() - GetDischargedAgainstCorporationTax();
+}
+
+double ResearchAndDevelopmentReportInfo::GetCreditOfThePeriodLeftAfterLiability() const {
+    // The period's own credit is the first set against the liability; only what it leaves is restricted at step 2.
+    if (aboveTheLine_->IsDischargeWorkedOut()) return std::max(0.0, GetCreditAmount() - GetCorporationTaxLiability());
+    // A discharge keyed stands for the liability: what it leaves of the credits of the period is restricted.
+    return std::max(0.0, GetCreditAmount() + aboveTheLine_->GetSurrenderedByGroupMember() -
+                             aboveTheLine_->GetDischargeAgainstCorporationTax());
 }
 
 double ResearchAndDevelopmentReportInfo::GetCorporationTaxRateForPeriod() const {
@@ -99,12 +126,11 @@ double ResearchAndDevelopmentReportInfo::GetNetValueOfCredit() const {
 }
 
 double ResearchAndDevelopmentReportInfo::GetNotionalTaxDeduction() const {
-    return std::max(0.0, GetCreditAfterCorporationTaxDischarge() - GetNetValueOfCredit());
+    return std::max(0.0, GetCreditOfThePeriodLeftAfterLiability() - GetNetValueOfCredit());
 }
 
 double ResearchAndDevelopmentReportInfo::GetCreditAfterNotionalTax() const {
-    return GetCreditAfterCorporationTaxDischarge() - GetNotionalTaxDeduction() +
-           aboveTheLine_->GetBfwdExpenditureCredit();
+    return GetCreditAfterCorporationTaxDischarge() - GetNotionalTaxDeduction();
 }
 
 double ResearchAndDevelopmentReportInfo::GetPAYEAndNICCap() const {
@@ -173,7 +199,7 @@ double ResearchAndDevelopmentReportInfo::GetNotionalTaxSurrenderedToGroup() cons
 }
 
 double ResearchAndDevelopmentReportInfo::GetNotionalTaxRetained() const {
-    return GetNotionalTaxCarriedForward() - GetNotionalTaxSurrenderedToGroup();
+    return GetNotionalTaxBroughtForwardLeft() + GetNotionalTaxCarriedForward() - GetNotionalTaxSurrenderedToGroup();
 }
 
 double ResearchAndDevelopmentReportInfo::GetExcessOverPAYECapCarriedForward() const { return GetExcessOverPAYECap(); }
@@ -225,7 +251,7 @@ double ResearchAndDevelopmentReportInfo::GetRAndDCreditDischargingOtherLiabiliti
 }
 
 double ResearchAndDevelopmentReportInfo::GetTotalDischarged() const {
-    return GetDischargedAgainstCorporationTax() + GetDischargedAgainstOtherLiabilities() +
+    return GetNotionalTaxDischarged() + GetDischargedAgainstCorporationTax() + GetDischargedAgainstOtherLiabilities() +
            GetRAndDCreditDischargingOtherLiabilities();
 }
 

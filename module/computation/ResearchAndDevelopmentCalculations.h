@@ -38,13 +38,27 @@ public:
     virtual double GetCreditAmount() const = 0;
 
     double GetTotalQualifyingExpenditure() const;
-    double GetSurrenderedByGroupMemberAndDischarged() const;
+    // L20: the credit surrendered by a group member and the credit a period before carried forward at its PAYE cap
+    // (step 3), both this period's credit.
+    double GetSurrenderedByGroupMemberAndBroughtForward() const;
     double GetTotalCreditAvailable() const;
+    // Before step 1 (L5 to L9): the notional tax a period before carried forward at step 2 discharges the net
+    // corporation tax liability (box 475) first; what it does not discharge is carried forward again (L129).
+    double GetNotionalTaxBroughtForward() const;
+    double GetPreStep1CorporationTaxLiability() const;
+    double GetNotionalTaxDischarged() const;
+    double GetNotionalTaxBroughtForwardLeft() const;
+    // L30: the liability the notional tax brought forward leaves (box 475 without any).
     double GetCorporationTaxChargeable() const;
+    // L35: the income tax deducted, as far as L30 takes it.
     double GetIncomeTaxDeducted() const;
+    // L40: L30 less L35.
     double GetCorporationTaxLiability() const;
+    // L45: the credit of the period, the group member's and then the credit brought forward set against L40.
     double GetDischargedAgainstCorporationTax() const;
     double GetCreditAfterCorporationTaxDischarge() const;
+    // L62: the period's own credit less L40, not below 0; step 2 restricts it to its net value.
+    double GetCreditOfThePeriodLeftAfterLiability() const;
     // The main rate of the accounting period as a fraction (0.19), days-weighted over two financial years.
     double GetCorporationTaxRateForPeriod() const;
     double GetNotionalTax() const;
@@ -65,6 +79,7 @@ public:
     double GetPayableCredit() const;
     double GetNotionalTaxCarriedForward() const;
     double GetNotionalTaxSurrenderedToGroup() const;
+    // L140: the notional tax brought forward and not discharged (L129), with L130 less L135.
     double GetNotionalTaxRetained() const;
     double GetExcessOverPAYECapCarriedForward() const;
     double GetTotalCarriedForward() const;
@@ -79,6 +94,7 @@ public:
     double GetDischargedAgainstCorporationTaxLine() const;
     double GetDischargedAgainstOtherLiabilitiesLine() const;
     double GetRAndDCreditDischargingOtherLiabilitiesLine() const;
+    // L210: the notional tax brought forward discharged (L194), step 1, step 6 and the payable credit set off.
     double GetTotalDischarged() const;
 
     static double LesserOf(double a, double b) { return a > b ? b : a; }

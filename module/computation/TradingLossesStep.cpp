@@ -267,13 +267,21 @@ double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const C
     return NotBelowZero(left - result->rd_credit_loss_surrendered - LossSurrenderedForOtherCredits(*result, *r));
 }
 
-double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* r) {
+double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* r,
+                                         double furtherDeduction) {
     if (result == nullptr || r == nullptr) return 0.0;
-    const double own = OwnLossOf(result);
+    double available = NotBelowZero(ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(
+        ReliefCalculations::TRADING_LOSSES, GetCTAPCodeOfCTAPData(result)));
+    double own = OwnLossOf(result);
+    if (furtherDeduction != 0.0 && !CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) {
+        // The profits available held the trade's own profit, net of the losses brought forward set against it; the
+        // trade's result with the further deduction is what is left of it, or the loss it makes.
+        available = NotBelowZero(available - NotBelowZero(result->sch_d_case1 - result->trading_losses_used));
+        const double trade = result->sch_d_case1 - furtherDeduction;
+        own = kqdoubcmp(trade, 0.0) < 0 ? -trade : 0.0;
+    }
     // The relief the loss has, or could have, against the total profits of its own CTAP counts alike.
-    const double couldBeSet = Smaller(
-        own, NotBelowZero(ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(
-                 ReliefCalculations::TRADING_LOSSES, GetCTAPCodeOfCTAPData(result))));
+    const double couldBeSet = Smaller(own, available);
     const double setAgainstProfits = Smaller(own, NotBelowZero(result->loss_against_total_profits));
     const double relieved = (couldBeSet > setAgainstProfits ? couldBeSet : setAgainstProfits) +
                             OwnLossCarriedBack(*result) +

@@ -8,7 +8,9 @@
 #include "btba/btba010.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/SessionGlobals.h"
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/Assets.h"
+#include "bustax/writeaccess.h"
 #include "computation/capital_allowances/AssetPoolsCalculation.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
 #include "records/client/CTAPAccessors.h"
@@ -34,9 +36,27 @@ bool UsesPostApril2015Return(const CT600Struct* r) {
     return r->company_information.ctap_start.GetDay() >= taxdata::DayNumber(2015, 4, 1);
 }
 
-// What the expenditure credit discharges of the CTAP's corporation tax (step 1) and other liabilities (step 6).
+// What the expenditure credit discharges of the CTAP's corporation tax (the notional tax brought forward before
+// step 1, and step 1) and other liabilities (step 6).
 double ExpenditureCreditSetOff(const ResearchAndDevelopmentReportInfo& info) {
-    return info.GetDischargedAgainstCorporationTax() + info.GetDischargedAgainstOtherLiabilities();
+    return info.GetNotionalTaxDischarged() + info.GetDischargedAgainstCorporationTax() +
+           info.GetDischargedAgainstOtherLiabilities();
+}
+
+// The expenditure credit and notional tax the CTAP carries forward, as the bring forward of the next period reads
+// them from the store, are those the steps give once the CTAP's liability is known: a credit brought forward and set
+// against the tax is not carried forward again. Stored only when they differ, and only with write access (a
+// computation without it leaves the stored figures); a failed store leaves the CTAP to be computed again.
+void KeepExpenditureCreditCarriedForward(CTAPNo ctap, const CT600Struct* returnRecord) {
+    const counted_ptr<CAboveTheLine> atl =
+        busobjects::GetAboveTheLine(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, int(ctap), 0);
+    if (!atl->EnsurePopulated(false)) return;  // no figures: nothing carried forward
+    const double credit = atl->GetExpenditureCreditCarriedForward();
+    const double notional = atl->GetNotionalTaxCfwd();
+    ApplyCorporationTaxLiability(*atl, returnRecord);
+    if (atl->GetExpenditureCreditCarriedForward() == credit && atl->GetNotionalTaxCfwd() == notional) return;
+    if (!write_access()) return;
+    if (!atl->EnsurePersisted()) NoteComputationWriteFailed();
 }
 
 }  // namespace
@@ -268,12 +288,14 @@ void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
                                                                  long(g_CTaxCurrency.period_id), ctap, 0);
         c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
         expenditureCreditSetOff = ExpenditureCreditSetOff(info);
+        KeepExpenditureCreditCarriedForward(ctap, returnRecord);
     } else {
         const ResearchAndDevelopmentReportInfoPreApril2019 info(returnRecord, g_CTaxCurrency.account_period,
                                                                 g_CTaxCurrency.client_ref,
                                                                 long(g_CTaxCurrency.period_id), ctap, 0);
         c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
         expenditureCreditSetOff = ExpenditureCreditSetOff(info);
+        KeepExpenditureCreditCarriedForward(ctap, returnRecord);
     }
 
     // 2. The figures of the business objects.

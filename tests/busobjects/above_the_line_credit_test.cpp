@@ -156,6 +156,44 @@ TEST_F(AboveTheLineCreditTest, WithTheLiabilityGivenTheCreditDischargesTheTaxUnl
     EXPECT_TRUE(keyed.GetShouldPrintReport());
 }
 
+// What a period before carried forward is this period's (CTA 2009 s.104N): the notional tax it held back at step 2
+// (12,500) discharges the liability first, then the credit it held back at its PAYE cap (H, 37,500) is set against
+// what is left, and only the rest goes on to this period's cap (K = I - J, J none) or is carried forward again.
+//   liability 60,000: 12,500 + 37,500 discharged, nothing carried forward;
+//   liability 30,000: 12,500 + 17,500 discharged, K = 20,000;
+//   liability 5,000: 5,000 of the notional tax discharged, 7,500 of it and all of H carried forward;
+//   liability not known: nothing discharged.
+TEST_F(AboveTheLineCreditTest, WhatAPeriodBeforeCarriedForwardDischargesTheTaxFirst) {
+    const struct {
+        double liability, notional, credit, k, notionalCarried;
+    } cases[] = {
+        {60000, 12500, 37500, 0, 0},
+        {30000, 12500, 17500, 20000, 0},
+        {5000, 5000, 0, 37500, 7500},
+        {-1, 0, 0, 37500, 12500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.liability);
+        CAboveTheLine atl(kClient, 8, 1);
+        atl.SetCTAPDates(Day(2024, 4, 1), Day(2025, 3, 31));
+        atl.SetBfwdExpenditureCredit(37500);
+        atl.SetNotionalTaxBfwd(12500);
+        atl.SetCorporationTaxLiability(c.liability, c.liability);
+        EXPECT_DOUBLE_EQ(atl.GetNotionalTaxDischarged(), c.notional);
+        EXPECT_DOUBLE_EQ(atl.GetBfwdExpenditureCreditDischarged(), c.credit);
+        EXPECT_DOUBLE_EQ(atl.GetExpenditureCreditCarriedForward(), c.k);
+        EXPECT_DOUBLE_EQ(atl.GetNotionalTaxCfwd(), c.notionalCarried);
+    }
+    // A part of the notional tax keyed as discharged stands, never above what was brought forward.
+    CAboveTheLine keyed(kClient, 8, 1);
+    keyed.SetCTAPDates(Day(2024, 4, 1), Day(2025, 3, 31));
+    keyed.SetNotionalTaxBfwd(12500);
+    keyed.SetCorpTaxDischarged(20000);
+    keyed.SetCorporationTaxLiability(60000, 60000);
+    EXPECT_DOUBLE_EQ(keyed.GetNotionalTaxDischarged(), 12500);
+    EXPECT_DOUBLE_EQ(keyed.GetNotionalTaxCfwd(), 0);
+}
+
 TEST_F(AboveTheLineCreditTest, StoredFiguresReadBackAndOlderRecordsStillRead) {
     // A record of the figures alone, as stored before the settings were kept, reads as it was.
     AboveTheLineFigures older;

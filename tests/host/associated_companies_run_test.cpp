@@ -225,6 +225,63 @@ TEST_F(AssociatedCompaniesRunTest, BeforeApril2015TheAssociatedCompaniesOfEachYe
     EXPECT_TRUE(box625 == "" || box625 == "(no box)") << box625;
 }
 
+// Each financial year's limits are shared by that year's associated companies alone.
+// BRIDGE02's CTAP is the calendar year 2023: 90 days of FY2022 (19% on all profits, no limits that bite) and 275 of
+// FY2023 (main rate 25%, limits 50,000 and 250,000 a year, fraction 3/200). Its profits P (114,190) fall 275/365 in
+// FY2023 (86,033.56). FY2023 has 366 days (to 31 March 2024), so its upper limit is 250,000 x 275/366 = 187,841.53
+// alone, 93,920.77 shared with one associated company. The marginal relief is FY2023's: 3/200 x (upper limit -
+// 86,033.56).
+// - one associated company in FY2022, none in FY2023: the relief alone, 3/200 x 101,807.97 = 1,527.12;
+// - none in FY2022, one in FY2023: the relief of the shared limit, 3/200 x 7,887.21 = 118.31.
+TEST_F(AssociatedCompaniesRunTest, EachFinancialYearsLimitsAreSharedByThatYearsAssociatedCompanies) {
+    const json alone = Computed("BRIDGE02");
+    const double profits = alone["pcct"].get<double>();
+    const double part = profits * 275.0 / 365.0;
+    ASSERT_GT(part, 25000.0 * 275.0 / 366.0);
+    ASSERT_LT(part, 125000.0 * 275.0 / 366.0);
+    const double whole = 0.015 * (250000.0 * 275.0 / 366.0 - part);
+    const double shared = 0.015 * (125000.0 * 275.0 / 366.0 - part);
+    EXPECT_NEAR(alone["marginal_relief"].get<double>(), whole, 0.01);
+    EXPECT_NEAR(whole, 1527.12, 0.01) << "the demo's profits";
+    EXPECT_NEAR(shared, 118.31, 0.01) << "the demo's profits";
+    const struct {
+        int first, second;
+        double relief;
+    } cases[] = {{1, 0, whole}, {0, 1, shared}, {0, 0, whole}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " and " + std::to_string(c.second));
+        Key("BRIDGE02", "page 7\nexpect form Tax Calculation\nset Associated companies = " +
+                            std::to_string(c.first) + "\nset Associated companies in the second year = " +
+                            std::to_string(c.second) + "\nok\n");
+        const json keyed = Computed("BRIDGE02");
+        EXPECT_EQ(keyed["associates_used_fy1"], c.first);
+        EXPECT_EQ(keyed["associates_used_fy2"], c.second);
+        EXPECT_NEAR(keyed["marginal_relief"].get<double>(), c.relief, 0.01);
+        EXPECT_NEAR(alone["ct_chargeable"].get<double>() - keyed["ct_chargeable"].get<double>(), c.relief - whole,
+                    0.01);
+        const std::string xml = Filed("BRIDGE02");
+        EXPECT_NEAR(std::stod(ElementText(xml, "MarginalReliefForRingFenceTrades")), c.relief, 0.01) << xml;
+    }
+}
+
+// The years before April 2015 alike: OLD05's year to 31 December 2014 (profits 66,600; FY2013 90 days at 23%,
+// fraction 3/400; FY2014 275 days at 21%, fraction 1/400; limits 300,000 and 1,500,000 a year). Four associated
+// companies in FY2013 and none in FY2014:
+//   FY2013: profits 16,421.92 against limits 300,000/5 x 90/365 = 14,794.52 and 73,972.60: marginal,
+//           23% x 16,421.92 - 3/400 x (73,972.60 - 16,421.92) = 3,777.04 - 431.63 = 3,345.41;
+//   FY2014: profits 50,178.08 below the whole lower limit 300,000 x 275/365 = 226,027.40: 20% = 10,035.62.
+// Tax 13,381.03, marginal relief 431.63 (the first year's alone).
+TEST_F(AssociatedCompaniesRunTest, BeforeApril2015EachYearsLimitsAreSharedByThatYearsAssociatedCompanies) {
+    Key("OLD05",
+        "page 7\nexpect form Tax Calculation\nset Associated companies = 4\n"
+        "set Associated companies in the second year = 0\nok\n");
+    const json keyed = Computed("OLD05");
+    EXPECT_EQ(keyed["associates_used_fy1"], 4);
+    EXPECT_EQ(keyed["associates_used_fy2"], 0);
+    EXPECT_NEAR(keyed["marginal_relief"].get<double>(), 431.63, 0.01);
+    EXPECT_NEAR(keyed["ct_chargeable"].get<double>(), 13381.03, 0.01);
+}
+
 // A negative count is no count: keyed on either page it is refused naming the field, the run stops with exit 1 and
 // the client's figures stay as they were.
 TEST_F(AssociatedCompaniesRunTest, ANegativeCountIsRefusedNamingItsFieldAndNothingChanges) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
 #include "electronic_return_checks.h"
+#include "report_files.h"
 
 using nlohmann::json;
 
@@ -389,6 +391,147 @@ TEST_F(ExpenditureCreditRunTest, AnSMEsClaimMissingAFigureIsTold) {
         ASSERT_EQ(r.code, 0) << r.err << r.out;
         EXPECT_NE(r.out.find(c.told), std::string::npos) << r.out;
     }
+}
+
+// A credit carried forward is the next year's credit (CTA 2009 s.104N). ACME01, large, over three years from
+// 1 April 2023. Its first year, without its bank interest, keys 250,000 of qualifying expenditure (a credit of 20% =
+// 50,000) with an enhanced expenditure adjustment of 250,000 that makes a loss, so there is no tax for step 1. Step 2 keeps the credit to its net value after
+// notional tax at 25%: 50,000 - 12,500 = 37,500, carrying 12,500 forward (L65, L130, L140); step 3 caps it at the
+// PAYE and NIC of its R&D workers, none keyed, carrying the 37,500 forward (L80, L145): L150 = 50,000.
+// Edit > Bring Forward brings both into the second year, whose sales of 1,000,000 leave a tax T above 50,000.
+// Before step 1 the notional tax brought forward discharges the tax: L5 = 12,500, L6 = T, L7 = 12,500, L8 = 0,
+// L9 = T - 12,500 (HMRC's CT600L pre-step 1 section); the credit carried forward at step 3 is the year's credit:
+// L20 = L25 = 37,500, set against the tax left at step 1 (L45 = 37,500), with nothing left for the later steps or
+// to carry forward. Box 530 = L194 + L195 = 12,500 + 37,500 = 50,000 and the tax outstanding is T - 50,000. The
+// third year's bring forward then finds nothing carried forward: nothing is carried forward twice.
+TEST_F(ExpenditureCreditRunTest, ACreditCarriedForwardIsTheNextYearsCreditSetAgainstItsTax) {
+    json demo = json::parse(std::ifstream(Demo()));
+    json company;
+    for (const json& c : demo["clients"])
+        if (c["id"] == "ACME01") company = c;
+    company["periods"][0]["totals"]["4000"] = 0;
+    json second = company["periods"][0];
+    second.erase("assets");
+    second["totals"]["4000"] = 1200;
+    second["start"] = "2024-04-01";
+    second["end"] = "2025-03-31";
+    second["totals"]["1000"] = 1000000;
+    json third = second;
+    third["start"] = "2025-04-01";
+    third["end"] = "2026-03-31";
+    company["periods"].push_back(second);
+    company["periods"].push_back(third);
+    demo["clients"] = json::array({company});
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("years.json", demo.dump()))).code, 0);
+    const std::string first = " --period 2024-03-31", next = " --period 2025-03-31", last = " --period 2026-03-31";
+    const auto run = [this](const std::string& period, const std::string& name, const std::string& keys) {
+        const fs::path transcript = dir_.string() + "_" + name + ".txt";
+        written_.push_back(transcript);
+        Result r = Ctax("run " + Q(dir_) + " --client ACME01" + period + " --script " +
+                        Q(Write(name + ".key", keys + "leave\n")) + " --transcript " + Q(transcript));
+        r.out += Slurp(transcript);
+        return r;
+    };
+    const auto computed = [this](const std::string& period) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client ACME01" + period + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"][0];
+    };
+    // The return made for viewing of the period.
+    const auto viewed = [&](const std::string& period, const std::string& name) {
+        fs::remove_all(dir_ / "Temp");
+        const Result r = run(period, name,
+                             "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
+                             "expect form CT600 Return Viewer\npush Close\n");
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        fs::path xml;
+        if (fs::exists(dir_ / "Temp"))
+            for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+                if (e.path().extension() == ".xml") xml = e.path();
+        return xml;
+    };
+
+    Result r = run(first, "first", "page 12\ntick 1129\npush 20056\nset 39907 = 250,000\nset 39901 = 250,000\nok\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    ASSERT_LT(computed(first)["sch_d_case1"].get<double>(), 0.0);
+    fs::path message = viewed(first, "view1");
+    std::string xml = Slurp(message);
+    EXPECT_EQ(Amount(xml, "Step2RestrictionCarriedForwardToNextAccountingPeriod"), 12500.0) << xml;
+    EXPECT_EQ(Amount(xml, "Step3RestrictionCarriedForwardToNextAP"), 37500.0);
+    EXPECT_EQ(Amount(xml, "TotalCarriedForwardToNextAP"), 50000.0);
+    ExpectFileableButForAttachments(message);
+
+    r = run(next, "bf2", "menu 11848\nanswer Yes\npush Close\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = run(next, "shown", "page 12\npush 20056\nexpect field 39909 = 37,500.00\nexpect field 39910 = 12,500.00\n"
+                           "cancel\ncancel\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+
+    const json year = computed(next);
+    const double tax = year["tax_payable"].get<double>();
+    ASSERT_GT(tax, 50000.0);
+    EXPECT_NEAR(year["research_and_development_credit"].get<double>(), 50000.0, 0.005);
+    EXPECT_NEAR(year["total_credits"].get<double>(), 50000.0, 0.005);
+    EXPECT_NEAR(year["tax_outstanding"].get<double>(), tax - 50000.0, 0.005);
+    EXPECT_EQ(year["payable_rd_expenditure_credit"].get<double>(), 0.0);
+
+    message = viewed(next, "view2");
+    xml = Slurp(message);
+    EXPECT_EQ(Amount(xml, "Step2RestrictionBroughtForward"), 12500.0) << xml;
+    EXPECT_NEAR(Amount(xml, "PreStep1CorporationTaxLiability"), tax, 0.005);
+    EXPECT_EQ(Amount(xml, "AmountOfStep2BroughtForwardRDEC"), 12500.0);
+    EXPECT_EQ(Amount(xml, "AmountCarriedForward"), 0.0);
+    EXPECT_NEAR(Amount(xml, "RemainingCorporationTaxLiability"), tax - 12500.0, 0.005);
+    EXPECT_EQ(Amount(xml, "AmountsFromAPreviousAccountingPeriodTreatedAsRDECforThisAccountingPeriod"), 37500.0);
+    EXPECT_EQ(Amount(xml, "TotalRDECforTheAccountingPeriod"), 37500.0);
+    EXPECT_NEAR(Amount(xml, "CorporationTaxLiability"), tax - 12500.0, 0.005);
+    EXPECT_EQ(Amount(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), 37500.0);
+    EXPECT_EQ(Amount(xml, "RDECpreStep1DischargeAmount"), 12500.0);
+    EXPECT_EQ(Amount(xml, "RDECstep1DischargeAmount"), 37500.0);
+    EXPECT_EQ(Amount(xml, "ResearchAndDevelopmentCredit"), 50000.0);
+    EXPECT_EQ(ElementText(xml, "TotalCarriedForwardToNextAP"), "(none)");
+    EXPECT_EQ(ElementText(xml, "Step3RestrictionCarriedForwardToNextAP"), "(none)");
+    ExpectFileableButForAttachments(message);
+
+    // Row 10: box 530; row 14 and the tagged computation (row 0) set the 50,000 against the tax.
+    const fs::path out10 = dir_ / "row10";
+    ASSERT_EQ(Ctax("report " + Q(dir_) + " --client ACME01" + next + " --row 10 --out " + Q(out10)).code, 0);
+    const fs::path text10 = out10 / "ct600.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(ReportFile(out10, "ACME01-CT600-CTAP1", ".pdf")) + " " +
+                           Q(text10)).c_str()),
+              0);
+    const std::string printed = Slurp(text10);
+    EXPECT_NE(BoxLine(printed, "530").find("50,000.00"), std::string::npos) << BoxLine(printed, "530");
+    // The printed CT600L states what the return states.
+    for (const auto& [box, figure] : {std::pair<std::string, std::string>{"L5 Step 2 restriction", "12,500.00"},
+                                      {"L7 Step 2 restriction", "12,500.00"},
+                                      {"L20 Amounts from a previous", "37,500.00"},
+                                      {"L45 Amount of RDEC used", "37,500.00"},
+                                      {"L194 Step 2 restriction", "12,500.00"},
+                                      {"L210 Total", "50,000.00"}})
+        EXPECT_NE(LineOf(printed, box).find(figure), std::string::npos) << box << ": " << LineOf(printed, box);
+    const fs::path out14 = dir_ / "row14";
+    ASSERT_EQ(Ctax("report " + Q(dir_) + " --client ACME01" + next + " --row 14 --out " + Q(out14)).code, 0);
+    const std::string computation = Slurp(ReportFile(out14, "ACME01-Computation-CTAP1", ".txt"));
+    EXPECT_NE(LineOf(computation, "Research and Development expenditure").find("(50,000.00)"), std::string::npos)
+        << computation;
+    EXPECT_EQ(computation.find("expenditure credit carried forward"), std::string::npos) << computation;
+    const fs::path out0 = dir_ / "row0";
+    ASSERT_EQ(Ctax("report " + Q(dir_) + " --client ACME01" + next + " --row 0 --out " + Q(out0)).code, 0);
+    const std::string document = Slurp(ReportFile(out0, "ACME01-TaggedComputation-CTAP1", ".txt"));
+    const std::size_t summary = document.find("CORPORATION TAX SUMMARY");
+    ASSERT_NE(summary, std::string::npos) << document;
+    EXPECT_NE(LineOf(document.substr(summary), "Research and Development expenditure credit").find("(50,000.00)"),
+              std::string::npos)
+        << document.substr(summary);
+
+    // The third year brings forward what the second carried: nothing.
+    r = run(last, "bf3", "menu 11848\nanswer Yes\npush Close\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = run(last, "none", "page 12\npush 20056\nexpect field 39909 = 0.00\nexpect field 39910 = 0.00\n"
+                          "cancel\ncancel\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(computed(last)["research_and_development_credit"].get<double>(), 0.0);
 }
 
 }  // namespace

@@ -182,14 +182,22 @@ double RDECClaim(const ResearchAndDevelopmentReportInfo& f) {
 // brought forward. A CTAP whose page holds only an SME's payable tax credit states no step (the tax authority refuses
 // a step 1 without a claim).
 bool HasExpenditureCredit(const ResearchAndDevelopmentReportInfo& f) {
-    return RDECClaim(f) != 0.0 || f.GetSurrenderedByGroupMemberAndDischarged() != 0.0 ||
-           f.GetCreditAfterNotionalTax() != 0.0 || f.GetNotionalTaxCarriedForward() != 0.0;
+    return RDECClaim(f) != 0.0 || f.GetSurrenderedByGroupMemberAndBroughtForward() != 0.0 ||
+           f.GetCreditAfterNotionalTax() != 0.0 || f.GetNotionalTaxCarriedForward() != 0.0 ||
+           f.GetNotionalTaxBroughtForward() != 0.0;
 }
 
-// A figure of the section: into the return, or (fill mode 1) into its box of the printed CT600L.
-void RDMoney(double amount, int fillMode, long element) {
+// A figure of the section: into the return, or (fill mode 1) into its box of the printed CT600L. `force` sends a
+// figure of 0 as well.
+void RDMoney(double amount, int fillMode, long element, bool force = false) {
     if (fillMode == 1) (void)PrintCT600LFigure(amount, element);
-    else (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kRDParent, element, false);
+    else (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kRDParent, element, force);
+}
+// A figure of the section whose element has no string id: into the return under its name, or into box `box` of the
+// printed CT600L. `force` sends a figure of 0 (an element the schema requires in its group).
+void RDNamedMoney(double amount, int fillMode, const char* name, long box, bool force) {
+    if (fillMode == 1) (void)PrintCT600LFigure(amount, box);
+    else (void)WriteMoneyBoxNamedElement(amount, nullptr, 0, fillMode, kRDParent, name, force);
 }
 
 }  // namespace
@@ -221,24 +229,36 @@ bool WriteRDECClaimAndSteps1To3(int fillMode) {
     if (record == nullptr) return true;
     const auto f = RDFigures(record);
     if (!HasExpenditureCredit(*f)) return true;
+    // Before step 1 the notional tax a period before carried forward at step 2 discharges the liability (L5 to L9);
+    // every figure of the group is stated once it has any.
+    if (f->GetNotionalTaxBroughtForward() > 0.0) {
+        RDNamedMoney(f->GetNotionalTaxBroughtForward(), fillMode, "Step2RestrictionBroughtForward", kCT600LBoxL5, true);
+        RDNamedMoney(f->GetPreStep1CorporationTaxLiability(), fillMode, "PreStep1CorporationTaxLiability",
+                     kCT600LBoxL6, true);
+        RDNamedMoney(f->GetNotionalTaxDischarged(), fillMode, "AmountOfStep2BroughtForwardRDEC", kCT600LBoxL7, true);
+        RDNamedMoney(f->GetNotionalTaxBroughtForwardLeft(), fillMode, "PreStep1AmountCarriedForward", kCT600LBoxL8,
+                     true);
+        RDNamedMoney(f->GetCorporationTaxChargeable(), fillMode, "RemainingCorporationTaxLiability", kCT600LBoxL9,
+                     true);
+    }
     RDMoney(f->GetTotalQualifyingExpenditure(), fillMode, 30459);
     RDMoney(RDECClaim(*f), fillMode, 30460);
-    RDMoney(f->GetSurrenderedByGroupMemberAndDischarged(), fillMode, 30461);
+    RDMoney(f->GetSurrenderedByGroupMemberAndBroughtForward(), fillMode, 30461);
     RDMoney(f->GetTotalCreditAvailable(), fillMode, 30490);
-    RDMoney(f->GetCorporationTaxChargeable(), fillMode, 30494);
+    // L30 is stated whenever the liability before step 1 (L9) is, even when the notional tax took all of it.
+    RDMoney(f->GetCorporationTaxChargeable(), fillMode, 30494, f->GetNotionalTaxBroughtForward() > 0.0);
     RDMoney(f->GetIncomeTaxDeducted(), fillMode, 30495);
-    if (f->GetCorporationTaxLiability() >= 0.0) RDMoney(f->GetCorporationTaxLiability(), fillMode, 30503);
+    if (f->GetCorporationTaxLiability() >= 0.0)
+        RDMoney(f->GetCorporationTaxLiability(), fillMode, 30503, f->GetNotionalTaxBroughtForward() > 0.0);
     RDMoney(f->GetDischargedAgainstCorporationTax(), fillMode, 30504);
     RDMoney(f->GetCreditAfterCorporationTaxDischarge(), fillMode, 30520);
     RDMoney(f->GetNotionalTax(), fillMode, 30540);
     RDMoney(f->GetNetValueOfCredit(), fillMode, 30547);
-    // L62, what step 1 leaves of the credit: step 2 restricts it to the credit's net value (L65 = L62 - L60, or 0),
-    // and the tax authority's rules read L65 against it whether or not there was tax to discharge.
-    if (fillMode == 1)
-        (void)PrintCT600LFigure(f->GetCreditAfterCorporationTaxDischarge(), kCT600LBoxL62);
-    else
-        (void)WriteMoneyBoxNamedElement(f->GetCreditAfterCorporationTaxDischarge(), nullptr, 0, fillMode, kRDParent,
-                                        "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1", false);
+    // L62, what the liability leaves of the period's own credit: step 2 restricts it to the credit's net value
+    // (L65 = L62 - L60, or 0), and the tax authority's rules read L65 against it whether or not there was tax to
+    // discharge. The credits of other periods and companies (L20) are never restricted here.
+    RDNamedMoney(f->GetCreditOfThePeriodLeftAfterLiability(), fillMode,
+                 "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1", kCT600LBoxL62, false);
     RDMoney(f->GetNotionalTaxDeduction(), fillMode, 30548);
     RDMoney(f->GetCreditAfterNotionalTax(), fillMode, 30549);
     RDMoney(f->GetPAYEAndNICCap(), fillMode, 30550);
@@ -260,11 +280,16 @@ bool WriteRDECSteps4To7(int fillMode) {
     RDMoney(f->GetUsedToSettleOtherCompanyLiabilities(), fillMode, 30559);
     RDMoney(f->GetTotalUsedAgainstLiabilities(), fillMode, 30560);
     RDMoney(f->GetPayableCredit(), fillMode, 30561);
-    RDMoney(f->GetNotionalTaxCarriedForward(), fillMode, 30562);
+    // L129: the notional tax brought forward that the liability did not take, carried forward again.
+    RDNamedMoney(f->GetNotionalTaxBroughtForwardLeft(), fillMode, "PreStep1RestrictionCarriedForward",
+                 kCT600LBoxL129, false);
+    // The group of what is carried forward, once it has a figure, states its required figures (L130, L140, L150).
+    const bool carried = f->GetTotalCarriedForward() > 0.0 || f->GetNotionalTaxBroughtForwardLeft() > 0.0;
+    RDMoney(f->GetNotionalTaxCarriedForward(), fillMode, 30562, carried);
     RDMoney(f->GetNotionalTaxSurrenderedToGroup(), fillMode, 30563);
-    RDMoney(f->GetNotionalTaxRetained(), fillMode, 30564);
+    RDMoney(f->GetNotionalTaxRetained(), fillMode, 30564, carried);
     RDMoney(f->GetExcessOverPAYECapCarriedForward(), fillMode, 30565);
-    RDMoney(f->GetTotalCarriedForward(), fillMode, 30566);
+    RDMoney(f->GetTotalCarriedForward(), fillMode, 30566, carried);
     RDMoney(f->GetNotionalTaxSurrenderedLine(), fillMode, 30567);
     RDMoney(f->GetSurrenderedToGroupLine(), fillMode, 30568);
     RDMoney(f->GetTotalSurrenderedToGroup(), fillMode, 30569);
@@ -280,6 +305,7 @@ bool WriteRDPayableCredit(int fillMode) {
     RDMoney(f->GetRAndDCreditRemaining(), fillMode, 30572);
     if (f->GetWorkSubcontractedByLargeCompany() > 0.0) RDMoney(f->GetWorkSubcontractedByLargeCompany(), fillMode, 30573);
     if (f->GetSubsidisedAndCappedWork() > 0.0) RDMoney(f->GetSubsidisedAndCappedWork(), fillMode, 30574);
+    RDNamedMoney(f->GetNotionalTaxDischarged(), fillMode, "RDECpreStep1DischargeAmount", kCT600LBoxL194, false);
     RDMoney(f->GetDischargedAgainstCorporationTaxLine(), fillMode, 30575);
     RDMoney(f->GetDischargedAgainstOtherLiabilitiesLine(), fillMode, 30576);
     RDMoney(f->GetRAndDCreditDischargingOtherLiabilitiesLine(), fillMode, 30577);

@@ -35,6 +35,12 @@ W::ResearchAndDevelopmentWrapper::PayableCreditLimit PayableCreditLimitOf(const 
     static_cast<void>(ReadTradingLosses(c.code));  // a CTAP without the record reads as nothing surrendered
     W::ResearchAndDevelopmentWrapper::PayableCreditLimit limit;
     limit.surrenderableLoss = LossSurrenderableForPayableCredit(result, record);
+    // The adjustment keyed on the overview with the credit changes the loss: the limit counts it.
+    const double stored =
+        busobjects::GetCapitalAllowances(c.client, c.periodId, int(c.ctap), 0)->GetRAndDEnhancedExpenditureAdjDI();
+    limit.surrenderableLossFor = [result, record, stored](double adjustment) {
+        return LossSurrenderableForPayableCredit(result, record, adjustment - stored);
+    };
     limit.percent = result != nullptr ? PayableRAndDCreditPercent(result->ctap_start.GetDay(), result->ctap_end.GetDay())
                                       : PayableRAndDCreditPercent(c.periodStart, c.periodEnd);
     return limit;

@@ -103,6 +103,8 @@ bool CAboveTheLine::EnsurePopulated(bool reload) {
     credit_pre_ = 0;
     credit_post_ = f_.CalculatedTaxCredit;
     discharge_ = f_.DischargeAgainstCorporationTax;
+    notional_discharge_ = std::min(f_.CorpTaxDischarged, r_.NotionalTaxBfwd);
+    bfwd_discharge_ = 0;
     ApplyLiability();
     return populated_;
 }
@@ -119,7 +121,7 @@ void CAboveTheLine::Reset() {
     r_ = AboveTheLineReportFigures{};
     s_ = AboveTheLineSettings{};
     credit_pre_ = credit_post_ = 0;
-    discharge_ = 0;
+    discharge_ = notional_discharge_ = bfwd_discharge_ = 0;
     read_ = populated_ = false;
 }
 
@@ -130,7 +132,10 @@ void CAboveTheLine::Copy(const CAboveTheLine& other) {
     credit_pre_ = other.credit_pre_;
     credit_post_ = other.credit_post_;
     liability_ = other.liability_;
+    before_income_tax_ = other.before_income_tax_;
     discharge_ = other.discharge_;
+    notional_discharge_ = other.notional_discharge_;
+    bfwd_discharge_ = other.bfwd_discharge_;
     read_ = other.read_;
     populated_ = other.populated_;
 }
@@ -174,10 +179,19 @@ void CAboveTheLine::Recalculate() {
     else if (dated)
         f = Pennies(atlboxes::NetExpenditureCredit(
             credit, busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(start_, end_)));
+    notional_discharge_ = WorkedOutNotionalDischarge();
     discharge_ = WorkedOutDischarge(credit);
+    bfwd_discharge_ = WorkedOutBfwdDischarge(discharge_);
     const double e = atlboxes::AmountRemaining(credit, f_.SurrenderedByGroupMember, discharge_);
-    const double g = atlboxes::AvailableExpenditureCredit(e, f);
-    const double i = g + f_.BfwdExpenditureCredit;
+    double g = atlboxes::AvailableExpenditureCredit(e, f);
+    if (IsDischargeWorkedOut()) {
+        // With the liability known only what it leaves of the period's own credit is restricted to the credit's net
+        // value: the credit of a group member is the period's credit as it comes.
+        const double left = std::max(0.0, credit - std::max(0.0, liability_ - notional_discharge_));
+        g = e - std::max(0.0, left - f);
+    }
+    // H is the period's own credit: what of it the tax did not take goes on to the PAYE cap, never restricted again.
+    const double i = g + f_.BfwdExpenditureCredit - bfwd_discharge_;
     const double k = atlboxes::CarriedForward(i, f_.PAYEAndClass1Liabilities);
     const double l = atlboxes::AdjustedExpenditureCredit(i, k);
     r_.AmountRemaining = e;
@@ -188,7 +202,7 @@ void CAboveTheLine::Recalculate() {
     r_.ConditionalPayableTaxCredit = l - (f_.CorpTaxLiabilityDischargedAnyOtherPeriod + f_.SurrenderedToGroup +
                                           f_.UsedToSettleOtherCompanyLiability);
     r_.NotionalTaxExpenditureCredit = e - g;
-    s_.NotionalTaxCfwdSubtotal = r_.NotionalTaxBfwd - f_.CorpTaxDischarged;
+    s_.NotionalTaxCfwdSubtotal = r_.NotionalTaxBfwd - notional_discharge_;
     r_.NotionalTaxCfwd = s_.NotionalTaxCfwdSubtotal + r_.NotionalTaxExpenditureCredit - f_.NTaxCfwdSurrenderedToGroup;
     if (!s_.ATLTaxCreditOverride && dated)
         f_.AboveTheLineTaxCredit = b + f_.SurrenderedByGroupMember + f_.BfwdExpenditureCredit + r_.NotionalTaxBfwd;
@@ -236,21 +250,38 @@ ATL_SETTER(SetSubsidisedAndCappedWork, f_.SubsidisedAndCappedWork)
 ATL_SETTER(SetAdditionalAddBackToProfits, f_.AdditionalAddBackToProfits)
 #undef ATL_SETTER
 
-void CAboveTheLine::SetCorporationTaxLiability(double liability) {
+void CAboveTheLine::SetCorporationTaxLiability(double liability, double beforeIncomeTax) {
     liability_ = liability;
+    before_income_tax_ = beforeIncomeTax;
     ApplyLiability();
+}
+
+double CAboveTheLine::WorkedOutNotionalDischarge() const {
+    // A part keyed is at most the notional tax brought forward: it is what discharges.
+    if (f_.CorpTaxDischarged != 0.0 || liability_ < 0.0) return std::min(f_.CorpTaxDischarged, r_.NotionalTaxBfwd);
+    const double chargeable = before_income_tax_ >= 0.0 ? before_income_tax_ : liability_;
+    return std::max(0.0, std::min(r_.NotionalTaxBfwd, chargeable));
 }
 
 double CAboveTheLine::WorkedOutDischarge(double credit) const {
     if (f_.DischargeAgainstCorporationTax != 0.0 || liability_ < 0.0) return f_.DischargeAgainstCorporationTax;
-    const double chargeable = std::max(0.0, liability_ - f_.CorpTaxDischarged);
+    const double chargeable = std::max(0.0, liability_ - WorkedOutNotionalDischarge());
     return std::max(0.0, std::min(credit + f_.SurrenderedByGroupMember, chargeable));
 }
 
+double CAboveTheLine::WorkedOutBfwdDischarge(double discharge) const {
+    if (liability_ < 0.0) return 0.0;
+    const double left = std::max(0.0, liability_ - WorkedOutNotionalDischarge() - discharge);
+    return std::max(0.0, std::min(f_.BfwdExpenditureCredit, left));
+}
+
 void CAboveTheLine::ApplyLiability() {
-    // Figures read from the store stand as they are unless the discharge they were worked out with changes.
+    // Figures read from the store stand as they are unless a discharge they were worked out with changes.
     const double b = f_.CalculatedTaxCredit;
-    if (WorkedOutDischarge(b != 0.0 ? b : f_.AdditionalAddBackToProfits) != discharge_) Recalculate();
+    const double discharge = WorkedOutDischarge(b != 0.0 ? b : f_.AdditionalAddBackToProfits);
+    if (discharge != discharge_ || WorkedOutNotionalDischarge() != notional_discharge_ ||
+        WorkedOutBfwdDischarge(discharge) != bfwd_discharge_)
+        Recalculate();
 }
 
 void CAboveTheLine::SetRingFenceTradeFlag(bool v) {

@@ -61,7 +61,10 @@ public:
     }
     long form_exit() override {
         if (!limit_ || Cents(credit.get()) == 0) return 0;
-        const double loss = limit_->surrenderableLoss > 0 ? limit_->surrenderableLoss : 0.0;
+        // The loss is the one the adjustment on the form makes, keyed with the credit or before.
+        const double surrenderable = limit_->surrenderableLossFor ? limit_->surrenderableLossFor(adjustment.get())
+                                                                  : limit_->surrenderableLoss;
+        const double loss = surrenderable > 0 ? surrenderable : 0.0;
         const double base = enhanced.get() < loss ? enhanced.get() : loss;
         const double most = static_cast<double>(std::llround(base * limit_->percent)) / 100.0;
         if (Cents(credit.get()) <= Cents(most)) return 0;

@@ -284,6 +284,57 @@ TEST_F(CreditsAndLossesRunTest, APayableCreditIsWorkedOnTheLossLeftByTheGroupSur
     ExpectSurrenderMaximum(30000.0, {"9113", "9307", "9965"});
 }
 
+// The credit keyed on the same visit as the adjustment that makes the loss: SMALL04's year 2022 (payable credit
+// 14.5%) with accounts showing a profit of 50,000, keyed once on the R&D overview: qualifying expenditure 100,000,
+// enhanced expenditure 230,000, the adjustment 130,000 (the enhancement, a loss of 50,000 - 130,000 = 80,000) and
+// the credit. The limit counts the loss the form's adjustment makes (s.1055-1056): 14.5% of the lower of the loss
+// left to surrender and the enhanced expenditure.
+// - 11,600.01 is refused naming at most 11,600.00 (14.5% of 80,000), and nothing is kept;
+// - with bank interest of 5,000 the loss could be set against it (s.37(3)(a)), leaving 75,000 to surrender: at most
+//   10,875.00, so 11,600 is refused naming it;
+// - no other profits: the 80,000 may be surrendered, so 11,600 is taken; it gives up the whole loss (nothing carried
+//   forward) and is paid (box 875, the CT600L's L170).
+TEST_F(CreditsAndLossesRunTest, APayableCreditKeyedWithTheAdjustmentThatMakesTheLossIsWorkedOnThatLoss) {
+    const auto keys = [](const std::string& credit) {
+        return "page 12\npush 20056\nset 39907 = 100,000\nset 39902 = 230,000\nset 39901 = 130,000\n"
+               "set 39903 = " + credit + "\n";
+    };
+    const struct {
+        const char* name;
+        int interest;
+        const char* credit;
+        bool taken;
+        const char* most;  // what the refusal names
+    } cases[] = {
+        {"a penny above", 0, "11,600.01", false, "at most 11600.00 can be claimed"},
+        {"a loss that could be set against interest", 5000, "11,600", false, "at most 10875.00 can be claimed"},
+        {"the whole loss", 0, "11,600", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 36500, 0, 0, json()},
+                                        {"2022-01-01", "2022-12-31", 50000, 0, c.interest, json()}}));
+        ASSERT_NEAR(Figure(Computed(), "sch_d_case1"), 50000.0, 0.005);
+        if (!c.taken) {
+            const std::string refused = Keyed(keys(c.credit) + "ok\nanswer OK\ncancel\nanswer Yes\ncancel\n");
+            EXPECT_NE(refused.find(c.most), std::string::npos) << refused;
+            const json unchanged = Computed();
+            EXPECT_NEAR(Figure(unchanged, "sch_d_case1"), 50000.0, 0.005) << "nothing kept";
+            EXPECT_NEAR(Figure(unchanged, "rd_credit_loss_surrendered"), 0.0, 0.005) << "nothing kept";
+            continue;
+        }
+        Keyed(keys(c.credit) + "ok\nok\n");
+        const json taken = Computed();
+        EXPECT_NEAR(Figure(taken, "sch_d_case1"), -80000.0, 0.005);
+        EXPECT_NEAR(Figure(taken, "rd_credit_loss_surrendered"), 80000.0, 0.005);
+        EXPECT_NEAR(Figure(taken, "trading_losses_cf"), 0.0, 0.005);
+        EXPECT_NEAR(Figure(taken, "payable_rd_tax_credit"), 11600.0, 0.005);
+        EXPECT_NEAR(BoxFigure(Report("SMALL04", 10, "CT600", ".pdf"), "875"), 11600.0, 0.005);
+        const std::string xml = CheckedReturn("SMALL04");
+        EXPECT_EQ(ElementText(xml, "RandDPayableTaxCreditClaim"), "11600.00") << xml;
+    }
+}
+
 // The loss that may be surrendered as group relief, case by case, read from the computation, the printed box 785 and
 // the return alike:
 // - a loss of 20,000 with 5,000 of interest: the claim against total profits takes 5,000, 15,000 may be surrendered;

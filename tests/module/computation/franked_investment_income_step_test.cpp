@@ -125,25 +125,23 @@ TEST_F(FiiStepTest, ACloseInvestmentHoldingCompanyHasNoMarginalRelief) {
 
 TEST_F(FiiStepTest, TwoCompaniesShareTheLimits) {
     Load(Day(2023, 4, 1), Day(2024, 3, 31));
-    Result(1)->associates_used_fy1 = 1;
+    Result(1)->associates_fy1 = 1;
     Compute(100000);
     EXPECT_DOUBLE_EQ(Slice(0).upper_limit, 125000);
     EXPECT_DOUBLE_EQ(Slice(0).lower_limit, 25000);
     EXPECT_NEAR(Result(1)->marginal_relief, 3.0 / 200 * 25000, 1e-6);
 }
 
-TEST_F(FiiStepTest, EnteredAssociatesReachTheLimitsOneComputationLaterAndThenSettle) {
+TEST_F(FiiStepTest, EnteredAssociatesReachTheLimitsAtTheNextComputationAndThenSettle) {
     Load(Day(2023, 4, 1), Day(2024, 3, 31));
     Compute(100000);
     EXPECT_DOUBLE_EQ(Slice(0).upper_limit, 250000);
-    // The user enters one associated company.
+    // The user enters one associated company: the next computation shares the limits with it.
     Result(1)->associates_fy1 = 1;
     Result(1)->associates_fy2 = 1;
     Compute(100000);
-    EXPECT_DOUBLE_EQ(Slice(0).upper_limit, 250000);  // the computation that settles the used numbers
     EXPECT_EQ(Result(1)->associates_used_fy1, 1);
     EXPECT_EQ(Result(1)->associates_used_fy2, 1);
-    Compute(100000);
     EXPECT_DOUBLE_EQ(Slice(0).upper_limit, 125000);
     const double relief = Result(1)->marginal_relief;
     EXPECT_NEAR(relief, 3.0 / 200 * 25000, 1e-6);
@@ -153,27 +151,24 @@ TEST_F(FiiStepTest, EnteredAssociatesReachTheLimitsOneComputationLaterAndThenSet
     EXPECT_EQ(Result(1)->associates_used_fy1, 1);
 }
 
-TEST_F(FiiStepTest, DifferentNumbersForTwoYearsWithEqualLimitsUseTheLarger) {
+TEST_F(FiiStepTest, EachYearUsesItsOwnNumberOfAssociatedCompanies) {
     ctap_datastruct r{};
     r.associates_fy1 = 2;
     r.associates_fy2 = 4;
-    TAX_RATES row{};
-    row.upper_limit = 250000;
-    row.lower_limit = 50000;
-    FinancialYearSlice s1{}, s2{};
-    s1.profits = 100000;
-    s1.upper_limit = 250000;
-    s1.lower_limit = 50000;
-    s2 = s1;
-    EXPECT_TRUE(SetAssociatesUsed(&s1, &s2, row, row, &r));
-    EXPECT_EQ(r.associates_used_fy1, 4);
-    EXPECT_EQ(r.associates_used_fy2, 4);
-    // Where the limits differ and a slice is in the band, each year keeps its own number.
-    TAX_RATES other = row;
-    other.upper_limit = 1500000;
-    EXPECT_TRUE(SetAssociatesUsed(&s1, &s2, row, other, &r));
+    // Over two financial years, whatever their limits: each year's own number.
+    g_CTAPInOneFinancialYear = 0;
+    SetAssociatesUsed(&r);
     EXPECT_EQ(r.associates_used_fy1, 2);
     EXPECT_EQ(r.associates_used_fy2, 4);
+    // Within one financial year the first year's number stands for the CTAP.
+    g_CTAPInOneFinancialYear = 1;
+    SetAssociatesUsed(&r);
+    EXPECT_EQ(r.associates_used_fy1, 2);
+    EXPECT_EQ(r.associates_used_fy2, 2);
+    g_CTAPInOneFinancialYear = 0;
+    r.associates_fy2 = -1;
+    SetAssociatesUsed(&r);
+    EXPECT_EQ(r.associates_used_fy2, 0) << "never below none";
     ClampAssociatesUsed(&r);
     r.associates_used_fy1 = -3;
     ClampAssociatesUsed(&r);

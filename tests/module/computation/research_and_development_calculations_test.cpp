@@ -48,9 +48,13 @@ TEST_F(ResearchAndDevelopmentTest, TheChainOfFiguresFromCreditToPayable) {
 
     const auto info = Make<ResearchAndDevelopmentReportInfoPostApril2019>();
     EXPECT_DOUBLE_EQ(info.GetCreditAmount(), 10000);
-    EXPECT_DOUBLE_EQ(info.GetTotalCreditAvailable(), 10800);
-    EXPECT_DOUBLE_EQ(info.GetDischargedAgainstCorporationTax(), 1500);
-    EXPECT_DOUBLE_EQ(info.GetCreditAfterCorporationTaxDischarge(), 9300);
+    // L20 is the group member's 500 and the 100 brought forward; the 300 keyed as discharged by notional tax brought
+    // forward discharges nothing, none being brought forward.
+    EXPECT_DOUBLE_EQ(info.GetTotalCreditAvailable(), 10600);
+    EXPECT_DOUBLE_EQ(info.GetNotionalTaxDischarged(), 0);
+    EXPECT_DOUBLE_EQ(info.GetDischargedAgainstCorporationTax(), 1200);
+    EXPECT_DOUBLE_EQ(info.GetCreditAfterCorporationTaxDischarge(), 9400);
+    // The keyed discharge leaves 10,000 + 500 - 1,200 of the period's credits, restricted to the net value 8,100.
     EXPECT_NEAR(info.GetCorporationTaxRateForPeriod(), 0.19, 1e-12);
     EXPECT_NEAR(info.GetNotionalTax(), 1900, 1e-9);
     EXPECT_NEAR(info.GetNetValueOfCredit(), 8100, 1e-9);
@@ -71,7 +75,7 @@ TEST_F(ResearchAndDevelopmentTest, TheChainOfFiguresFromCreditToPayable) {
     EXPECT_NEAR(info.GetTotalSurrenderedToGroup(), 740, 1e-9);
     // Other liabilities all taken by the expenditure credit: none left for the R&D credits.
     EXPECT_NEAR(info.GetRAndDCreditDischargingOtherLiabilities(), 0, 1e-9);
-    EXPECT_NEAR(info.GetTotalDischarged(), 1500 + 400, 1e-9);
+    EXPECT_NEAR(info.GetTotalDischarged(), 1200 + 400, 1e-9);
 
     const auto before = Make<ResearchAndDevelopmentReportInfoPreApril2019>();
     EXPECT_DOUBLE_EQ(before.GetCreditAmount(), 4000);

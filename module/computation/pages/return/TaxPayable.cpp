@@ -128,7 +128,7 @@ std::int32_t ReadDeductions(std::int32_t code) {
         b.AdvanceCorporationTax + b.DoubleTaxationRelief + b.CVSInvestmentRelief + b.CommunityInvestmentRelief;
 
     // 9-10. Income tax deducted and the net liability.
-    b.IncomeTaxDeducted = result != nullptr ? result->tax_calculation_figure : 0.0;
+    b.IncomeTaxDeducted = result != nullptr ? IncomeTaxDeductedOf(*result) : 0.0;
     b.NetCorporationTaxLiability = Floor(t.corporation_tax_chargeable - b.TotalReliefsInTermsOfTax);
 
     // 11. CFC tax, bank levy and bank surcharge.

@@ -11,6 +11,7 @@
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
@@ -357,7 +358,7 @@ double PrintTaxCalculation(double ct) {
     const double a = ct - GetTaxReliefsTotal(ctapNo) - act;
     const double other = GetOtherTaxPayableTotal(ctapNo);
     const double b = a + other;
-    const double itd = d.tax_calculation_figure;
+    const double itd = IncomeTaxDeductedOf(d);
     const double c = LesserOfAmounts(b, itd);
     const double notUsed = DifferenceOfAmounts(itd, c);
     const double further = r->deductions.LegacyDeduction;

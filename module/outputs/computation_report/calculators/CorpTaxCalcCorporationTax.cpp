@@ -9,6 +9,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/Brokers.h"
 #include "records/client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/TaxChargeableCalculation.h"
@@ -423,7 +424,7 @@ bool CorpTaxCalcCorporationTax::HasOtherTaxPayable() const {
 bool CorpTaxCalcCorporationTax::HasIncomeTaxLines() const {
     const ctap_datastruct* result = Result();
     if (return_record == nullptr || result == nullptr) return false;
-    return Above(result->tax_calculation_figure) || Above(return_record->deductions.LegacyDeduction);
+    return Above(IncomeTaxDeductedOf(*result)) || Above(return_record->deductions.LegacyDeduction);
 }
 
 bool CorpTaxCalcCorporationTax::HasTaxCreditLines() const {
@@ -460,7 +461,7 @@ double CorpTaxCalcCorporationTax::CalculateNetLiability(double charge) {
     const double net1 = charge - reliefs - act;
     const double other = GetOtherTaxPayableTotal(ctapNo);
     const double payable = net1 + other;
-    const double itd = result->tax_calculation_figure;
+    const double itd = IncomeTaxDeductedOf(*result);
     const double deduction = r.deductions.LegacyDeduction;
     const double setOff = LesserOfAmounts(payable, itd);
     const double repayable = DifferenceOfAmounts(itd, setOff);

@@ -14,6 +14,7 @@
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
 #include "computation/UpdateCT600Values.h"
@@ -189,7 +190,7 @@ bool BasicCorporationTaxReport::HasOtherTaxPayableFigures(const CT600Struct* r) 
 }
 
 bool BasicCorporationTaxReport::HasIncomeTaxFigures(const CT600Struct* r) {
-    if (Positive(g_CurrentCTAPData.tax_calculation_figure)) return true;
+    if (Positive(IncomeTaxDeductedOf(g_CurrentCTAPData))) return true;
     return r != nullptr && Positive(r->deductions.LegacyDeduction);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
 #include "outputs/ct600/pages/framework/RelatedScreens.h"
 #include "records/client/CTAPAccessors.h"
@@ -457,8 +458,11 @@ bool OutstandingSave(std::int32_t code, bool cancelled) {
             b.TaxChargeable = b.NetCorporationTaxLiability + b.TaxPayableOnLoansToParticipators +
                               b.CFCBankLevyAndSurchargePayable + RingFenceTaxAtSupplementaryChargeRate(*r);
         }
-        result->tax_calculation_figure = fp_getmoney(&g_outstanding, kTOIncomeTaxDeducted);
-        b.IncomeTaxDeducted = result->tax_calculation_figure;
+        // The page shows the whole income tax deducted; what was deducted at source from the loan relationships
+        // taxed at source comes from their postings, so only the rest is kept as keyed.
+        const double keyed = fp_getmoney(&g_outstanding, kTOIncomeTaxDeducted) - IncomeTaxDeductedAtSource(*result);
+        result->tax_calculation_figure = keyed > 0.0 ? keyed : 0.0;
+        b.IncomeTaxDeducted = IncomeTaxDeductedOf(*result);
         r->reconciliation.TaxPayable =
             Floor(b.TaxChargeable - b.IncomeTaxDeducted - (nothingDeducted ? 0.0 : b.LegacyDeduction));
     }

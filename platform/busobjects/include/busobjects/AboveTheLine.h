@@ -36,8 +36,10 @@
 //       for a ring-fence trade); E = (B + C) - D; F = B - B x main rate unless keyed; G = the lower of E and F;
 //   notional tax withheld = E - G; I = G + H; K = I - J, not below 0; L = I - K; P = L - (M + N + O).
 // The credit of the period is B, or, without qualifying expenditure, the additional add-back to profits (a credit
-// keyed as a figure). D, unless keyed, is that credit and C set against the CTAP's corporation tax liability (less
-// what the notional tax brought forward discharged) once the computation has given the liability.
+// keyed as a figure). Once the computation has given the CTAP's corporation tax liability, the notional tax brought
+// forward is set against it first (unless the part discharged is keyed); D, unless keyed, is that credit and C set
+// against what is left; then H, the credit a period before carried forward at its PAYE cap, which is this period's
+// credit, against what is left after that. I holds only what of H the tax did not take.
 // The above-the-line tax credit, unless keyed, is B + C + H + the notional tax brought forward. The setters work
 // the boxes out again at once; B, F and the credit need the CTAP's dates (`SetCTAPDates`): without them the
 // figures read from the store stand.
@@ -142,6 +144,13 @@ public:
     // True when D is worked out from the liability rather than keyed.
     bool IsDischargeWorkedOut() const { return f_.DischargeAgainstCorporationTax == 0.0 && liability_ >= 0.0; }
     double GetBfwdExpenditureCredit() const { return f_.BfwdExpenditureCredit; }
+    // What of H discharges the CTAP's corporation tax once the liability is known (0 before).
+    double GetBfwdExpenditureCreditDischarged() const { return bfwd_discharge_; }
+    // Step 1: D and what of H discharges the CTAP's corporation tax.
+    double GetStep1Discharge() const { return discharge_ + bfwd_discharge_; }
+    // What of the notional tax brought forward discharges the CTAP's corporation tax: the part keyed, or, while none
+    // is keyed and the liability is known, the lesser of the notional tax brought forward and the liability.
+    double GetNotionalTaxDischarged() const { return notional_discharge_; }
     double GetPAYEAndClass1Liabilities() const { return f_.PAYEAndClass1Liabilities; }
     double GetCorpTaxLiabilityDischargedAnyOtherPeriod() const { return f_.CorpTaxLiabilityDischargedAnyOtherPeriod; }
     double GetSurrenderedToGroup() const { return f_.SurrenderedToGroup; }
@@ -190,7 +199,9 @@ public:
     void SetDischargeAgainstCorporationTax(double v);
     // The corporation tax liability of the CTAP that the credit discharges first (the tax chargeable less income
     // tax deducted), known to the computation only; not stored. Below 0: not known (D is then what was keyed).
-    void SetCorporationTaxLiability(double liability);
+    // `beforeIncomeTax` is the net corporation tax liability before the income tax deducted, which the notional
+    // tax brought forward discharges first; below 0 the liability stands for it.
+    void SetCorporationTaxLiability(double liability, double beforeIncomeTax = -1.0);
     void SetNetExpenditureCreditOverrideFlag(bool v);
     bool GetNetExpenditureCreditOverrideFlag() const { return s_.NetExpenditureCreditOverride; }
     // F keyed; taken only while the override flag is set.
@@ -201,9 +212,9 @@ public:
     double GetNotionalTaxCfwdSubtotal() const { return s_.NotionalTaxCfwdSubtotal; }
     void SetNTaxCfwdSurrenderedToGroup(double v);
     void SetBfwdExpenditureCredit(double v);
-    // I = G + H.
+    // I = G + H, less what of H discharged the CTAP's corporation tax.
     double GetAvailableExpenditureCreditGPlusH() const {
-        return r_.AvailableExpenditureCredit + f_.BfwdExpenditureCredit;
+        return r_.AvailableExpenditureCredit + f_.BfwdExpenditureCredit - bfwd_discharge_;
     }
     void SetPAYEAndClass1Liabilities(double v);
     void SetCorpTaxLiabilityDischargedAnyOtherPeriod(double v);
@@ -241,6 +252,10 @@ private:
     void Recalculate();
     // D for the period's credit given: the keyed discharge, or, with the liability known, the credit set against it.
     double WorkedOutDischarge(double credit) const;
+    // The notional tax brought forward that discharges the liability (see `GetNotionalTaxDischarged`).
+    double WorkedOutNotionalDischarge() const;
+    // What of H discharges the liability left after the notional tax and D (0 while the liability is not known).
+    double WorkedOutBfwdDischarge(double discharge) const;
     // Works the boxes out again when the liability given changes D.
     void ApplyLiability();
     double ColumnRate(long from) const;
@@ -255,7 +270,10 @@ private:
     double credit_pre_ = 0;   // tax credit of the column before a change
     double credit_post_ = 0;  // and from it (all of B without a change)
     double liability_ = -1;   // the CTAP's corporation tax liability, when known
+    double before_income_tax_ = -1;  // the net liability before income tax deducted, when known
     double discharge_ = 0;    // D as the boxes use it
+    double notional_discharge_ = 0;  // the notional tax brought forward that discharged the liability
+    double bfwd_discharge_ = 0;      // what of H discharged the liability
     bool read_ = false;
     bool populated_ = false;
 };

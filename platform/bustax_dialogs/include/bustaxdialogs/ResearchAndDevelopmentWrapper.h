@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <cstdint>
+#include <functional>
 
 #include "sharedtypes/sharedtypes.h"
 
@@ -115,6 +116,9 @@ public:
     struct PayableCreditLimit {
         double surrenderableLoss = 0;
         double percent = 0;
+        // The loss that may be surrendered once the adjustment the overview holds is deducted in place of the one
+        // the loss was worked with (given that adjustment); without it `surrenderableLoss` stands whatever is keyed.
+        std::function<double(double adjustment)> surrenderableLossFor;
     };
     void LimitPayableCredit(const PayableCreditLimit& limit) { limit_ = limit; }
 

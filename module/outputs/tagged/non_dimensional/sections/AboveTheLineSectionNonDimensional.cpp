@@ -31,7 +31,7 @@ const CreditRow kCreditRows[] = {
      "TradingProfitsIndividualTradeATLRDTaxCreditAllPayableStep1CTLiabilityOfAP", false, false, false},
     {"Calculated tax credit", CTAX_ATL_FIGURE(GetCalculatedTaxCredit), nullptr, false, true, false},
     {"Surrendered by group member", CTAX_ATL_FIGURE(GetSurrenderedByGroupMember), nullptr, false, false, false},
-    {"Corporation tax liability discharged for this period", CTAX_ATL_FIGURE(GetDischargeAgainstCorporationTax),
+    {"Corporation tax liability discharged for this period", CTAX_ATL_FIGURE(GetStep1Discharge),
      nullptr, false, false, false},
     {"Amount remaining", CTAX_ATL_FIGURE(GetAmountRemaining), nullptr, false, false, false},
     {"Net expenditure credit", CTAX_ATL_FIGURE(GetNetExpenditureCredit), nullptr, false, false, false},
@@ -61,7 +61,7 @@ const CreditRow kNotionalTaxRows[] = {
     {"B/fwd from previous period", CTAX_ATL_FIGURE(GetNotionalTaxBfwd), nullptr, false, false, false},
     {"Notional tax withheld this period", CTAX_ATL_FIGURE(GetNotionalTaxExpenditureCredit), nullptr, false, false,
      false},
-    {"Corporation tax discharged this period", CTAX_ATL_FIGURE(GetCorpTaxDischarged), nullptr, false, false, false},
+    {"Corporation tax discharged this period", CTAX_ATL_FIGURE(GetNotionalTaxDischarged), nullptr, false, false, false},
     {"Amount surrendered to group", CTAX_ATL_FIGURE(GetNTaxCfwdSurrenderedToGroup), nullptr, false, false, false},
     {"C/fwd to the next period", CTAX_ATL_FIGURE(GetNotionalTaxCfwd), nullptr, false, false, false},
 };
