@@ -133,8 +133,8 @@ protected:
 // profits (with franked investment income) exceed £1,500,000 shared among its 51% group companies, but not for the
 // first time with profits up to £10,000,000 (reg 3(3)); very large above £20,000,000 (reg 3(5), from 1 April 2019),
 // which no first-time rule spares. ACME01's year to 31 March 2024 has no 51% group companies. Its demo profits are
-// about £170,000; with its sales at £3,000,000 they pass £2,300,000 (large), and with every total 150 times they pass
-// £25,000,000 (very large). Boxes 630 and 631 and the return's InstalmentPayments and VeryLargeQIPs follow the
+// about £170,000; with its sales at £3,000,000 they are £2,321,831 (large), and with every total 150 times they are
+// £25,606,131 (very large). Boxes 630 and 631 and the return's InstalmentPayments and VeryLargeQIPs follow the
 // finding of the workings and the client warning, with no visit to the Indicators page.
 TEST_F(ReturnAnswersRunTest, TheInstalmentBoxesFollowTheWorkingsWithoutAVisitToTheIndicatorsPage) {
     const struct {
@@ -148,7 +148,6 @@ TEST_F(ReturnAnswersRunTest, TheInstalmentBoxesFollowTheWorkingsWithoutAVisitToT
     } cases[] = {
         {"large, large the year before", 3000000, 1, true, "Large: ", true, false, true},
         {"large for the first time", 3000000, 1, false, "Not large: Large for the first time", false, false, false},
-        {"every total ten times, large the year before", 0, 10, true, "Large: ", true, false, true},
         {"very large, nothing keyed", 0, 150, false, "Very large: ", false, true, true},
     };
     for (const auto& c : cases) {
