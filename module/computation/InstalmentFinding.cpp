@@ -1,8 +1,10 @@
 #include "computation/InstalmentFinding.h"
 
 #include "bustaxperiod/AccountPeriod.h"
+#include "computation/CompDriver.h"
 #include "computation/CorporationTaxComputation.h"
 #include "practice/QuarterlyInstalmentPayments.h"
+#include "sharedtypes/ClientAccountFigures.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -24,6 +26,19 @@ instalments::InstalmentCompany CompanyOf(const ctap_datastruct& r, bool largeBef
     c.companies = InstalmentThresholdCompaniesOf(r);
     c.large_before = largeBefore;
     return c;
+}
+
+// The comparative answer settled for the first CTAP of a period of a client.
+struct SettledLargeBefore {
+    std::uint32_t client_no = 0;
+    std::uint32_t period_id = 0;
+    bool large = false;
+};
+SettledLargeBefore g_settled;
+
+bool SettledFor(const G_CURRENCY& client) {
+    return g_settled.client_no != 0 && g_settled.client_no == client.client_ref.client_no &&
+           g_settled.period_id == client.period_id;
 }
 
 bool EarlierPeriodOfLoadedClient() {
@@ -50,6 +65,8 @@ InstalmentFinding FindInstalmentsOfCTAP(std::int32_t ctapCode) {
             // Large then means profits above that CTAP's own threshold, whatever its liability.
             const instalments::InstalmentCompany company = CompanyOf(*before, true);
             f.large_before = company.profits > instalments::PlanQuarterlyInstalments(company).large_threshold;
+        } else if (SettledFor(g_CTaxCurrency)) {
+            f.large_before = g_settled.large;
         } else {
             f.large_before = EarlierPeriodOfLoadedClient();
         }
@@ -62,4 +79,29 @@ InstalmentFinding FindInstalmentsOfCTAP(std::int32_t ctapCode) {
 std::int32_t InstalmentAnswerOfReturn(std::int32_t ctapCode, const InstalmentFinding& finding) {
     const std::int32_t size = finding.ReturnSize();
     return CTAPStartsOnOrAfter1April2019(ctapCode) ? size : (size != 0 ? 1 : 0);
+}
+
+void SettleLargeBeforeOfFirstCTAP() {
+    G_CURRENCY& loaded = g_CTaxCurrency;
+    constexpr std::int32_t kFirstCTAP = 6;
+    if (loaded.client_ref.client_no == 0 || SettledFor(loaded)) return;
+    const ctap_datastruct* first = GetCTAPDataForCTAP(kFirstCTAP);
+    if (first == nullptr || first->computed != 1 || !EarlierPeriodOfLoadedClient()) return;
+    bool kept = false;
+    if (practice::StoredLargeBefore(loaded.client_ref.client_no, static_cast<long>(loaded.period_id), kFirstCTAP,
+                                    &kept))
+        return;
+    // Only where the answer changes the plan: a company not large now, or large whatever it was before, needs
+    // no other period computed.
+    instalments::InstalmentCompany company = CompanyOf(*first, true);
+    const instalments::CompanySize largeBefore = instalments::PlanQuarterlyInstalments(company).size;
+    company.large_before = false;
+    if (instalments::PlanQuarterlyInstalments(company).size == largeBefore) return;
+
+    PMCO_INT_REF client = loaded.client_ref;
+    const std::uint32_t periodId = loaded.period_id;
+    ClientAccountFigures figures;
+    const bool known =
+        CTaxCompDriver::GetClientAccountPreviousAPFigures(client, static_cast<long>(periodId), kFirstCTAP, figures);
+    g_settled = {client.client_no, periodId, practice::LargeInComparativeCTAP(figures, known)};
 }

@@ -15,6 +15,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/InstalmentFinding.h"
 #include "computation/UIAccess.h"
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/computation_report/output/ReportingHelper.h"
@@ -289,6 +290,8 @@ void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
         NoteElectronicReturnReason("The client could not be made ready for the return.");
         return;
     }
+    // The return's instalment boxes find what the workings find, the period before included.
+    SettleLargeBeforeOfFirstCTAP();
     CElectronicTaxReturnOptions options(client, g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
     const CTAPNo ctap = ElectronicReturnCTAP(launchedByHost);
     // Without anyone at the keyboard the return is generated as the form's defaults and OK would make it.

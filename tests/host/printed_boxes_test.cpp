@@ -442,7 +442,8 @@ TEST_F(PrintedBoxesTest, EveryDemoCompanysBoxesAreTheReturnsFigures) {
     EXPECT_GE(compared, 5);
 }
 
-// A ring fence trade keyed on its page: the CT600I's boxes, I35 the profits the supplementary charge starts from.
+// A ring fence trade keyed on its page, its profits included in box 320: the CT600I's boxes, I35 the profits the
+// supplementary charge starts from.
 TEST_F(PrintedBoxesTest, ARingFenceTradesBoxesAreTheReturnsFigures) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " +
@@ -450,7 +451,9 @@ TEST_F(PrintedBoxesTest, ARingFenceTradesBoxesAreTheReturnsFigures) {
                                               "set Profits of ring fence trades = 100000\n"
                                               "set Disallowed financing costs related to the company = 20000\n"
                                               "set Losses brought forward deducted = 10000\n"
-                                              "set Field allowance = 5000\nok\nleave\n")));
+                                              "set Field allowance = 5000\nok\n"
+                                              "page 6\nexpect form Deductions and Reliefs\nset 7933 = 100000\nok\n"
+                                              "leave\n")));
     ASSERT_EQ(run.code, 0) << run.err << run.out;
     const auto printed = ExpectBoxesMatchTheReturn("ACME01");
     EXPECT_NEAR(Of(printed, "I35"), Of(printed, "I5") + Of(printed, "I30"), 0.005);

@@ -100,10 +100,24 @@ void Overflow(TAXI_BOXDATA* boxes, int fillMode, int tickIndex, long tickParent,
 
 // ---- Page 1: claims to group relief ---------------------------------------------------------------------------
 
+// The authorisation of the claims of losses carried forward under a simplified arrangement: the person, the
+// company and the person's status. Group and Consortium keys one authorisation for every claim of the CTAP (the
+// header's first three texts); the header's own texts for these claims, where a record holds them, stand first.
+struct ClaimAuthorisationTexts {
+    const char* person;
+    const char* company;
+    const char* status;
+};
+ClaimAuthorisationTexts CarriedForwardClaimsAuthorisation(const CT600ScheduleC1& c) {
+    if (c.text_4[0] != '\0') return {c.text_4, c.text_6, c.text_5};
+    return {c.text_1, c.text_2, c.text_3};
+}
+
 // The authorisation under a simplified arrangement: the person (C35), the company (C30) and the person's status
 // (C40). The printed page has no date for it, as the return has none.
 void WriteClaimsAuthorisation(TAXI_BOXDATA* boxes, const CT600ScheduleC1& c, int fillMode) {
-    if (c.text_1[0] == '\0') return;
+    // It goes with the claims of the period's losses: without one, the claims of losses carried forward state it.
+    if (c.text_1[0] == '\0' || c.has_amount_claimed == 0) return;
     constexpr long kParent = 30518;
     if (fillMode == 2) (void)WriteStringBoxById(kBoxTick, nullptr, 0, fillMode, kParent, 30519, false, 0);
     (void)WriteStringBoxById(c.text_1, boxes, 29, fillMode, kParent, 30269, false, 0);
@@ -152,13 +166,14 @@ void WriteGroupReliefClaimsBroughtForward(const CT600Struct& record, long start,
     (void)WriteMoneyBoxById(c.total_bf_claimed, nullptr, 0, fillMode, kParent, 31502, false);
     if (static_cast<std::int32_t>(c.permanent_establishment) > 0)
         (void)WriteStringBoxById(kBoxTick, nullptr, 0, fillMode, kParent, 31501, false, 0);
-    if (c.text_4[0] != '\0') {
+    const ClaimAuthorisationTexts authorisation = CarriedForwardClaimsAuthorisation(c);
+    if (c.has_bf_amount_claimed != 0 && authorisation.person[0] != '\0') {
         constexpr long kAuth = 31503;
         if (fillMode == 2) (void)WriteStringBoxById(kBoxTick, nullptr, 0, fillMode, kAuth, 30519, false, 0);
-        (void)WriteStringBoxById(c.text_4, nullptr, 0, fillMode, kAuth, 30269, false, 0);
-        (void)WriteStringBoxById(c.text_6, nullptr, 0, fillMode, kAuth, 30270, false, 0);
+        (void)WriteStringBoxById(authorisation.person, nullptr, 0, fillMode, kAuth, 30269, false, 0);
+        (void)WriteStringBoxById(authorisation.company, nullptr, 0, fillMode, kAuth, 30270, false, 0);
         if (c.word_4804 != 0) (void)WriteDateBoxById(c.word_4804, nullptr, 0, fillMode, kAuth, 30271);
-        if (fillMode == 2) (void)WriteStringBoxById(c.text_5, nullptr, 0, fillMode, kAuth, 30224, false, 0);
+        if (fillMode == 2) (void)WriteStringBoxById(authorisation.status, nullptr, 0, fillMode, kAuth, 30224, false, 0);
     }
     if (fillMode == 2 && c.notice_of_consent != 0) (void)WriteTickBoxById(1, nullptr, 0, fillMode, kParent, 30526);
 }
@@ -485,10 +500,11 @@ void PrintCarriedForwardClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, l
     if (static_cast<std::int32_t>(c.permanent_establishment) > 0)
         (void)WriteStringBoxById(kBoxTick, boxes, 22, 1, 0, 0, false, 0);
     if (c.notice_of_consent != 0) (void)WriteStringBoxById(kBoxTick, boxes, 23, 1, 0, 0, false, 0);
-    if (c.text_4[0] == '\0') return;
-    (void)WriteStringBoxById(c.text_6, boxes, 24, 1, 0, 0, false, 0);
-    (void)WriteStringBoxById(c.text_4, boxes, 25, 1, 0, 0, false, 0);
-    (void)WriteStringBoxById(c.text_5, boxes, 26, 1, 0, 0, false, 0);
+    const ClaimAuthorisationTexts authorisation = CarriedForwardClaimsAuthorisation(c);
+    if (c.has_bf_amount_claimed == 0 || authorisation.person[0] == '\0') return;
+    (void)WriteStringBoxById(authorisation.company, boxes, 24, 1, 0, 0, false, 0);
+    (void)WriteStringBoxById(authorisation.person, boxes, 25, 1, 0, 0, false, 0);
+    (void)WriteStringBoxById(authorisation.status, boxes, 26, 1, 0, 0, false, 0);
 }
 
 // Part 4 as printed: the carried-forward losses available for surrender (C160 to C185), the surrenders (C190A to

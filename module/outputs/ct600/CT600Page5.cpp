@@ -13,6 +13,7 @@
 #include "outputs/ct600/CT600PageSupport.h"
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/IndicatorsDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "taxdata/LegislationDates.h"
@@ -48,6 +49,7 @@ constexpr SectionBox kIndicatorBoxes[] = {
     {887, "Intangible assets indicator", false},
     {888, "Cross border indicator", false},
     {60625, "Box 625", false},
+    {60631, "Box 631", false},
 };
 constexpr SectionBox kResearchBoxes[] = {
     {3150, "Box 167", false},
@@ -132,11 +134,11 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     const CT600Deductions& d = r.deductions;
     const CT600Reconciliation& rec = r.reconciliation;
     const long p = kTaxOutstanding;
-    // The electronic return states the boxes of the loans to participators only with page CT600A enclosed and a
-    // figure to state; the printed page keeps its box.
+    // The electronic return states the boxes of the loans to participators only with page CT600A enclosed; the
+    // printed page keeps its box. With the page, box 480 is stated whatever its figure, at 0.00 for a loan tax
+    // wholly relieved: the page always states its tax (A80), which box 480 must equal, and box 485 needs box 480.
     const bool pageA = r.summary.supplementary_page_required[kPageA] == 1;
-    if (fillMode != 2) WriteMoneyBoxById(d.TaxPayableOnLoansToParticipators, boxes, 1, fillMode, p, 30108, true);
-    else if (pageA && NonZero(d.TaxPayableOnLoansToParticipators))
+    if (fillMode != 2 || pageA)
         WriteMoneyBoxById(d.TaxPayableOnLoansToParticipators, boxes, 1, fillMode, p, 30108, true);
     Tick(d.CT600ABoxCompleted == 1 && (fillMode != 2 || pageA), boxes, 2, fillMode, p, 30109);
     WriteMoneyBoxById(d.IncomeTaxDeducted, boxes, 6, fillMode, p, 30113, false);
@@ -187,11 +189,12 @@ bool FillCT600Page5TaxOutstanding(TAXI_BOXDATA* boxes, int fillMode) {
 bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode) {
     const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (r == nullptr) return true;
+    // The instalment size as the CTAP's computation finds it now, unless the Indicators page keeps another.
+    static_cast<void>(ReturnInstalmentAnswer(g_ComputeCTAPCode));
     const CT600IndicatorFigures i = GetCT600Indicators(*r);
     const long p = kIndicators;
     Tick(i.instalments == kInstalmentsLarge, boxes, 0, fillMode, p, 30125);
-    // The very large company has no box on the page: only the electronic return states it.
-    Tick(i.instalments == kInstalmentsVeryLarge, nullptr, 0, fillMode, p, 31531);
+    Tick(i.instalments == kInstalmentsVeryLarge, boxes, 5, fillMode, p, 31531);
     Tick(i.group_payment != 0, boxes, 1, fillMode, p, 30126);
     Tick(i.intangibles != 0, boxes, 2, fillMode, p, 30127);
     // A stored 0 is shown as "Use Computed" and counts as that answer.

@@ -15,6 +15,7 @@
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "outputs/datamining/DataMiningWriter.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/IndicatorsDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
@@ -281,6 +282,7 @@ private:
     }
 
     void Indicators() {
+        static_cast<void>(ReturnInstalmentAnswer(code_));  // the size as the return carries it
         std::int32_t quarterly = 0, group = 0, intangibles = 0;
         std::uint16_t royalties = 0;
         std::memcpy(&quarterly, r_.indicators.data + 0, 4);

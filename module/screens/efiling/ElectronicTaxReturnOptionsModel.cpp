@@ -33,6 +33,7 @@
 #include "electronicreturn/XbrlInterop.h"
 #include "busobjects/AboveTheLine.h"
 #include "outputs/ct600/CT600MainPages.h"
+#include "records/pages/losses/RingFenceTradesDataAccess.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
 #include "practice/bankdetails.h"
 #include "practice/addressbook.h"
@@ -508,6 +509,14 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
             const bool ok = ShowWarning(ctap_, Shared(143), Shared(text), screen, "Continue", &followed);
             // Going to the page to mend it stops the generation; Continue goes on.
             if (!ok || followed) result = false;
+        }
+    }
+    // Ring fence profits on page 37 without box 320: the return is made as it stands, with the reason told.
+    if (result) {
+        const std::string ringFence = RingFenceProfitsOutsideBox320(code);
+        if (!ringFence.empty()) {
+            NoteElectronicReturnWarning(ringFence);
+            wp_messagebox("Ring fence profits", ringFence.c_str());
         }
     }
     // CT600L: the tax authority's filing system may reject a return with an R&D expenditure credit brought forward,

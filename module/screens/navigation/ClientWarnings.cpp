@@ -19,6 +19,7 @@
 #include "records/client/ClientRecord.h"
 #include "screens/instalments/QuarterlyInstalmentWarningUI.h"
 #include "computation/InstalmentFinding.h"
+#include "records/pages/losses/RingFenceTradesDataAccess.h"
 #include "records/pages/return/IndicatorsDataAccess.h"
 #include "records/computation/ResultRecord.h"
 #include "computation/UIAccess.h"
@@ -69,6 +70,7 @@ const ClientWarningCaptions g_ClientWarningCaptions = {
     {"Northern Ireland data", kWarningNIData},
     {"Multiple Trades", kWarningMultipleTrades},
     {"Instalment size on the return differs from the workings", kWarningInstalmentSize},
+    {"Ring fence profits on page 37 (CT600I) without box 320 (Deductions and Reliefs)", kWarningRingFenceWithoutBox320},
 };
 
 // ---- The check ----
@@ -124,6 +126,7 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     AddWarningIdToCheckFuncMap(kWarningNIData, [this] { return TestNIData(); }, true);
     AddWarningIdToCheckFuncMap(kWarningMultipleTrades, [this] { return TestMultipleTrades(); }, true);
     AddWarningIdToCheckFuncMap(kWarningInstalmentSize, [this] { return TestInstalmentSize(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningRingFenceWithoutBox320, [this] { return TestRingFenceWithoutBox320(); }, true);
 }
 
 bool CTaxClientWarningsCheck::TestAIA() const {
@@ -267,6 +270,15 @@ bool CTaxClientWarningsCheck::TestRingFenceAndNIProfits() const {
         const auto& d = r.deductions_and_reliefs;
         return d.RingFencedProfitsIncluded + d.NorthernIrelandProfitsIncluded > d.profits;
     });
+}
+
+bool CTaxClientWarningsCheck::TestRingFenceWithoutBox320() const {
+    if (client_ == nullptr) return false;
+    for (std::int32_t code : kCTAPCodes) {
+        if (GetCT600StructForCTAP(code) == nullptr) break;
+        if (!RingFenceProfitsOutsideBox320(code).empty()) return true;
+    }
+    return false;
 }
 
 bool CTaxClientWarningsCheck::TestNIData() const {
@@ -455,12 +467,24 @@ void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
             wp_messagebox("Instalment size", text.c_str());
             break;
         }
+        case kWarningRingFenceWithoutBox320: {
+            std::string text;
+            for (std::int32_t code : kCTAPCodes) {
+                if (GetCT600StructForCTAP(code) == nullptr) break;
+                const std::string one = RingFenceProfitsOutsideBox320(code);
+                if (!one.empty()) text += (text.empty() ? "" : "\n\n") + one;
+            }
+            if (!text.empty()) wp_messagebox("Ring fence profits", text.c_str());
+            break;
+        }
         case kWarningMultipleTradeUnallocated: MultipleTradesHelper::ShowMTUnallocatedDataWarning(&g_CTaxCurrency, false); break;
         default: break;
     }
 }
 
 void ShowClientWarningsScreen(G_CURRENCY* client, std::uint32_t periodValue) {
+    // The instalments warning finds what the workings find, the period before included.
+    if (client == &g_CTaxCurrency) SettleLargeBeforeOfFirstCTAP();
     const CTaxClientWarningsCheck check(client, periodValue);
     const std::vector<ClientWarningId> fired = check.GetWarningsForClient();
     if (fired.empty()) return;
@@ -470,9 +494,11 @@ void ShowClientWarningsScreen(G_CURRENCY* client, std::uint32_t periodValue) {
 
 std::vector<ClientWarningId> ShowReportClientWarnings(G_CURRENCY* client) {
     if (client == nullptr) return {};
+    if (client == &g_CTaxCurrency) SettleLargeBeforeOfFirstCTAP();
     const CTaxClientWarningsCheck check(client, client->period_no);
     const std::vector<ClientWarningId> fired = check.GetWarningsForClient(
-        {kWarningPostingDate, kWarningMultipleTradeUnallocated, kWarningQuarterlyInstalments, kWarningLossRestriction});
+        {kWarningPostingDate, kWarningMultipleTradeUnallocated, kWarningQuarterlyInstalments, kWarningLossRestriction,
+         kWarningRingFenceWithoutBox320});
     if (!fired.empty()) {
         CTaxClientWarningsUI screen(fired);
         screen.RunScreen();

@@ -34,6 +34,7 @@ enum ClientWarningId : int {
     kWarningNIData = 23,
     kWarningMultipleTrades = 24,
     kWarningInstalmentSize = 25,
+    kWarningRingFenceWithoutBox320 = 26,
 };
 
 using ClientWarningCaptions = std::vector<std::pair<std::string, ClientWarningId>>;
@@ -77,6 +78,8 @@ public:
     bool TestNIProfits() const;
     bool TestRingFenceProfits() const;
     bool TestRingFenceAndNIProfits() const;
+    // A CTAP whose ring fence trades page holds profits while box 320 holds none.
+    bool TestRingFenceWithoutBox320() const;
     bool TestNIData() const;
     bool TestMultipleTrades() const;
     bool TestAboveTheLineUpgrade() const;

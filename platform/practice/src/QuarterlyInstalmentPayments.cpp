@@ -80,15 +80,8 @@ double RingFenceLiability(const ClientAccountFigures& r, const CQuarterlyInstalm
            Value(c.GetCurrentSuppChargeRingFencedTrades());
 }
 
-// Whether the comparative CTAP's profits were above its large company threshold.
 bool LargeBefore(const ClientAccountFigures& r, const QuarterlyInstalmentCurrent& current) {
-    if (!current.comparative_known) return false;
-    const double profits = r.comparativeIncome + r.comparativeChargeableGains - r.comparativeDeductionsReliefs +
-                           r.comparativeFrankedInvestmentIncome;
-    const int companies = std::max({0, r.comparativeAssociatedCompaniesFirst, r.comparativeAssociatedCompaniesSecond});
-    double share = r.comparativeYearShareFY1 + r.comparativeYearShareFY2;
-    if (!(share > 0) || share > 1) share = 1;
-    return profits > 1500000.0 * share / (1 + companies);
+    return LargeInComparativeCTAP(r, current.comparative_known);
 }
 
 instalments::InstalmentCompany CompanyOf(const ClientAccountFigures& r, const QuarterlyInstalmentCurrent& current,
@@ -241,6 +234,16 @@ bool StoredShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode) 
 
 bool StoreShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode, bool show) {
     return kq::registry::SetDword(SettingsKey(clientNo, periodId, ctapCode), "ShowInstalments", show ? 1u : 0u);
+}
+
+bool LargeInComparativeCTAP(const ClientAccountFigures& r, bool comparativeKnown) {
+    if (!comparativeKnown) return false;
+    const double profits = r.comparativeIncome + r.comparativeChargeableGains - r.comparativeDeductionsReliefs +
+                           r.comparativeFrankedInvestmentIncome;
+    const int companies = std::max({0, r.comparativeAssociatedCompaniesFirst, r.comparativeAssociatedCompaniesSecond});
+    double share = r.comparativeYearShareFY1 + r.comparativeYearShareFY2;
+    if (!(share > 0) || share > 1) share = 1;
+    return profits > 1500000.0 * share / (1 + companies);
 }
 
 bool StoredLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool* large) {

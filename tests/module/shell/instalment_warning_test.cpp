@@ -248,12 +248,12 @@ TEST_F(ClientWarningsTest, TestsAreRegisteredInTheirOrderWithTheirFlags) {
         ids.push_back(id);
         if (!flag) unflagged.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<int>{2, 4, 7, 3, 6, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(ids, (std::vector<int>{2, 4, 7, 3, 6, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26}));
     EXPECT_EQ(unflagged, (std::vector<int>{15, 16}));
     // Every tested id has its caption, and the screen lists them in the same order.
     std::vector<int> captioned;
     for (const auto& row : g_ClientWarningCaptions) captioned.push_back(row.second);
-    EXPECT_EQ(captioned, (std::vector<int>{2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(captioned, (std::vector<int>{2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26}));
 }
 
 TEST_F(ClientWarningsTest, ProfitsIncludedBeyondTheProfitsChargeableOfAnyCTAP) {
@@ -355,6 +355,33 @@ TEST_F(ClientWarningsTest, TheReturnsInstalmentSizeFollowsTheWorkingsUnlessKeyed
     ASSERT_EQ(WriteIndicators(6), 1);
     EXPECT_EQ(sizeOnTheReturn(), 1);
     EXPECT_TRUE(Fired({kWarningInstalmentSize}).empty()) << "the page and the workings agree";
+}
+
+// The client's load reads the Indicators page before its CTAPs are computed: the answer the return carries is worked
+// out as the CT600 asks it, from the computation as it then stands, not kept from the read. Regulations 1998 reg 3:
+// £2,000,000 is above the £1,500,000 threshold (large, the company large the year before), £25,000,000 above
+// £20,000,000 (very large).
+TEST_F(ClientWarningsTest, TheReturnsInstalmentAnswerIsWorkedOutWhenAskedNotWhenThePageWasRead) {
+    g_ComputeCTAPCode = 6;
+    ASSERT_TRUE(practice::StoreLargeBefore(client_, static_cast<long>(g_CTaxCurrency.period_id), 6, true));
+    ctap_datastruct* result = GetCTAPDataForCTAP(6);
+    CT600Struct* first = GetCT600StructForCTAP(6);
+    ASSERT_NE(first, nullptr);
+    result->pcct = 2000000.0;
+    ResetIndicatorsState();
+    first->indicators.loaded = 0;
+    const auto computed = result->computed;
+    ASSERT_EQ(computed, 1);
+    result->computed = 0;  // the page is read before the CTAP's computation
+    static_cast<void>(ReadIndicators(6));
+    EXPECT_EQ(GetCT600Indicators(*first).instalments, 0) << "no finding without a computation";
+    result->computed = computed;
+    EXPECT_EQ(ReturnInstalmentAnswer(6), 1);
+    EXPECT_EQ(GetCT600Indicators(*first).instalments, 1) << "the block the CT600's pages read";
+    result->pcct = 25000000.0;
+    EXPECT_EQ(ReturnInstalmentAnswer(6), 2);
+    result->pcct = 1000000.0;
+    EXPECT_EQ(ReturnInstalmentAnswer(6), 0);
 }
 
 class RecordingWarningsUI : public ClientWarningsUI {

@@ -12,6 +12,7 @@
 #include "apperiods/AccountPeriodCollection.h"
 #include "bustax/paths.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "computation/InstalmentFinding.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "recordstore/kqerror.h"
@@ -184,6 +185,9 @@ bool PrepareReportOutput(int index, void* parameters) {
                      __LINE__);
         return false;
     }
+    // A report that states the company's instalments finds what the workings find, the period before included;
+    // worked out here, before the report holds any figure of the client.
+    SettleLargeBeforeOfFirstCTAP();
     g_CurrentReportIndex = index;
     g_CurrentReportRow = &ReportTable[index];
     ClearFilePaths(&g_ReportFilePaths);

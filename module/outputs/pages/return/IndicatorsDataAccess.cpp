@@ -48,7 +48,8 @@ CT600IndicatorFigures FiguresOf(const IndicatorsImage& i) {
 PerCTAPCache<bool> g_keyed;
 
 // With the client's instalment transactions for the CTAP, the instalment size follows the CTAP's profits. Without
-// them, a size the page keeps stands; a CTAP whose page was never kept takes the workings' finding.
+// them, a size the page keeps stands; a CTAP whose page was never kept takes the workings' finding, as the CTAP is
+// computed when it is asked (a CTAP not computed yet keeps the answer it has).
 void DeriveInstalmentSize(std::int32_t code, bool keyed, CT600IndicatorFigures& f) {
     std::vector<ClientTransaction> rows;
     CollectClientTransactions(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(GetCTAPEndDate(code)), rows, 3);
@@ -111,6 +112,20 @@ bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer) {
     static_cast<void>(ReadCrossBorderRoyalties(code, false));
     const CT600Struct* r = GetCT600StructForCTAP(code);
     return r != nullptr && r->cross_border_royalties.rows != nullptr;
+}
+
+std::int32_t ReturnInstalmentAnswer(std::int32_t code) {
+    static_cast<void>(ReadIndicators(code));
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 0;
+    CT600IndicatorFigures f = GetCT600Indicators(*r);
+    const bool* keyed = g_keyed.For(code);
+    const IndicatorsImage* stored = g_caches.For(code);
+    // The page's own answer, before anything was derived from it, is the one the size is derived from again.
+    if (stored != nullptr) f.instalments = static_cast<std::int32_t>(stored->instalments);
+    DeriveInstalmentSize(code, keyed != nullptr && *keyed, f);
+    SetCT600Indicators(*r, f);
+    return f.instalments;
 }
 
 bool KeyedInstalmentSize(std::int32_t code, std::int32_t* size) {

@@ -142,7 +142,7 @@ bool FillIndicatorsBoxes(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || boxes == nullptr) return true;
-    static_cast<void>(ReadIndicators(code));
+    static_cast<void>(ReturnInstalmentAnswer(code));
     const CT600IndicatorFigures f = GetCT600Indicators(*r);
     const int first = IsDetailedReturn(fillMode) ? 4 : 0;
     Tick(f.instalments != 0, boxes, first);

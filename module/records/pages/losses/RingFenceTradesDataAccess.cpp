@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bustax/paths.h"
+#include "forms/format.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/framework/PageRecords.h"
@@ -177,6 +178,22 @@ int ReadRingFenceTrades(int code, bool force) {
     s.data_present = RingFenceTrades::GetIsCT600IDataPresent(declared.GetAmount(1), RingFenceRecordOf(code)) ? 1 : 0;
     s.loaded = 1;
     return 1;
+}
+
+std::string RingFenceProfitsOutsideBox320(std::int32_t code) {
+    static_cast<void>(ReadRingFenceTrades(code, false));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    const DVAR1350_TLD_CT600_RFT* page = RingFenceRecordOf(code);
+    if (r == nullptr || page == nullptr || !Above0(page->profits)) return "";
+    if (kqdoubcmp(r->deductions_and_reliefs.RingFencedProfitsIncluded, 0.0) != 0) return "";
+    const long start = GetCTAPStartDate(code);
+    const long end = GetCTAPEndDate(code);
+    return "The CTAP from " + fp::FormatDate(start) + " to " + fp::FormatDate(end) +
+           ": the Ring Fence Trades page (page 37, CT600I) holds profits of ring fence trades of " +
+           fp::FormatMoney(page->profits, 2, true) +
+           ", but \"Ring fenced profits included\" (box 320) on the Deductions and Reliefs page holds none. The "
+           "profits are charged at the main rate with only the supplementary charge added, and the CT600I states "
+           "ring fence profits on which no ring fence tax is charged: key the ring fence profits in box 320.";
 }
 
 int WriteRingFenceTrades(std::int32_t code, const double (&amounts)[16]) {

@@ -80,6 +80,13 @@ DVAR1350_TLD_CT600_RFT* RingFenceRecordOf(std::int32_t code);
 // The asset rows of the CTAP, in key order, into `entries` (cleared first). 1.
 int ReadRingFenceTradeHistory(std::list<RingFenceAssetEntry>& entries, std::int32_t code);
 
+// For a CTAP whose ring fence trades page (page 37, CT600I) holds profits of ring fence trades while "Ring fenced
+// profits included" (box 320, Deductions and Reliefs) holds none, the warning that names both places: those profits
+// are charged at the main rate with only the supplementary charge added, and the CT600I states ring fence profits on
+// which no ring fence tax is charged. "" for any other CTAP. The ring fence page is read where it was not; box 320 is
+// the CTAP's Deductions and Reliefs block as the client's load (or the return's pages) read it.
+std::string RingFenceProfitsOutsideBox320(std::int32_t code);
+
 // The element code and name of each of the 45 amounts of an asset row, in record order.
 struct RingFenceAssetElement {
     int code;

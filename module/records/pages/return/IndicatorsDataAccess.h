@@ -24,5 +24,10 @@ bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer);
 // answers false: its return takes the workings' finding.
 bool KeyedInstalmentSize(std::int32_t code, std::int32_t* size);
 
+// The instalment answer the CTAP's return carries (boxes 630 and 631; box 95 before April 2019), worked out as it is
+// asked: the page read if it was not, then the size derived again from the CTAP's computation as it stands now (a
+// page read before the CTAP was computed took no finding), put into the CTAP's indicators block and answered.
+std::int32_t ReturnInstalmentAnswer(std::int32_t code);
+
 // Clears the per-CTAP copies of the record (the session's reset).
 void ResetIndicatorsState();

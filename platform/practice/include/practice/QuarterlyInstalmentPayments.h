@@ -58,6 +58,11 @@ void ForgetQuarterlyInstalmentOutcome();
 // The tick "Show instalments on the report" as kept for the client's period and CTAP (ticked until kept otherwise).
 bool StoredShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode);
 [[nodiscard]] bool StoreShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode, bool show);
+// Whether the company was large in the comparative CTAP of the record (the CTAP before, computed afresh): its
+// profits with franked investment income above £1,500,000 cut for a short CTAP and shared among its associated
+// companies. False when the comparative figures are not known. The form's tick starts from it where none is kept.
+bool LargeInComparativeCTAP(const ClientAccountFigures& record, bool comparativeKnown);
+
 // The tick "Large in the twelve months before" as the form last kept it for the CTAP: false when the form has not
 // kept one (`*large` untouched), true with the tick in `*large`.
 bool StoredLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool* large);
