@@ -133,6 +133,66 @@ TEST_F(CapitalAllowancesMenuRunTest, AWDAKeyedOnAnAssetReachesTheComputation) {
     EXPECT_DOUBLE_EQ(Ctaps("ACME01")[0]["motor_wda"].get<double>(), 2000);
 }
 
+// "Re-calculate individual assets" (option B) on an untouched demo works ACME01's director's car out again from what
+// its record of the period holds: 39,480 brought forward (no earlier period carries a value) at the special rate,
+// 6%: 2,368.80, 2,369 as imported; not its price of 42,000 at 18% (7,560). The tax payable stays 41,785.21, and the
+// asset period screen shows the value and the tick as they were. A recalculation after a WDA keyed on the screen
+// gives the allowance worked out again from the same figures.
+TEST_F(CapitalAllowancesMenuRunTest, RecalculatingIndividualAssetsKeepsEachAssetsValueAndSpecialRate) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const json before = Ctaps("ACME01")[0];
+    ASSERT_DOUBLE_EQ(before["motor_wda"].get<double>(), 2369);
+    ASSERT_DOUBLE_EQ(before["tax_payable"].get<double>(), 41785.21);
+    const std::string check = "menu 11844\npush C\nchoose 001/Director's car\nexpect form Change Asset Details\n"
+                              "expect field WDV B/fwd = 39480\nexpect field Applies at Special Rate? = ticked\n"
+                              "expect field WDA/FYA = 2369\ncancel\ncancel\ncancel\nleave\n";
+    for (const char* keyed : {"", "menu 11844\npush C\nchoose 001/Director's car\nset WDA/FYA = 1000\nok\ncancel\n"
+                                  "cancel\n"}) {
+        SCOPED_TRACE(keyed);
+        const Result r =
+            Run("ACME01", "recalculate.txt", std::string(keyed) + "menu 11844\npush B\nanswer OK\ncancel\nleave\n");
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        const json after = Ctaps("ACME01")[0];
+        EXPECT_DOUBLE_EQ(after["motor_wda"].get<double>(), 2369);
+        EXPECT_DOUBLE_EQ(after["tax_payable"].get<double>(), 41785.21);
+        const Result shown = Run("ACME01", "check.txt", check);
+        EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
+    }
+}
+
+// The asset tick "Qualifies as energy saving or environmentally beneficial" (10027) reopens as it was stored, also
+// in a period that gives no such allowance any more (BRIDGE02's 2023, for plant bought in 2019), and a later change
+// of the asset keeps it.
+TEST_F(CapitalAllowancesMenuRunTest, AnAssetsEnergySavingTickReopensAsKeptAndOutlivesAChange) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    struct Case {
+        const char *client, *insert, *bought;
+    } cases[] = {
+        {"OLD05", "answer Yes\n", "01/06/2014"},  // a client without assets is asked to add one
+        {"BRIDGE02", "push Insert Asset\n", "01/06/2019"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.client);
+        const Result added = Run(c.client, "add.txt",
+                                 std::string("menu 11844\npush A\n") + c.insert +
+                                     "expect form Assets\nset Asset category = 2\nset Description = Boiler\n"
+                                     "set Purchase price = 10,000\nset Date of purchase = " + c.bought +
+                                     "\nset Initial WDV = 10,000\nset WDA start date = " + c.bought +
+                                     "\ntick Qualifies as energy saving or environmentally beneficial\nok\ncancel\n"
+                                     "cancel\nleave\n");
+        ASSERT_EQ(added.code, 0) << added.err << added.out;
+        // The new asset raises the register's warning as the client is loaded; then the asset is changed and
+        // opened again.
+        const Result changed = Run(c.client, "change.txt",
+                                   "expect form Client Warnings\ncancel\nmenu 11844\npush A\nchoose Boiler\n"
+                                   "expect form Assets\nexpect field 10027 = ticked\nset Description = Boiler house\n"
+                                   "ok\ncancel\ncancel\nmenu 11844\npush A\nchoose Boiler house\n"
+                                   "expect field 10027 = ticked\nexpect field Description = Boiler house\ncancel\n"
+                                   "cancel\ncancel\nleave\n");
+        EXPECT_EQ(changed.code, 0) << changed.err << changed.out;
+    }
+}
+
 // The menu shows each option by its caption, and the register's list (option A) each amount to the penny and each
 // date with its year whole: ACME01's director's car, bought on 3 May 2022 for 42,000.
 TEST_F(CapitalAllowancesMenuRunTest, TheMenuCaptionsEachOptionAndTheRegisterShowsAmountsAndDatesWhole) {

@@ -29,12 +29,15 @@ protected:
 
 TEST_F(RestitutionTaxRunTest, KeyedAmountsAreStoredAndTheWithheldTaxIsCheckedAgainstTheTotal) {
     Run("first", "page 39\nexpect form Restitution Tax (CT600K)\nset 20090 = 1,000\nset 20098 = 100\nok\nleave\n");
-    // The demo's CTAP lies in one financial year at 25%: K20 is 250 and K35 is 150.
+    // The demo's CTAP lies in one financial year (main rate 25%); restitution interest pays 45%: K20 is 450 and K35
+    // is 450 less the 100 withheld.
     const std::string shown = Run("second", "page 39\nexpect field 20090 = 1,000.00\nexpect field 20098 = 100.00\n"
-                                            "expect field 20094 = 250.00\nexpect field 20106 = 150.00\nok\nleave\n");
+                                            "expect field 20118 = 45.00\nexpect field 20094 = 450.00\n"
+                                            "expect field 20106 = 350.00\nok\nleave\n");
     EXPECT_EQ(shown.find("error"), std::string::npos) << shown;
 
-    const std::string refused = Run("refused", "page 39\nset 20098 = 300\nok\nanswer OK\ncancel\nanswer Yes\nleave\n");
+    const std::string refused =
+        Run("refused", "page 39\nset 20098 = 450.01\nok\nanswer OK\ncancel\nanswer Yes\nleave\n");
     EXPECT_NE(refused.find("Tax already withheld cannot exceed the total restitution tax.\nPlease amend this entry."),
               std::string::npos)
         << refused;

@@ -44,6 +44,7 @@ void LoadScreenPoolsFromPeriodData(const CPeriodData& d, ctap_datastruct* r) {
     s.add_aia_fy2 = d.GetSp_add_aia_fy2();
     s.add_aia_fy3 = d.GetSp_add_aia_fy3();
     s.write_off_small_pool_value = d.GetSp_write_off_small_pool_value();
+    s.fromLLP = d.GetSp_fromLLP();
     r->override_gp_wdvbf = d.GetOverride_gp_wdvbf();
     r->pooled_additions_100 = d.GetPooled_additions_at_100_percent();
 }
@@ -96,6 +97,7 @@ void StoreScreenPoolsInPeriodData(CPeriodData& d, const ScreenPoolsToStore& pool
         d.SetSp_add_aia_fy2(s->add_aia_fy2);
         d.SetSp_add_aia_fy3(s->add_aia_fy3);
         d.SetSp_write_off_small_pool_value(s->write_off_small_pool_value);
+        d.SetSp_fromLLP(s->fromLLP);
         d.SetSpflag('Y');
         d.SetSp_balca(s->balca);
         d.SetSp_bchg(s->bchg);

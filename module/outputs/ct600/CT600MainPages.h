@@ -109,9 +109,12 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page5ChargesAndAllowancesNotIncluded(TAXI_BOXDATA* boxes, int fillMode);
 // The tax-outstanding writes on figures already brought up to date; `beforeVersion3` for a CTAP that starts
-// before the version-3 return.
+// before the version-3 return; `coronavirusStated` when the CTAP states coronavirus support figures (boxes 471 to
+// 474), which make the return state box 526 even at nil.
 void WriteCT600Page5TaxOutstanding(const CT600Struct& record, bool beforeVersion3, TAXI_BOXDATA* boxes,
-                                   int fillMode);
+                                   int fillMode, bool coronavirusStated = false);
+// Whether the CTAP of the code states any coronavirus support figure (boxes 471 to 474).
+bool CoronavirusFiguresStated(std::int32_t code);
 
 // ---- Pages 6 and 7: qualifying expenditure (80), losses (81), repayments (82) ------------------------------------
 int FetchCT600Page6QualifyingExpenditureBoxes();

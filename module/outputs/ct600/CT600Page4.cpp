@@ -40,6 +40,7 @@ constexpr SectionBox kReconciliationBoxes[] = {
     {8106, "Box 91", false}, {8107, "Box 92", false}, {8108, "Box 93", false}, {8109, "Box 94", true},
     {60540, "Box 540", true}, {60545, "Box 545", true}, {60555, "Box 555", true}, {60560, "Box 560", true},
     {60586, "Box 586", true},
+    {60471, "Box 471", false}, {60472, "Box 472", false}, {60473, "Box 473", false}, {60474, "Box 474", false},
 };
 
 CTAPNo CTAPNoOf(std::int32_t code) { return CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code); }
@@ -158,11 +159,24 @@ void WriteCT600Page4TaxReconciliation(const CT600Struct& r, const CT600Page4Figu
     if (fillMode == 2) WriteMoneyBoxById(GetNorthernIrelandTax(&r), nullptr, 0, fillMode, p, 30441, false);
     else if (IsDetailedReturn(fillMode))
         WriteMoneyBoxById(GetNorthernIrelandTax(&r), boxes, 16, fillMode, p, 30441, false);
-    // The coronavirus figures have no box: only the electronic return carries them.
-    WriteMoneyBoxById(figures.cjrs_received, nullptr, 0, fillMode, kCoronavirus, 51520, false);
-    WriteMoneyBoxById(figures.cjrs_overpayment, nullptr, 0, fillMode, kCoronavirus, 51521, false);
-    WriteMoneyBoxById(figures.cjrs_entitlement, nullptr, 0, fillMode, kCoronavirus, 51522, false);
-    WriteMoneyBoxById(figures.jrb_overpayments, nullptr, 0, fillMode, kCoronavirus, 51523, false);
+    // The coronavirus support schemes: boxes 471 to 474, printed and in the return (a nil figure left out of it,
+    // but for box 471, which the return's group of them always opens with).
+    const bool coronavirus = NonZero(figures.cjrs_received) || NonZero(figures.cjrs_entitlement) ||
+                             NonZero(figures.cjrs_overpayment) || NonZero(figures.jrb_overpayments);
+    WriteMoneyBoxById(figures.cjrs_received, boxes, 17, fillMode, kCoronavirus, 51520, coronavirus);
+    WriteMoneyBoxById(figures.cjrs_entitlement, boxes, 18, fillMode, kCoronavirus, 51522, false);
+    WriteMoneyBoxById(figures.cjrs_overpayment, boxes, 19, fillMode, kCoronavirus, 51521, false);
+    WriteMoneyBoxById(figures.jrb_overpayments, boxes, 20, fillMode, kCoronavirus, 51523, false);
+}
+
+bool CoronavirusFiguresStated(std::int32_t code) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const counted_ptr<CCoronavirusSupportSchemesAndOverpayments> covid =
+        busobjects::GetCoronavirusSupportSchemesAndOverpayments(client.client_ref, client.period_id,
+                                                                static_cast<int>(CTAPNoOf(code)));
+    return covid && covid->IsPopulated() &&
+           (NonZero(covid->GetCJRSAndJSSReceived()) || NonZero(covid->GetCJRSAndJSSEntitlement()) ||
+            NonZero(covid->GetCJRSAndJSSOverpayment()) || NonZero(covid->GetJRBAndOTHOOverpayments()));
 }
 
 bool FillCT600Page4TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {

@@ -14,6 +14,7 @@
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/IndicatorsDataAccess.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "taxdata/LegislationDates.h"
@@ -130,7 +131,8 @@ void Positive0(double amount, TAXI_BOXDATA* boxes, int index, int fillMode, long
 
 }  // namespace
 
-void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TAXI_BOXDATA* boxes, int fillMode) {
+void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TAXI_BOXDATA* boxes, int fillMode,
+                                   bool coronavirusStated) {
     const CT600Deductions& d = r.deductions;
     const CT600Reconciliation& rec = r.reconciliation;
     const long p = kTaxOutstanding;
@@ -144,13 +146,16 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     WriteMoneyBoxById(d.IncomeTaxDeducted, boxes, 6, fillMode, p, 30113, false);
     WriteMoneyBoxById(d.IncomeTaxRepayable, boxes, 7, fillMode, p, 30114, false);
     WriteMoneyBoxById(rec.TaxPayable, boxes, 8, fillMode, p, 30115, false);
-    // Boxes 526 to 528: the coronavirus support scheme overpayments due, the restitution tax (what it adds to the
-    // tax payable) and the self-assessment of tax payable with both.
+    // Boxes 526 to 528: the coronavirus support scheme overpayments now due, the restitution tax now payable and
+    // the self-assessment of tax payable with both. The return states box 526 whenever the CTAP states coronavirus
+    // figures (box 471 calls for it, even at nil), and box 528 with either of the other two.
+    const double restitution = RestitutionTaxBlockOf(r).k35;
     const auto selfAssessment = [&] {
-        WriteMoneyBoxById(NotBelowZero(rec.TaxPayableIncludingRestitutionTax - rec.TaxPayable), boxes, 10, fillMode,
-                          p, 30280, false);
-        WriteMoneyBoxById(rec.TaxPayableIncludingRestitutionTax, boxes, 11, fillMode, p, 30283, false);
-        WriteMoneyBoxById(d.CoronavirusOverpaymentsDue, boxes, 9, fillMode, kCoronavirus, 51519, false);
+        const bool coronavirus = coronavirusStated || NonZero(d.CoronavirusOverpaymentsDue);
+        WriteMoneyBoxById(d.CoronavirusOverpaymentsDue, boxes, 9, fillMode, kCoronavirus, 51519, coronavirus);
+        WriteMoneyBoxById(restitution, boxes, 10, fillMode, p, 30280, false);
+        WriteMoneyBoxById(rec.TaxPayableIncludingRestitutionTax, boxes, 11, fillMode, p, 30283,
+                          coronavirus || NonZero(restitution));
     };
     if (!IsDetailedReturn(fillMode)) {
         if (fillMode == 1) selfAssessment();
@@ -182,7 +187,8 @@ bool FillCT600Page5TaxOutstanding(TAXI_BOXDATA* boxes, int fillMode) {
     static_cast<void>(ReadDeductions(code));
     static_cast<void>(ReadControlledForeignCompanies(code, false));
     static_cast<void>(CalculateTaxChargeable(code));
-    WriteCT600Page5TaxOutstanding(*r, CTAPStartsBeforeLegislationDate(code), boxes, fillMode);
+    WriteCT600Page5TaxOutstanding(*r, CTAPStartsBeforeLegislationDate(code), boxes, fillMode,
+                                  CoronavirusFiguresStated(code));
     return true;
 }
 

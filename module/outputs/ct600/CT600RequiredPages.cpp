@@ -8,6 +8,7 @@
 #include "records/client/ClientRecord.h"
 #include "computation/ResearchAndDevelopmentRead.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/CharitiesDataAccess.h"
@@ -63,9 +64,11 @@ int LoadCT600DataAndRequiredPages(bool force) {
     CT600Summary& summary = r->summary;
     for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;
 
-    // What each page holds. Pages whose data have no store in this build (K and the EUFT parts of C) count as
-    // holding none.
+    // What each page holds. Pages whose data have no store in this build (the EUFT parts of C) count as holding
+    // none.
     bool present[12] = {};
+    // Page K: restitution interest keyed for the CTAP, whose restitution tax goes in box 527.
+    present[kPageK] = HasRestitutionInterest(r);
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
     present[kPageB] = r->controlled_foreign_companies.data_present == 1;
     // Page C holds the claims to group relief and what is surrendered. The surrender's consent names default to

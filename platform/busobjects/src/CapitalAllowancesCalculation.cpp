@@ -37,9 +37,10 @@ double CWDACalculation::CalculateWDV(double wdvBf, double addAIA, double /*addFY
 }
 
 double CWDACalculation::CalculateWDA(double value, int /*transitionStatus*/, long start, long end,
-                                     bool /*patentOrLicence*/, int /*businessType*/, int /*rateChangeType*/) {
+                                     bool /*patentOrLicence*/, int /*businessType*/, int rateChangeType) {
     if (!(value > 0.0)) return 0.0;
-    return value * YearlyRateForCTAP(start, end, false);
+    // Rate-change type 2: an asset whose allowances run at the special rate.
+    return value * YearlyRateForCTAP(start, end, rateChangeType == 2);
 }
 
 double CWDACalculation::CalculatePeriodWDASpecialPool(long start, long end, double addAIA, double /*addFYA100*/,

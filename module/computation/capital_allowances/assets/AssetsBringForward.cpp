@@ -1,7 +1,9 @@
 #include "computation/capital_allowances/assets/AssetsBringForward.h"
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "busobjects/HybridRateCalculation.h"
 #include "busobjects/PeriodData.h"
@@ -211,15 +213,26 @@ bool RecalculateAfterAssetChanges(std::uint32_t periodId) {
         *client = saved;
         return false;
     }
+    const counted_ptr<CAssetCollection> assets = PeriodAssets(client);
+    // What each asset's record of the period holds before its figures are removed: the asset is worked out again
+    // from it (its special rate, and its value brought forward where no earlier record of it carries one).
+    std::map<std::pair<std::uint32_t, std::uint32_t>, KeptAssetFigures> kept;
+    const std::string chart = ChartOf(client);
+    for (int i = 0; assets && i < assets->GetNumberOfAssets(); ++i) {
+        const counted_ptr<CAsset> asset = assets->GetAsset(i);
+        if (asset && ReadAssetPeriodRecord(chart.c_str(), client->period_id, asset->GetGroup(), asset->GetAssetNo()))
+            kept[{asset->GetGroup(), asset->GetAssetNo()}] =
+                KeptAssetFigures{g_AssetPeriodRecord.wdv_bf, g_AssetPeriodRecord.applies_at_ten};
+    }
     const int mask = RemoveOldAssetFiguresOfPeriod();
     wp_display("Calculating new figures...");
     bool written = false;
-    const counted_ptr<CAssetCollection> assets = PeriodAssets(client);
     for (int i = 0; assets && i < assets->GetNumberOfAssets(); ++i) {
         const counted_ptr<CAsset> asset = assets->GetAsset(i);
         if (!asset) continue;
         CopyAssetToAssetRecord(*asset);
-        if (BringAssetIntoPeriod(client, false)) written = true;
+        const auto held = kept.find({asset->GetGroup(), asset->GetAssetNo()});
+        if (BringAssetIntoPeriod(client, false, held != kept.end() ? &held->second : nullptr)) written = true;
     }
     wp_display("");
     if ((mask & (kGeneralPoolChanged | kMotorPoolChanged)) != 0)
@@ -295,7 +308,7 @@ double EstimateWDVBroughtForward(std::int32_t businessType, long periodStart) {
     return value < 1 ? 1 : value;
 }
 
-void BuildBroughtForwardFigures(ASSET_PERIOD_DATA& w) {
+bool BuildBroughtForwardFigures(ASSET_PERIOD_DATA& w) {
     G_CURRENCY* client = &g_CTaxCurrency;
     const long start = client->period_start.GetDay();
     if (ass_rec.purchase_date < start) {
@@ -323,7 +336,7 @@ void BuildBroughtForwardFigures(ASSET_PERIOD_DATA& w) {
             w.applies_at_ten = old.applies_at_ten;
         }
         if (!carried) w.wdv_bf = EstimateWDVBroughtForward(client->business_type, start);
-        return;
+        return carried;
     }
     const double value = BTSHFunctions::round(ass_rec.initial_wdv);
     w.add_value = value < 1 ? 1 : value;  // an asset of nil or tiny value still counts as an addition
@@ -333,6 +346,7 @@ void BuildBroughtForwardFigures(ASSET_PERIOD_DATA& w) {
         const CCTAP* ctap = CTAPOf(client, n);
         if (ctap != nullptr && ctap->IsInPeriod(ass_rec.purchase_date)) SetAdditionOf(w, n, w.add_value);
     }
+    return false;
 }
 
 int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& w, bool fromSingleAssetEntry) {
@@ -396,7 +410,7 @@ int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& w, bool fromSingleAssetEntry) {
     return status;
 }
 
-bool BringAssetIntoPeriod(G_CURRENCY* client, bool fromSingleAssetEntry) {
+bool BringAssetIntoPeriod(G_CURRENCY* client, bool fromSingleAssetEntry, const KeptAssetFigures* kept) {
     if (client == nullptr || client->account_period == nullptr) return false;
     const long start = client->period_start.GetDay();
     const long end = client->period_end.GetDay();
@@ -406,7 +420,12 @@ bool BringAssetIntoPeriod(G_CURRENCY* client, bool fromSingleAssetEntry) {
     if (WasAssetTransferredToPool(ChartOf(client).c_str(), client->client_no, end, ass_rec.group, ass_rec.asset_no))
         return false;
     ASSET_PERIOD_DATA work{};
-    BuildBroughtForwardFigures(work);
+    const bool carried = BuildBroughtForwardFigures(work);
+    if (kept != nullptr) {
+        work.applies_at_ten = kept->applies_at_ten;
+        // A value carried from the earlier record goes before the one held; the one held before an estimate.
+        if (!carried && ass_rec.purchase_date < start && kqdoubcmp(kept->wdv_bf, 0.0) > 0) work.wdv_bf = kept->wdv_bf;
+    }
     return BuildAssetPeriodRecord(work, fromSingleAssetEntry) == kBsOk;
 }
 

@@ -44,9 +44,16 @@ void SelectAccountPeriod(std::uint32_t periodId);
 // The old figures of the period removed ("Deleting old asset figures for this period") when it has records: the
 // answer of ClearAssetFiguresOfPeriod for the current trade, else 0.
 int RemoveOldAssetFiguresOfPeriod();
+// What an asset's record of a period held before its figures were removed, which working the asset out again keeps:
+// its value brought forward and its special-rate mark.
+struct KeptAssetFigures {
+    double wdv_bf = 0;
+    char applies_at_ten = 0;
+};
 // Builds and writes `ass_rec`'s record of the client record's period. False, writing nothing, for a pooled asset,
-// one bought after the period or disposed of before it, and one transferred to a pool in an earlier period.
-bool BringAssetIntoPeriod(G_CURRENCY* client, bool fromSingleAssetEntry);
+// one bought after the period or disposed of before it, and one transferred to a pool in an earlier period. With
+// `kept`, the record takes its special-rate mark, and its value brought forward when no earlier record carries one.
+bool BringAssetIntoPeriod(G_CURRENCY* client, bool fromSingleAssetEntry, const KeptAssetFigures* kept = nullptr);
 // Every asset of the collection that has no asset period of the period yet (matched by category and number).
 void BringForwardAssetsWithoutPeriodRecords(const counted_ptr<CAssetCollection>& assets);
 
@@ -58,8 +65,8 @@ bool WasAssetTransferredToPool(const char* chartCode, std::uint32_t clientNo, lo
 // its WDA start date to `periodStart` (each year's allowance limited for a car), at least 1.
 double EstimateWDVBroughtForward(std::int32_t businessType, long periodStart);
 // The work figures carried into the period (W): the value brought forward, or the addition of an asset bought in
-// the period.
-void BuildBroughtForwardFigures(ASSET_PERIOD_DATA& work);
+// the period. True when the value brought forward was carried from the asset's record of the previous period.
+bool BuildBroughtForwardFigures(ASSET_PERIOD_DATA& work);
 // The period's record built in `g_AssetPeriodRecord` from the work figures, with an allowance for each CTAP, and
 // written. The store's status (0 written).
 [[nodiscard]] int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& work, bool fromSingleAssetEntry);

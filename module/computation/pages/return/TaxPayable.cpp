@@ -12,6 +12,7 @@
 #include "computation/CorporationTaxComputation.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -58,18 +59,23 @@ double DoubleAt(const unsigned char* bytes, std::size_t offset) {
 }
 
 // Figures of other pages' blocks kept as byte images of their records:
-//   ring-fence section: 112 of the record the tax at the supplementary charge rate;
-//   restitution tax block: 96 the total restitution tax.
+//   ring-fence section: 112 of the record the tax at the supplementary charge rate.
 
 double InvestmentReliefTotal(const CT600Struct& r) { return r.investment_relief.total; }
 double RingFenceTaxAtSupplementaryRate(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.record232.data, 112); }
-double RestitutionTax(const CT600Struct& r) { return DoubleAt(r.restitution_tax.data, 96); }
+// The restitution tax now payable (K35, box 527): the total restitution tax less the tax already withheld.
+double RestitutionTaxNowPayable(const CT600Struct& r) { return RestitutionTaxBlockOf(r).k35; }
 
 }  // namespace
 
 double RingFenceSupplementaryCharge(const CT600Struct& r) { return r.ring_fence_trades.TaxAt10Percent; }
 
 double RingFenceTaxAtSupplementaryChargeRate(const CT600Struct& r) { return RingFenceTaxAtSupplementaryRate(r); }
+
+double CoronavirusOverpaymentsNowDue(double received, double entitlement, double alreadyAssessed,
+                                     double otherOverpayments) {
+    return kqround(received + otherOverpayments - (entitlement + alreadyAssessed), 2, 2);
+}
 
 CT600Deductions* TaxPayableCache(std::int32_t code) { return g_caches.For(code); }
 
@@ -165,20 +171,24 @@ std::int32_t ReadDeductions(std::int32_t code) {
         b.IncomeTaxRepayable = Floor(b.IncomeTaxDeducted - b.TaxChargeable);
     }
 
-    // 15. Self-assessment of tax payable, with restitution tax from the third edition on.
-    if (thirdEdition) {
-        ReadRestitutionTax(code, true);
-        r->reconciliation.TaxPayableIncludingRestitutionTax =
-            taxPayable + RestitutionTax(*r) + b.CoronavirusOverpaymentsDue;
-    }
-
-    // 16. The coronavirus overpayments now due, from the business objects when they hold the CTAP's figure;
-    // otherwise the stored figure stands.
+    // 15. The coronavirus overpayments now due, worked out from the four figures the business objects hold for the
+    // CTAP (boxes 471 to 474); without them the stored figure stands. Worked out before the self-assessment, which
+    // adds them.
     if (const counted_ptr<CCoronavirusSupportSchemesAndOverpayments> coronavirus =
             busobjects::GetCoronavirusSupportSchemesAndOverpayments(g_CTaxCurrency.client_ref,
                                                                     g_CTaxCurrency.period_id, ctapNo);
         coronavirus != nullptr && coronavirus->IsPopulated())
-        b.CoronavirusOverpaymentsDue = coronavirus->GetCoronavirusSupportSchemesOverpaymentsNowDue();
+        b.CoronavirusOverpaymentsDue = CoronavirusOverpaymentsNowDue(
+            coronavirus->GetCJRSAndJSSReceived(), coronavirus->GetCJRSAndJSSEntitlement(),
+            coronavirus->GetCJRSAndJSSOverpayment(), coronavirus->GetJRBAndOTHOOverpayments());
+
+    // 16. Self-assessment of tax payable (box 528), from the third edition on: the tax payable (525), the
+    // coronavirus overpayments now due (526) and the restitution tax now payable (527).
+    if (thirdEdition) {
+        ReadRestitutionTax(code, true);
+        r->reconciliation.TaxPayableIncludingRestitutionTax =
+            taxPayable + b.CoronavirusOverpaymentsDue + RestitutionTaxNowPayable(*r);
+    }
     return 1;
 }
 

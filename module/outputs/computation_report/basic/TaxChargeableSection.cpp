@@ -16,6 +16,7 @@
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "ncd/NCDMemos.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
@@ -369,8 +370,8 @@ double PrintTaxCalculation(double ct) {
         if (Above(credit.amount)) f += credit.amount;
     const double g = e - f;
     (void)ReadRestitutionTax(g_ComputeCTAPCode, false);  // a page not read keeps its figures as they stand
-    double restitution = 0.0;  // the restitution tax page's tax due, as the tax payable page reads it
-    std::memcpy(&restitution, r->restitution_tax.data + 96, sizeof restitution);
+    // The restitution tax now payable, as the self-assessment of tax payable (box 528) adds it.
+    const double restitution = RestitutionTaxBlockOf(*r).k35;
     const double overpayments = r->deductions.CoronavirusOverpaymentsDue;
     const double k = g + restitution + overpayments;
 

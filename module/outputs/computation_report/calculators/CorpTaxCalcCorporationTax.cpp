@@ -14,6 +14,7 @@
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/TaxChargeableCalculation.h"
 #include "ncd/NCDFinancialYearData.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
@@ -72,12 +73,9 @@ std::string FractionText(long numerator, long denominator) {
     return text;
 }
 
-// The restitution tax the return's restitution page holds (its tax due).
-double RestitutionTaxOf(const CT600Struct& r) {
-    double amount = 0.0;
-    std::memcpy(&amount, r.restitution_tax.data + 96, sizeof amount);
-    return amount;
-}
+// The restitution tax now payable the return's restitution page holds (its total less the tax already withheld),
+// which the self-assessment of tax payable (box 528) adds.
+double RestitutionTaxOf(const CT600Struct& r) { return RestitutionTaxBlockOf(r).k35; }
 
 // The larger of the keyed bank levy and the CFC page's bank levy (a plain comparison).
 double BankLevyOf(const CT600Struct& r) {

@@ -28,6 +28,9 @@ double Apportioned(double interest, std::uint32_t days, long ctapDays) {
     return kqround(interest * (static_cast<double>(days) / static_cast<double>(ctapDays)), 0, 2);
 }
 
+// Restitution interest is charged at 45% whatever the financial year (CTA 2010 s357YW), not at the main rate.
+constexpr double kRestitutionInterestRate = 45.0;
+
 double TaxAt(double rate, double amount) { return kqround(rate / 100.0 * amount, 2, 2); }
 
 }  // namespace
@@ -53,14 +56,14 @@ void CalculateRestitutionTax(std::int32_t code, RestitutionTaxBlock& block) {
         if (first.days > 0) {
             block.year1 = d->fy1_year;
             block.interest1 = Apportioned(block.interest, first.days, days);
-            block.rate1 = first.rate;
+            block.rate1 = kRestitutionInterestRate;
             block.tax1 = TaxAt(block.rate1, block.interest1);
         }
         const FinancialYearSlice& second = d->fy_slices[1];
         if (d->fy2_year > 0 && second.days > 0) {
             block.year2 = d->fy2_year;
             block.interest2 = Apportioned(block.interest, second.days, days);
-            block.rate2 = second.rate;
+            block.rate2 = kRestitutionInterestRate;
             block.tax2 = TaxAt(block.rate2, block.interest2);
         }
     }

@@ -18,6 +18,12 @@ double RingFenceSupplementaryCharge(const CT600Struct& r);
 // The ring-fence section's tax at the supplementary charge rate, which the version-3 tax chargeable adds.
 double RingFenceTaxAtSupplementaryChargeRate(const CT600Struct& r);
 
+// Box 526, the coronavirus support schemes overpayments now due: the grants received (box 471) and the job retention
+// bonus and other overpayments (474) less the grants the company was entitled to (472) and the overpayments already
+// assessed or disclosed (473).
+double CoronavirusOverpaymentsNowDue(double received, double entitlement, double alreadyAssessed,
+                                     double otherOverpayments);
+
 // Declared with the other return-page readers:
 //   std::int32_t ReadDeductions(std::int32_t code);  loads and works out the block, the tax payable and the
 //                                                    self-assessment of tax payable

@@ -25,6 +25,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "forms/FormHelper.h"
+#include "forms/format.h"
 #include "helpers/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -411,8 +412,10 @@ void CapitalAllowancesPooledDialog::ShowCTAP() {
         if (PreviousAccountingPeriod(client_, &previous, &previousCTAPs)) {
             if (!Ticked(kOverride)) g->wdv_bf = prev_general_wdvcf_;
         } else {
-            SetTick(kOverride, g->wdv_bf != 0);
-            r->override_gp_wdvbf = g->wdv_bf != 0 ? 1 : 0;
+            // No earlier period: the b/f is keyed, ticked as kept (or where a b/f is held).
+            const bool overridden = r->override_gp_wdvbf != 0 || g->wdv_bf != 0;
+            SetTick(kOverride, overridden);
+            r->override_gp_wdvbf = overridden ? 1 : 0;
         }
     }
     LayOut();
@@ -760,11 +763,9 @@ void CapitalAllowancesPooledDialog::Refresh() {
 
 long CapitalAllowancesPooledDialog::field_exit(long field, unsigned long* /*key*/, int exit_code, bool& /*flag*/) {
     if (ctap_data_ == nullptr) return 0;
-    if (exit_code == FP_EXIT_FORM) {
-        if (IsIn(field, {kMain.fya100, kFYA50, kFYA40, kSpecial.fya100})) FYACheck(field, exit_code);
-        if (IsIn(field, {kMain.wda, kMotor.wda, kSpecial.wda})) WDACheck(field);
-        return 0;
-    }
+    // The field OK leaves is taken and checked as when any other exit leaves it, so that the figure keyed last is
+    // kept, or refused and the form kept open on it; the CTAP picker changes nothing then.
+    if (exit_code == FP_EXIT_FORM && field == kPicker) return 0;
     const long stay = Dispatch(field, exit_code);
     if (ctap_data_ != nullptr) Refresh();
     return stay;
@@ -843,9 +844,10 @@ long CapitalAllowancesPooledDialog::Dispatch(long field, int exitCode) {
         case 4172:
             if (pushed) MaxWDA(field), set_form_data_changed(true);
             break;
-        case kTransfer: s->fromLLP = Money(field); break;
-        case 4142: AIACheck(true); break;
-        case 4180: AIACheck(false); break;
+        // The transfer from the long-life pool joins the special-rate pool as its additions do.
+        case kTransfer: takeAmount(field, s->fromLLP, s, false); break;
+        case 4142: return AIACheck(true);
+        case 4180: return AIACheck(false);
         case 4171: AdditionsAIACheck(true); break;
         case 4182: AdditionsAIACheck(false); break;
         case 4190:
@@ -965,11 +967,22 @@ double CapitalAllowancesPooledDialog::ShortLifeAIA() const {
     return CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(client_, selected_ctap_, 0);
 }
 
-void CapitalAllowancesPooledDialog::AIACheck(bool main) {
+long CapitalAllowancesPooledDialog::AIACheck(bool main) {
     const PoolControls& c = main ? kMain : kSpecial;
     const PoolControls& other = main ? kSpecial : kMain;
     ap_data* p = BlockOf(ctap_data_, c);
     const double before = p->aia;
+    // The allowance is claimed on the pool's AIA additions and cannot be more than they are: refused, naming both
+    // figures, and the cursor stays in the field.
+    if (kqdoubcmp(Money(c.aia), Money(c.add_aia)) > 0) {
+        const char* pool = main ? "General Pool" : "Special rate pool";
+        wp_messagebox(CStringTableDEvu::GetString(547).c_str(),
+                      ("The AIA (" + std::string(pool) + ") of " + fp::FormatMoney(Money(c.aia)) +
+                       " is more than the additions of " + fp::FormatMoney(Money(c.add_aia)) +
+                       " it is claimed on (Additions AIA, " + pool + ").\nPlease amend the AIA or its additions.")
+                          .c_str());
+        return c.aia;
+    }
     const double limit = AIALimit();
     const double shortLife = ShortLifeAIA();
     const double available = limit - shortLife;
@@ -977,13 +990,13 @@ void CapitalAllowancesPooledDialog::AIACheck(bool main) {
     if (Money(kSpecial.aia) + Money(kMain.aia) > available) {
         wp_messagebox(CStringTableDEvu::GetString(547).c_str(),
                       AIALimitWarning::GetWarning(limit, available, shortLife, Money(other.aia)).c_str());
-        p->add_aia = p->aia = std::max(0.0, available - Money(other.aia));
-    } else {
-        p->add_aia = p->aia;
-        SetMoney(c.add_aia, Money(c.aia));
+        p->aia = std::max(0.0, available - Money(other.aia));
     }
+    // The additions keyed stay as they are: what they hold above the AIA goes into the pool.
+    p->add_aia = Money(c.add_aia);
     // The CTAP's AIA used follows what the pool keeps.
     ctap_data_->aia_used += p->aia - before;
+    return 0;
 }
 
 void CapitalAllowancesPooledDialog::AdditionsAIACheck(bool main) {
@@ -1166,13 +1179,15 @@ void CapitalAllowancesPooledDialog::SaveSelectedCTAP() {
     s.aia = Money(kSpecial.aia), s.add_aia = Money(kSpecial.add_aia);
     s.add_aia_fy1 = Money(kSpecial.row1), s.add_aia_fy2 = Money(kSpecial.row2), s.add_aia_fy3 = Money(kSpecial.row3);
     s.write_off_small_pool_value = Money(kSpecial.write_off);
+    s.fromLLP = Money(kTransfer);
     s.bchg = Money(kSpecial.bchg), s.wdvcf = Money(kSpecial.cf);
     ScreenPoolsToStore store;
     store.general = &g;
     store.motor = show_motor_pool_ ? &m : nullptr;
     store.special = show_special_pool_ ? &s : nullptr;
     store.override_bf = Ticked(kOverride) ? 1 : 0;
-    store.pooled_additions_100 = ctap_data_->pooled_additions_100;
+    ctap_data_->pooled_additions_100 = Money(kPooled100);
+    store.pooled_additions_100 = Money(kPooled100);
     StoreScreenPoolsInPeriodData(period_data_.at(selected_ctap_), store);
 }
 

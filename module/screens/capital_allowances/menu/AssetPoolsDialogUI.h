@@ -94,7 +94,7 @@ private:
     void WDACheck(long field);
     void MaxFYA(long button);
     void MaxWDA(long button);
-    void AIACheck(bool main);
+    long AIACheck(bool main);
     void AdditionsAIACheck(bool main);
     long AIARowCheck(long field);
     void WriteOffAmount(bool main);

@@ -85,17 +85,16 @@ private:
         return false;
     }
 
-    // Stores the CTAP's figures, keeping the overpayments now due the object holds, then refreshes the CTAP's
-    // tax payable. False, said, when the store failed.
+    // Stores the CTAP's figures with the overpayments now due worked out from them (box 526), then refreshes the
+    // CTAP's tax payable. False, said, when the store failed.
     bool Save() {
-        const auto stored = busobjects::GetCoronavirusSupportSchemesAndOverpayments(client_, periodId_,
-                                                                                    static_cast<int>(ctap_));
         CoronavirusSupportFigures f;
-        f.overpayments_now_due = stored ? stored->GetCoronavirusSupportSchemesOverpaymentsNowDue() : 0.0;
         f.cjrs_received = received_.get();
         f.cjrs_entitlement = entitlement_.get();
         f.cjrs_overpayment = overpayment_.get();
         f.jrb_overpayments = jrb_.get();
+        f.overpayments_now_due =
+            CoronavirusOverpaymentsNowDue(f.cjrs_received, f.cjrs_entitlement, f.cjrs_overpayment, f.jrb_overpayments);
         if (!CCoronavirusSupportSchemesAndOverpayments::Store(client_, periodId_, static_cast<int>(ctap_), f)) {
             wp_messagebox(kTitle, "^eThe coronavirus support figures could not be saved.");
             return false;

@@ -952,7 +952,9 @@ void LoadAssetIntoForm() {
         }
     }
     Enable(kEnviron, EnvironQualifies());
-    SetAssetTick(kEnviron, EnvironQualifies() && a.environ_friend_flag == 'Y');
+    // The tick shows what the asset holds, whether or not the period gives the allowance it stands for; a change
+    // of the asset keeps it unless the person clears it.
+    SetAssetTick(kEnviron, a.environ_friend_flag == 'Y');
     SetAssetTick(kNoAIA, a.do_not_apply_aia == 'Y');
     SetAssetTick(kExclude, a.CAexclude_flag != 'N');
     SetAssetTick(kNoFYA, a.no_fya_flag == 'Y');

@@ -124,9 +124,10 @@ TEST_F(AssetPoolsScreenTest, ThePoolEditedLastIsCutBackToWhatTheLimitLeaves) {
         const char* script;
         double main, special;
     } cases[] = {
-        {"set 4142 = 900000\nset 4180 = 200000\nset 4133 = 0\nok\n", 900000, 100000},
-        {"set 4180 = 300000\nset 4142 = 800000\nset 4133 = 0\nok\n", 700000, 300000},
-        {"set 4142 = 1200000\nset 4180 = 50\nset 4133 = 0\nok\n", 1000000, 0},  // never below 0
+        {"set 4171 = 900000\nset 4182 = 200000\nset 4133 = 0\nok\n", 900000, 100000},
+        {"set 4182 = 300000\nset 4171 = 800000\nset 4133 = 0\nok\n", 700000, 300000},
+        {"set 4171 = 1200000\nset 4182 = 50\nset 4133 = 0\nok\n", 1000000, 0},  // never below 0
+        {"set 4171 = 900000\nset 4182 = 200000\nok\n", 900000, 100000},         // the pool keyed last, by OK
     };
     for (const Case& c : cases) {
         StorePools(1, [](CPeriodData& d) { d.SetGp_aia(0), d.SetGp_add_aia(0), d.SetSp_aia(0), d.SetSp_add_aia(0); });
@@ -144,8 +145,78 @@ TEST_F(AssetPoolsScreenTest, AnAcceptedAIAMovesTheAIAUsedByWhatThePoolKeeps) {
     StorePools(1, [](CPeriodData& d) { d.SetGp_aia(1000), d.SetGp_add_aia(1000); });
     Result(1)->aia_used = 1000;
     auto dialog = Dialog();
-    EXPECT_TRUE(Run(dialog, "set 4142 = 4000\nset 4133 = 0\nok\n"));
+    EXPECT_TRUE(Run(dialog, "set 4171 = 4000\nset 4133 = 0\nok\n"));
     EXPECT_DOUBLE_EQ(Result(1)->aia_used, 4000);
+    // An AIA below its additions: the AIA used falls by what the pool gives up, the additions stay as keyed.
+    auto lower = Dialog();
+    EXPECT_TRUE(Run(lower, "set 4142 = 3000\nset 4133 = 0\nok\n"));
+    EXPECT_DOUBLE_EQ(Result(1)->aia_used, 3000);
+    EXPECT_DOUBLE_EQ(Stored(1).GetGp_add_aia(), 4000);
+    EXPECT_DOUBLE_EQ(Stored(1).GetGp_aia(), 3000);
+}
+
+// An AIA above the additions it is claimed on is refused, naming both figures, whether its field is left for
+// another or by OK; the cursor stays in it and nothing is stored until it is put right.
+TEST_F(AssetPoolsScreenTest, AnAIAAboveItsAdditionsIsRefusedNamingBoth) {
+    LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
+    StorePools(1, [](CPeriodData&) {});
+    struct Case {
+        const char* script;
+        const char* told;
+    } cases[] = {
+        {"set 4171 = 1005\nset 4142 = 1009\nset 4133 = 0\n",
+         "The AIA (General Pool) of 1,009.00 is more than the additions of 1,005.00"},
+        {"set 4171 = 1005\nset 4142 = 1009\nok\n",
+         "The AIA (General Pool) of 1,009.00 is more than the additions of 1,005.00"},
+        {"set 4182 = 20\nset 4180 = 21\nok\n",
+         "The AIA (Special rate pool) of 21.00 is more than the additions of 20.00"},
+        {"set 4142 = 1\nok\n", "The AIA (General Pool) of 1.00 is more than the additions of 0.00"},
+    };
+    for (const Case& c : cases) {
+        StorePools(1, [](CPeriodData& d) { d.SetGp_aia(0), d.SetGp_add_aia(0), d.SetSp_aia(0), d.SetSp_add_aia(0); });
+        auto dialog = Dialog();
+        EXPECT_FALSE(Run(dialog, c.script)) << c.script;
+        ASSERT_TRUE(agent_.Failure().has_value()) << c.script;  // the cursor stayed in the AIA
+        EXPECT_TRUE(agent_.transcript().Contains(c.told)) << c.script;
+        EXPECT_DOUBLE_EQ(Stored(1).GetGp_aia(), 0) << c.script;
+        EXPECT_DOUBLE_EQ(Stored(1).GetSp_aia(), 0) << c.script;
+    }
+    // Put right, it is taken: 1,005 of additions, 1,000 of AIA.
+    auto dialog = Dialog();
+    EXPECT_TRUE(Run(dialog, "set 4171 = 1005\nset 4142 = 1009\nok\nanswer OK\nset 4142 = 1000\nok\n"))
+        << (agent_.Failure() ? agent_.Failure()->Message() : "");
+    EXPECT_DOUBLE_EQ(Stored(1).GetGp_add_aia(), 1005);
+    EXPECT_DOUBLE_EQ(Stored(1).GetGp_aia(), 1000);
+}
+
+// The transfer from the long-life pool, the override of the b/f and the pooled additions at 100% are kept through
+// OK, the field keyed last included, and the screen opens on them again.
+TEST_F(AssetPoolsScreenTest, TheTransferTheOverrideAndThePooledAdditionsReopenAsKeyed) {
+    LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
+    StorePools(1, [](CPeriodData&) {});
+    struct Case {
+        const char* script;
+    } cases[] = {
+        {"set 4173 = 1173\ntick 4159\nset 4112 = 5000\nset 4179 = 1179\nok\n"},  // 4179 keyed last
+        {"set 4179 = 1179\ntick 4159\nset 4112 = 5000\nset 4173 = 1173\nok\n"},  // 4173 keyed last
+    };
+    for (const Case& c : cases) {
+        StorePools(1, [](CPeriodData& d) {
+            d.SetSp_fromLLP(0), d.SetPooled_additions_at_100_percent(0), d.SetOverride_gp_wdvbf(0), d.SetGp_wdv_bf(0);
+        });
+        auto dialog = Dialog();
+        EXPECT_TRUE(Run(dialog, c.script)) << c.script << (agent_.Failure() ? agent_.Failure()->Message() : "");
+        EXPECT_DOUBLE_EQ(Stored(1).GetSp_fromLLP(), 1173) << c.script;
+        EXPECT_DOUBLE_EQ(Stored(1).GetPooled_additions_at_100_percent(), 1179) << c.script;
+        EXPECT_EQ(Stored(1).GetOverride_gp_wdvbf(), 1) << c.script;
+        EXPECT_DOUBLE_EQ(Stored(1).GetGp_wdv_bf(), 5000) << c.script;
+        auto again = Dialog();
+        EXPECT_TRUE(Run(again, "expect field 4173 = 1,173.00\nexpect field 4179 = 1,179.00\n"
+                               "expect field 4159 = ticked\nexpect field 4112 = 5,000.00\nok\n"))
+            << c.script << (agent_.Failure() ? agent_.Failure()->Message() : "");
+        // The special-rate pool takes the transfer: its c/f is the transfer less its WDA (6% of 1,173 = 70).
+        EXPECT_DOUBLE_EQ(Stored(1).GetSp_wdvcf(), 1173 - 70) << c.script;
+    }
 }
 
 TEST_F(AssetPoolsScreenTest, AnAIARowCutBackKeepsTheCursor) {

@@ -22,6 +22,7 @@
 #include "electronicreturn/ElementMap.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "practice/bankdetails.h"
 #include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
@@ -337,24 +338,42 @@ TEST_F(MainPagesTest, Page4NonCorporateDistributionBoxesFollowTheHighestRate) {
     }
 }
 
-TEST_F(MainPagesTest, Page4CoronavirusFiguresNeverPrintAndTheShortReturnKeepsOnlyTaxAlreadyPaid) {
+TEST_F(MainPagesTest, Page4CoronavirusFiguresPrintInBoxes471To474AndTheShortReturnKeepsOnlyTaxAlreadyPaid) {
     r_->reconciliation.TaxAlreadyPaid = 120;
     r_->reconciliation.TaxPayable = 1000;
     CT600Page4Figures figures;
     figures.cjrs_received = 5000;
+    figures.cjrs_entitlement = 3000;
+    figures.cjrs_overpayment = 0;
+    figures.jrb_overpayments = 250;
     figures.rd_only_credit = 10;
     Detailed(false);
     UseLayout(kLayoutMainShort);
-    TAXI_BOXDATA boxes[17] = {};
-    const long ids[17] = {8102, 8103, 8126, 8104, 8105, 8125, 8123, 8124, 8106,
-                          8107, 8108, 8109, 60540, 60545, 60555, 60560, 60586};
+    TAXI_BOXDATA boxes[21] = {};
+    const long ids[21] = {8102, 8103, 8126, 8104, 8105, 8125, 8123, 8124, 8106, 8107, 8108,
+                          8109, 60540, 60545, 60555, 60560, 60586, 60471, 60472, 60473, 60474};
     for (int i = 8; i < 11; ++i) ASSERT_EQ(taxi_getbox(layout_, ids[i], 0, &boxes[i]), 0);
+    for (int i = 17; i < 21; ++i) ASSERT_EQ(taxi_getbox(layout_, ids[i], 0, &boxes[i]), 0);
     WriteCT600Page4TaxReconciliation(*r_, figures, boxes, 1);
     EXPECT_EQ(Box(8106), "120.00");
     EXPECT_FALSE(Written(8107));  // fetched, but the short return leaves them empty
     EXPECT_FALSE(Written(8108));
+    EXPECT_EQ(Box(60471), "5000.00");
+    EXPECT_EQ(Box(60472), "3000.00");
+    EXPECT_EQ(Box(60474), "250.00");
     WriteCT600Page4TaxReconciliation(*r_, figures, nullptr, 2);
     EXPECT_EQ(Element("CJRSreceived"), "5000.00");
+    EXPECT_EQ(Element("CJRSdue"), "3000.00");
+    EXPECT_EQ(Element("CJRSoverpaymentAlreadyAssessed"), "-");  // a nil figure is left out of the return
+    EXPECT_EQ(Element("JobRetentionBonusOverpayment"), "250.00");
+
+    // Other overpayments alone: box 471 is stated at nil, as the return's group of the four opens with it.
+    Library().Clear();
+    figures.cjrs_received = figures.cjrs_entitlement = 0;
+    WriteCT600Page4TaxReconciliation(*r_, figures, nullptr, 2);
+    EXPECT_EQ(Element("CJRSreceived"), "0.00");
+    EXPECT_EQ(Element("CJRSdue"), "-");
+    EXPECT_EQ(Element("JobRetentionBonusOverpayment"), "250.00");
 }
 
 // ---- Page 5 ------------------------------------------------------------------------------------------------------
@@ -393,6 +412,47 @@ TEST_F(MainPagesTest, Page5TaxOutstandingForcesTheCFCTaxWhenPageBIsRequired) {
     r_->summary.supplementary_page_required[kPageA] = 1;
     WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
     EXPECT_EQ(Element("TaxPayableUnderS419ICTA"), "3250.00");
+}
+
+// Boxes 526 to 528: the coronavirus overpayments now due, the restitution tax now payable (K35) and box 528 their
+// sum with box 525, printed and stated; box 526 stated even at nil once the CTAP states coronavirus figures (box 471
+// calls for it), and box 528 with either of the others.
+TEST_F(MainPagesTest, Page5SelfAssessmentAddsTheCoronavirusOverpaymentsAndTheRestitutionTaxNowPayable) {
+    struct Case {
+        double payable, overpayments, restitution;
+        bool stated;
+        const char *box526, *box527, *box528;
+    } cases[] = {
+        {41785.21, 2750, 0, true, "2750.00", "-", "44535.21"},
+        {41785.21, 0, 0, true, "0.00", "-", "41785.21"},  // received all due: 526 at nil
+        {41785.21, 0, 4500, false, "-", "4500.00", "46285.21"},
+        {1000, 2750, 3500, true, "2750.00", "3500.00", "7250.00"},
+        {500, 0, 0, false, "-", "-", "500.00"},  // neither: 528 only as a figure
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box528);
+        Library().Clear();
+        r_->reconciliation.TaxPayable = c.payable;
+        r_->deductions.CoronavirusOverpaymentsDue = c.overpayments;
+        RestitutionTaxBlock k{};
+        k.k20 = c.restitution + 100;  // the total, of which 100 was withheld
+        k.k25 = 100;
+        k.k35 = c.restitution;
+        SetRestitutionTaxBlock(*r_, k);
+        r_->reconciliation.TaxPayableIncludingRestitutionTax = c.payable + c.overpayments + c.restitution;
+        WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2, c.stated);
+        EXPECT_EQ(Element("CJRSoverpaymentsNowDue"), c.box526);
+        EXPECT_EQ(Element("RestitutionTax"), c.box527);
+        EXPECT_EQ(Element("TaxPayableIncludingRestitutionTax"), c.box528);
+
+        UseLayout(kLayoutMainDetailed);
+        TAXI_BOXDATA boxes[15] = {};
+        const long ids[3] = {60526, 60527, 60528};
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(taxi_getbox(layout_, ids[i], 0, &boxes[9 + i]), 0);
+        WriteCT600Page5TaxOutstanding(*r_, false, boxes, 1, c.stated);
+        EXPECT_EQ(Box(60528), c.box528);
+        EXPECT_EQ(Box(60527), std::string(c.box527) == "-" ? "0.00" : c.box527);
+    }
 }
 
 TEST_F(MainPagesTest, Page5Indicators) {

@@ -107,7 +107,7 @@ TEST_F(BusinessObjectReliefs, TheLoansTickOfBoxA70FollowsTheLoansAndAStoredTickS
     EXPECT_EQ(Return(6).deductions.CT600ABoxCompleted, 1);
 }
 
-TEST_F(BusinessObjectReliefs, CoronavirusOverpaymentsComeFromTheBusinessObjectsAndCountOnceStored) {
+TEST_F(BusinessObjectReliefs, CoronavirusOverpaymentsAreWorkedOutFromBoxes471To474AndCountAtOnce) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     ReadDeductions(6);
     Return(6).deductions.CoronavirusOverpaymentsDue = 75;
@@ -115,15 +115,33 @@ TEST_F(BusinessObjectReliefs, CoronavirusOverpaymentsComeFromTheBusinessObjectsA
     ReadDeductions(6);
     EXPECT_DOUBLE_EQ(Return(6).deductions.CoronavirusOverpaymentsDue, 75) << "nothing held: the stored figure";
     const double withStored = Return(6).reconciliation.TaxPayableIncludingRestitutionTax;
+    const double payable = Return(6).reconciliation.TaxPayable;
+    EXPECT_DOUBLE_EQ(withStored, payable + 75);
 
-    ASSERT_TRUE(CCoronavirusSupportSchemesAndOverpayments::Store(Client(), PeriodId(), 1, 2500));
+    // Box 526 is boxes 471 and 474 less boxes 472 and 473, whatever figure the object holds beside them:
+    // 10,000 + 250 - (6,000 + 1,500) = 2,750; box 528 adds it at the first read.
+    CoronavirusSupportFigures f;
+    f.overpayments_now_due = 2500;
+    f.cjrs_received = 10000;
+    f.cjrs_entitlement = 6000;
+    f.cjrs_overpayment = 1500;
+    f.jrb_overpayments = 250;
+    ASSERT_TRUE(CCoronavirusSupportSchemesAndOverpayments::Store(Client(), PeriodId(), 1, f));
     ReadDeductions(6);
-    EXPECT_DOUBLE_EQ(Return(6).deductions.CoronavirusOverpaymentsDue, 2500);
-    // The self-assessment counts the figure the block held before the business objects were asked.
-    EXPECT_DOUBLE_EQ(Return(6).reconciliation.TaxPayableIncludingRestitutionTax, withStored);
+    EXPECT_DOUBLE_EQ(Return(6).deductions.CoronavirusOverpaymentsDue, 2750);
+    EXPECT_DOUBLE_EQ(Return(6).reconciliation.TaxPayableIncludingRestitutionTax, payable + 2750);
     ASSERT_EQ(WriteDeductions(6, false), 1);
     ReadDeductions(6);
-    EXPECT_DOUBLE_EQ(Return(6).reconciliation.TaxPayableIncludingRestitutionTax, withStored - 75 + 2500);
+    EXPECT_DOUBLE_EQ(Return(6).reconciliation.TaxPayableIncludingRestitutionTax, payable + 2750);
+
+    // Everything received was due: nothing is now due.
+    f.cjrs_entitlement = 10000;
+    f.cjrs_overpayment = 0;
+    f.jrb_overpayments = 0;
+    ASSERT_TRUE(CCoronavirusSupportSchemesAndOverpayments::Store(Client(), PeriodId(), 1, f));
+    ReadDeductions(6);
+    EXPECT_DOUBLE_EQ(Return(6).deductions.CoronavirusOverpaymentsDue, 0);
+    EXPECT_DOUBLE_EQ(Return(6).reconciliation.TaxPayableIncludingRestitutionTax, payable);
 }
 
 TEST_F(BusinessObjectReliefs, ABroughtForwardDeficitWhoseSplitIsRedoneIsOfferedForSurrender) {

@@ -1,5 +1,6 @@
 // Restitution tax: the two stored amounts of record 253, the interest apportioned over the CTAP's financial years
-// by days and taxed at each year's rate, the totals, and the screen that stores only on OK.
+// by days and taxed at 45% in each (the rate the law charges restitution interest at, whatever the main rate), the
+// totals, and the screen that stores only on OK.
 #include "issue_pages_fixture.h"
 
 #include <cstring>
@@ -54,24 +55,26 @@ protected:
     ua::ScriptAgent agent_;
 };
 
-TEST_F(RestitutionTaxPage, InterestIsApportionedByDaysAndTaxedAtEachYearsRate) {
+TEST_F(RestitutionTaxPage, InterestIsApportionedByDaysAndTaxedAt45PercentInEachYear) {
+    // Main rates of 19% and 25% in the two years: the restitution interest pays 45% in both.
     LoadYear(90, 19, 25);
     Return(6).reconciliation.TaxPayable = 1000;
     Store(1000, 100);
     ASSERT_EQ(ReadRestitutionTax(6, true), 1);
     const RestitutionTaxBlock b = Block();
     EXPECT_EQ(b.year1, 2020u);
-    EXPECT_DOUBLE_EQ(b.interest1, 247);  // 246.58
-    EXPECT_DOUBLE_EQ(b.rate1, 19);
-    EXPECT_DOUBLE_EQ(b.tax1, 46.93);
+    EXPECT_DOUBLE_EQ(b.interest1, 247);  // 1,000 x 90/365 = 246.58
+    EXPECT_DOUBLE_EQ(b.rate1, 45);
+    EXPECT_DOUBLE_EQ(b.tax1, 111.15);  // 247 x 45%
     EXPECT_EQ(b.year2, 2021u);
-    EXPECT_DOUBLE_EQ(b.interest2, 753);  // 753.42
-    EXPECT_DOUBLE_EQ(b.tax2, 188.25);
-    EXPECT_DOUBLE_EQ(b.k20, 235.18);
+    EXPECT_DOUBLE_EQ(b.interest2, 753);  // 1,000 x 275/365 = 753.42
+    EXPECT_DOUBLE_EQ(b.rate2, 45);
+    EXPECT_DOUBLE_EQ(b.tax2, 338.85);  // 753 x 45%
+    EXPECT_DOUBLE_EQ(b.k20, 450);
     EXPECT_DOUBLE_EQ(b.k25, 100);
     EXPECT_DOUBLE_EQ(b.k5, 1000);
-    EXPECT_DOUBLE_EQ(b.k30, 1135.18);
-    EXPECT_NEAR(b.k35, 135.18, 1e-9);
+    EXPECT_DOUBLE_EQ(b.k30, 1350);  // 1,000 + 450 - 100
+    EXPECT_NEAR(b.k35, 350, 1e-9);
     EXPECT_EQ(b.stored_interest, 1000);
     EXPECT_EQ(b.has_interest, 1);
     EXPECT_EQ(b.loaded, 1);
@@ -84,16 +87,17 @@ TEST_F(RestitutionTaxPage, WithheldTaxAgainstTheTotal) {
         double k25;
         double k35;
     };
-    // One financial year at 25%: interest 1,000 gives K20 of 250.
+    // One financial year (main rate 25%): interest 1,000 gives K20 of 450 at 45%.
     LoadYear(365, 25, 0);
-    for (const Case c : {Case{250, 250, 0}, Case{250.01, 0, 250}, Case{0, 0, 250}}) {
+    for (const Case c : {Case{450, 450, 0}, Case{450.01, 0, 450}, Case{0, 0, 450}, Case{120.5, 120.5, 329.5}}) {
         Store(1000, c.withheld);
         ASSERT_EQ(ReadRestitutionTax(6, true), 1);
         const RestitutionTaxBlock b = Block();
         EXPECT_EQ(b.year2, 0u) << "one financial year has no second row";
-        EXPECT_DOUBLE_EQ(b.k20, 250);
+        EXPECT_DOUBLE_EQ(b.rate1, 45);
+        EXPECT_DOUBLE_EQ(b.k20, 450);
         EXPECT_DOUBLE_EQ(b.k25, c.k25) << c.withheld;
-        EXPECT_DOUBLE_EQ(b.k35, c.k35) << c.withheld;
+        EXPECT_NEAR(b.k35, c.k35, 1e-9) << c.withheld;
         // The stored amount is left as it is.
         double interest = 0, withheld = 0;
         ASSERT_TRUE(Stored(&interest, &withheld));
@@ -113,17 +117,17 @@ TEST_F(RestitutionTaxPage, WithoutRecordTheBlockIsEmptyAndLoadedOnce) {
     ASSERT_EQ(ReadRestitutionTax(6, false), 1);
     EXPECT_DOUBLE_EQ(Block().k20, 0);
     ASSERT_EQ(ReadRestitutionTax(6, true), 1);
-    EXPECT_DOUBLE_EQ(Block().k20, 235.18);
+    EXPECT_DOUBLE_EQ(Block().k20, 450);
 }
 
 TEST_F(RestitutionTaxPage, ScreenStoresOnOKAndRefusesWithheldAboveTheTotal) {
     LoadYear(90, 19, 25);
     ASSERT_TRUE(Run("expect form Restitution Tax (CT600K)\n"
                     "set 20090 = 1,000\n"
-                    "set 20098 = 300\n"
+                    "set 20098 = 450.01\n"
                     "ok\n"
                     "answer OK\n"
-                    "set 20098 = 235.18\n"
+                    "set 20098 = 450\n"
                     "ok\n"))
         << Failure();
     const std::vector<std::string> boxes = Boxes();
@@ -134,7 +138,7 @@ TEST_F(RestitutionTaxPage, ScreenStoresOnOKAndRefusesWithheldAboveTheTotal) {
     double interest = 0, withheld = 0;
     ASSERT_TRUE(Stored(&interest, &withheld));
     EXPECT_DOUBLE_EQ(interest, 1000);
-    EXPECT_DOUBLE_EQ(withheld, 235.18);
+    EXPECT_DOUBLE_EQ(withheld, 450);
     EXPECT_DOUBLE_EQ(Block().k35, 0) << "K25 equal to K20 leaves nothing payable";
 }
 
