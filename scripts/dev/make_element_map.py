@@ -543,6 +543,16 @@ EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR"
 ] + [  # step 2 of the expenditure credit: what step 1 left of the credit (L62), which the string table has no entry for
     ('ResearchAndDevelopment', 'RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1', 'mapped',
      'ResearchAndDevelopment/Step2/RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1'),
+] + [  # the expenditure credit's restriction before step 1: the notional tax of step 2 brought forward and what it
+    # discharges (boxes L5 to L9, L129 and L194), which the string table has no entries for
+    ('ResearchAndDevelopment', name, 'mapped', 'ResearchAndDevelopment/' + place) for name, place in (
+        ('Step2RestrictionBroughtForward', 'PreStep1Restriction/Step2RestrictionBroughtForward'),
+        ('PreStep1CorporationTaxLiability', 'PreStep1Restriction/PreStep1CorporationTaxLiability'),
+        ('AmountOfStep2BroughtForwardRDEC', 'PreStep1Restriction/AmountOfStep2BroughtForwardRDEC'),
+        ('PreStep1AmountCarriedForward', 'PreStep1Restriction/AmountCarriedForward'),
+        ('RemainingCorporationTaxLiability', 'PreStep1Restriction/RemainingCorporationTaxLiability'),
+        ('PreStep1RestrictionCarriedForward', 'RDECcarriedForward/PreStep1Restriction'),
+        ('RDECpreStep1DischargeAmount', 'TotalRandDSetOffAgainstLiabilities/RDECpreStep1DischargeAmount'))
 ] + [  # the numbered rows of each financial year: row N is the year's Nth Details
     ('TaxCalculation', '%s%s_Row%d' % (name, year, row), 'mapped',
      'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYear%s/Details[%d]/%s' % (word, row, leaf))
