@@ -11,6 +11,7 @@
 #include "busobjects/PeriodData.h"
 #include "bustax/uistrings.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxaccounts/PostingsHelper.h"
@@ -69,6 +70,7 @@ const ClientWarningCaptions g_ClientWarningCaptions = {
     {"Northern Ireland data", kWarningNIData},
     {"Multiple Trades", kWarningMultipleTrades},
     {"Instalment size on the return differs from the workings", kWarningInstalmentSize},
+    {"Full expensing asset disposed of", kWarningFullExpensingDisposal},
 };
 
 // ---- The check ----
@@ -124,6 +126,7 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     AddWarningIdToCheckFuncMap(kWarningNIData, [this] { return TestNIData(); }, true);
     AddWarningIdToCheckFuncMap(kWarningMultipleTrades, [this] { return TestMultipleTrades(); }, true);
     AddWarningIdToCheckFuncMap(kWarningInstalmentSize, [this] { return TestInstalmentSize(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningFullExpensingDisposal, [this] { return TestFullExpensingDisposal(); }, true);
 }
 
 bool CTaxClientWarningsCheck::TestAIA() const {
@@ -168,6 +171,10 @@ bool CTaxClientWarningsCheck::TestCapitalAllowances() const {
         return true;
     }
     return assets->HasMotorVehiclesNeedingWDARecalculation();
+}
+
+bool CTaxClientWarningsCheck::TestFullExpensingDisposal() const {
+    return client_ != nullptr && !FullExpensingDisposals(*client_).empty();
 }
 
 bool CTaxClientWarningsCheck::TestLossRestriction() const {
@@ -456,6 +463,10 @@ void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
             break;
         }
         case kWarningMultipleTradeUnallocated: MultipleTradesHelper::ShowMTUnallocatedDataWarning(&g_CTaxCurrency, false); break;
+        case kWarningFullExpensingDisposal:
+            wp_messagebox("Full expensing",
+                          FullExpensingDisposalsWarning(FullExpensingDisposals(g_CTaxCurrency)).c_str());
+            break;
         default: break;
     }
 }
