@@ -80,9 +80,9 @@ protected:
     }
 };
 
-// The writing-down allowance of a chargeable period across a change of rate is given at the hybrid rate, the rates
-// weighted by the days each was in force, rounded up to two decimal places (FA 2011 s.10, FA 2012 s.45 and FA 2019
-// s.33's hybrid rates), for the main and the special rate pool alike:
+// The writing-down allowance of a chargeable period across a change of rate is given at the hybrid rate the Finance
+// Acts that changed the rates give: the rates weighted by the days each was in force, rounded up to two decimal
+// places, for the main and the special rate pool alike:
 //   calendar 2012 (366 days; 91 before 1 April at 20% and 10%, 275 after at 18% and 8%):
 //     main 20 x 91/366 + 18 x 275/366 = 18.4973 -> 18.50%: 80,000 x 18.50% = 14,800 (not 14,798);
 //     special 10 x 91/366 + 8 x 275/366 = 8.4973 -> 8.50%: 50,000 x 8.50% = 4,250 (not 4,249).
