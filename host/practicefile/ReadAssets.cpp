@@ -1,6 +1,9 @@
 #include "practicefile/Readers.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "base/shown.h"
 
 namespace host::practicefile {
 
@@ -89,6 +92,19 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
         !OptionalAmount(c, j, path, "disposal", &p->disp, nullptr) ||
         !Integer(c, j, path, "transfer_ctap", &transferCtap, false, 1, ctapCount))
         return false;
+    // An allowance is a part of what the asset is worth to the allowances: its value brought forward and its
+    // addition (an asset bought in the period without one: its initial value), less the AIA on it.
+    double value = p->wdv_bf + p->add_value;
+    if (!(p->add_value > 0) && purchased >= periodStart) value += a->initial_wdv;
+    const auto above = [&](const std::string& at, double allowance, double aia) {
+        const double most = std::max(0.0, value - aia);
+        if (std::round(allowance * 100) <= std::round(most * 100)) return false;
+        c.Fail(at, "is more than the asset's value of " + AmountText(most) +
+                       " (its value_brought_forward and addition less its aia; \"" + kq::Quoted(a->description) +
+                       "\")");
+        return true;
+    };
+    if (above(path + ".allowance", p->wda, p->aia)) return false;
     p->trans_to_pool = transferred ? 'Y' : 'N';
     p->trans_ctap = static_cast<std::int32_t>(transferCtap - 1);
     // An asset treated on its own whose allowances run at the special rate (a car above the emissions limit).
@@ -106,6 +122,16 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
                 !OptionalAmount(c, (*cs)[k], kp, "addition", &p->add_ctap[k], nullptr) ||
                 !OptionalAmount(c, (*cs)[k], kp, "aia", &p->aia_ctap[k], nullptr))
                 return false;
+        }
+        // The CTAPs' allowances up to each CTAP, likewise, with the CTAPs' additions where they are more.
+        double additions = 0;
+        for (size_t k = 0; k < cs->size(); ++k) additions += p->add_ctap[k];
+        if (additions > p->add_value) value += additions - p->add_value;
+        double allowances = 0, aia = 0;
+        for (size_t k = 0; k < cs->size(); ++k) {
+            allowances += p->wda_ctap[k];
+            aia += p->aia_ctap[k];
+            if (above(path + ".ctaps[" + std::to_string(k) + "].allowance", allowances, aia)) return false;
         }
     }
     return true;

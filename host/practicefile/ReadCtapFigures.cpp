@@ -1,5 +1,9 @@
 #include "practicefile/Readers.h"
 
+#include <cmath>
+
+#include "btba/StructureRules.h"
+
 namespace host::practicefile {
 
 namespace {
@@ -197,6 +201,24 @@ bool ReadCtaps(Check& c, const json& p, const std::string& pp, PeriodSpec* spec)
             CtapFiguresSpec figures;
             const std::string cp = pp + ".ctaps[" + std::to_string(k) + "]";
             if (!ReadCtapFigures(c, (*cs)[k], cp, ctapEnds[k], &figures)) return false;
+            // A structure given without an allowance takes the law's for the CTAP; the CTAP's allowance, unless the
+            // file gives it, is then its structures'.
+            const long ctapStart = k == 0 ? spec->start : ctapEnds[k - 1] + 1;
+            bool workedOut = false;
+            for (StructuresAndBuildingsDetailsWrapper& s : figures.structures)
+                if (WorkOutStructureAllowance(s, ctapStart, ctapEnds[k])) workedOut = true;
+            const json* given = (*cs)[k].contains("buildings_allowances") ? &(*cs)[k]["buildings_allowances"] : nullptr;
+            if (workedOut && (given == nullptr || !given->contains("structures_allowance"))) {
+                double allowance = 0, expenditure = 0;
+                for (const StructuresAndBuildingsDetailsWrapper& s : figures.structures) {
+                    allowance += s.writing_down_allowance;
+                    expenditure += s.qualifying_expenditure;
+                }
+                figures.structures_allowance = std::round(allowance * 100.0) / 100.0;
+                if (given == nullptr || !given->contains("structures_qualifying_expenditure"))
+                    figures.structures_qualifying_expenditure = std::round(expenditure * 100.0) / 100.0;
+                figures.has_buildings = true;
+            }
             // A later CTAP brings forward what the CTAP before it carries forward; a figure given here as well
             // would count those losses twice.
             if (k > 0 && figures.capital_losses_brought_forward > 0)

@@ -13,6 +13,7 @@
 #include "bustax/writeaccess.h"
 #include "computation/capital_allowances/AssetPoolsCalculation.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "computation/capital_allowances/PoolBalancingByTrade.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
@@ -128,8 +129,6 @@ double DoubleAt(const unsigned char* block, int offset) {
     return v;
 }
 
-double BalancingCharge(const ap_data& s) { return s.bchg >= 0 ? s.bchg : 0.0; }
-
 const ap_data kNoPool{};
 
 counted_ptr<CAssetCollection> RegisterOfPeriod() {
@@ -167,7 +166,6 @@ double UpdateCT600Values::GetQualExpOnMachineryAndPlantOnOtherAssets(const ctap_
 
 void UpdateCT600Values::UpdateLongLifeAssets(const ctap_datastruct* result, CT600Struct* returnRecord) const {
     CT600ChargesAndAllowances& c = returnRecord->charges_and_allowances;
-    const ap_data& s = result->special_pool != nullptr ? *result->special_pool : kNoPool;
     const long start = result->ctap_start.GetDay();
     const long end = result->ctap_end.GetDay();
     const long cutover = CDatesDEvu::CA2008LTDStartDate;
@@ -175,7 +173,9 @@ void UpdateCT600Values::UpdateLongLifeAssets(const ctap_datastruct* result, CT60
     const double ownExpenditure = result->field_98;
     const double ownAllowances = result->field_96;
     const double ownCharges = result->field_97;
-    const double specialAllowances = CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantSpecialPool(&s);
+    // The trades' balancing allowances and charges apart, where the company's pool holds their net.
+    const double specialAllowances = SpecialPoolAllowancesForReturn(&g_CTaxCurrency, result);
+    const double specialCharges = SpecialPoolChargesForReturn(&g_CTaxCurrency, result);
     if (end < cutover) {
         c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets = ownExpenditure;
         c.MachineryAndPlantLongLifeCapitalAllowances = ownAllowances;
@@ -183,11 +183,11 @@ void UpdateCT600Values::UpdateLongLifeAssets(const ctap_datastruct* result, CT60
     } else if (start < cutover) {
         c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets = ownExpenditure + GetMachineryAndPlantOnLLA(result);
         c.MachineryAndPlantLongLifeCapitalAllowances = ownAllowances + specialAllowances;
-        c.MachineryAndPlantLongLifeBalancingCharges = BalancingCharge(s) + ownCharges;
+        c.MachineryAndPlantLongLifeBalancingCharges = specialCharges + ownCharges;
     } else {
         c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets = GetMachineryAndPlantOnLLA(result);
         c.MachineryAndPlantLongLifeCapitalAllowances = specialAllowances;
-        c.MachineryAndPlantLongLifeBalancingCharges = BalancingCharge(s);
+        c.MachineryAndPlantLongLifeBalancingCharges = specialCharges;
     }
 }
 

@@ -270,6 +270,46 @@ TEST_F(ElectronicReturnRunTest, ACeasedTradesBalancingAllowancesAreInTheReturn) 
     EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
 }
 
+// One trade's balancing allowance and another's balancing charge of the same CTAP are stated apart (CAA 2001 s.55:
+// each trade's pool gives its own balancing adjustment). TWIN07's Wholesale ceases on 31 December 2023 as above:
+// main pool 10,000 + forklift truck 30,000 (no AIA in the year it ceases) = 40,000 balancing allowance; special-rate
+// pool 5,000 balancing allowance. Retail sells a machine of its main pool (bought in 2020) for 50,000 on 1 October
+// 2023: 40,000 brought forward + 20,000 shop fittings - 20,000 AIA - 50,000 = -10,000, a balancing charge of 10,000
+// and no writing-down allowance. Box 705 is Wholesale's 40,000 and box 710 Retail's 10,000 (not 30,000 and nothing,
+// their net); the computation's figures were already apart: allowances 45,000, charges 10,000.
+TEST_F(ElectronicReturnRunTest, OneTradesBalancingAllowanceAndAnothersChargeAreNotNetted) {
+    json practice = json::parse(Slurp(Demo()));
+    for (json& client : practice["clients"]) {
+        if (client["id"] != "TWIN07") continue;
+        client["trades"][1]["end"] = "2023-12-31";
+        client["periods"][0]["assets"].push_back(json::parse(
+            R"({"group":2,"number":3,"description":"Cutting machine","purchased":"2020-05-01","price":60000,)"
+            R"("pool":"G","pooled":true,"disposed":"2023-10-01","disposal_value":50000,"trade":1})"));
+    }
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("netted.json", practice.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const Result computed = Ctax("compute " + Q(dir_) + " --client TWIN07 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    const json ctap = json::parse(computed.out)["ctaps"].at(0);
+    EXPECT_DOUBLE_EQ(ctap["balancing_allowances"].get<double>(), 45000.0) << computed.out;
+    EXPECT_DOUBLE_EQ(ctap["balancing_charges"].get<double>(), 10000.0) << computed.out;
+
+    const Result r = File("TWIN07");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path message = r.out.substr(0, r.out.find('\n'));
+    const std::string xml = Slurp(message);
+    const auto pool = [&](const char* name) {
+        const std::size_t at = xml.find(std::string("<") + name + ">");
+        return at == std::string::npos ? std::string() : xml.substr(at, xml.find(std::string("</") + name + ">", at) - at);
+    };
+    EXPECT_DOUBLE_EQ(Amount(pool("MachineryAndPlantMainPool"), "CapitalAllowances"), 40000.0) << xml.substr(0, 4000);
+    EXPECT_DOUBLE_EQ(Amount(pool("MachineryAndPlantMainPool"), "BalancingCharges"), 10000.0) << xml.substr(0, 4000);
+    EXPECT_DOUBLE_EQ(Amount(pool("MachineryAndPlantSpecialRatePool"), "CapitalAllowances"), 5000.0);
+    ExpectSchemasMet(message);
+    const std::multiset<std::string> errors = RuleErrors(message);
+    EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+}
+
 TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
     enum Arrange { kNoCredentials, kNoAgent, kLiveWithoutAccounts, kFolderNotWritable };
     const struct {

@@ -16,6 +16,7 @@
 #include "records/capital_allowances/AssetCTAPDataAccess.h"
 #include "computation/capital_allowances/AssetPoolsPeriodData.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "computation/capital_allowances/PoolBalancingByTrade.h"
 #include "computation/capital_allowances/PoolsLastYearFlags.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
@@ -441,6 +442,73 @@ bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, 
     }
     out = adjustments;
     return true;
+}
+
+PoolBalancing PoolBalancingOf(G_CURRENCY* client, const ctap_datastruct* result) {
+    PoolBalancing out;
+    if (result == nullptr) return out;
+    const auto bySign = [](const ap_data* pool, double& allowances, double& charges) {
+        if (pool != nullptr) AddBalancingAdjustment(pool->bchg, charges, allowances);
+    };
+    // The company's pools of a CTAP in which one of its several trades ceases: each trade's, as the trade-by-trade
+    // carry forward works them out.
+    bool byTrade = client != nullptr && client->trade_no == 0 &&
+                   MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref);
+    std::vector<CMultipleTrade> trades;
+    if (byTrade) {
+        const long end = result->ctap_end.GetDay();
+        trades = CMultipleTrade::ReadTrades(client->client_ref, result->ctap_start.GetDay(), end);
+        byTrade = std::any_of(trades.begin(), trades.end(),
+                              [end](const CMultipleTrade& t) { return t.GetEndDate() != 0 && t.GetEndDate() <= end; });
+    }
+    if (!byTrade) {
+        bySign(result->general_pool, out.main_allowances, out.main_charges);
+        bySign(result->special_pool, out.special_allowances, out.special_charges);
+        return out;
+    }
+    const bool single = NumberOfCTAPs(client) <= 1;
+    const long end = result->ctap_end.GetDay();
+    for (const CMultipleTrade& trade : trades) {
+        ctap_datastruct* rec = WorkingRecordFor(result);
+        if (rec == nullptr) continue;
+        LoadScreenPoolsFromPeriodData(GetPeriodData(client->client_ref, client->period_id,
+                                                    static_cast<int>(result->ctap_no), trade.GetMultipleTradeId(),
+                                                    single),
+                                      rec);
+        if (trade.GetEndDate() != 0 && trade.GetEndDate() <= end) PoolsLastYearFlags().SetFlags(rec, 1);
+        CarryForwardPools(rec->general_pool, rec->motor_pool, rec->special_pool);
+        bySign(rec->general_pool, out.main_allowances, out.main_charges);
+        bySign(rec->special_pool, out.special_allowances, out.special_charges);
+        CTAPsInitialisation().FreeCTAPData(rec);
+    }
+    return out;
+}
+
+namespace {
+
+// A pool's own balancing allowance, which its return figure holds and PoolBalancingOf replaces.
+double NetBalancingAllowance(const ap_data* pool) { return pool != nullptr && pool->bchg < 0.0 ? -pool->bchg : 0.0; }
+
+}  // namespace
+
+double MainPoolAllowancesForReturn(G_CURRENCY* client, const ctap_datastruct* result) {
+    if (result == nullptr) return 0.0;
+    return CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantMainPoolCA(result->general_pool) -
+           NetBalancingAllowance(result->general_pool) + PoolBalancingOf(client, result).main_allowances;
+}
+
+double MainPoolChargesForReturn(G_CURRENCY* client, const ctap_datastruct* result) {
+    return PoolBalancingOf(client, result).main_charges;
+}
+
+double SpecialPoolAllowancesForReturn(G_CURRENCY* client, const ctap_datastruct* result) {
+    if (result == nullptr) return 0.0;
+    return CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantSpecialPool(result->special_pool) -
+           NetBalancingAllowance(result->special_pool) + PoolBalancingOf(client, result).special_allowances;
+}
+
+double SpecialPoolChargesForReturn(G_CURRENCY* client, const ctap_datastruct* result) {
+    return PoolBalancingOf(client, result).special_charges;
 }
 
 void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData) {

@@ -6,6 +6,7 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "computation/capital_allowances/PoolBalancingByTrade.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/UpdateCT600Values.h"
@@ -302,13 +303,13 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
                          specialAllowances;
         mainCharges = c.CarsOutsideGeneralPoolBalancingCharges + nonPooled.get_OtherCharges() - specialCharges;
     }
-    RoundedPositive(Pools::CalculateMachineryAndPlantSpecialPool(result->special_pool) + specialAllowances, boxes, 1,
-                    fillMode, p, 30138);
+    // One trade's balancing allowance and another's charge are stated apart, not netted in the company's pool.
+    RoundedPositive(SpecialPoolAllowancesForReturn(&g_CTaxCurrency, result) + specialAllowances, boxes, 1, fillMode, p,
+                    30138);
     RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges + specialCharges, boxes, 2, fillMode, p, 30139);
-    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolCA(result->general_pool) + mainAllowances, boxes, 3,
-                    fillMode, p, 30140);
-    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool) + mainCharges, boxes, 4, fillMode,
-                    p, 30141);
+    RoundedPositive(MainPoolAllowancesForReturn(&g_CTaxCurrency, result) + mainAllowances, boxes, 3, fillMode, p,
+                    30140);
+    RoundedPositive(MainPoolChargesForReturn(&g_CTaxCurrency, result) + mainCharges, boxes, 4, fillMode, p, 30141);
     Positive0(result->sba_wda, boxes, 19, fillMode, p, 30444);
     Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
     Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);

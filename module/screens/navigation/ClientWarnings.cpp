@@ -11,6 +11,7 @@
 #include "busobjects/PeriodData.h"
 #include "bustax/uistrings.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxaccounts/PostingsHelper.h"
@@ -71,6 +72,7 @@ const ClientWarningCaptions g_ClientWarningCaptions = {
     {"Multiple Trades", kWarningMultipleTrades},
     {"Instalment size on the return differs from the workings", kWarningInstalmentSize},
     {"Ring fence profits on page 37 (CT600I) without box 320 (Deductions and Reliefs)", kWarningRingFenceWithoutBox320},
+    {"Full expensing asset disposed of", kWarningFullExpensingDisposal},
 };
 
 // ---- The check ----
@@ -127,6 +129,7 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     AddWarningIdToCheckFuncMap(kWarningMultipleTrades, [this] { return TestMultipleTrades(); }, true);
     AddWarningIdToCheckFuncMap(kWarningInstalmentSize, [this] { return TestInstalmentSize(); }, true);
     AddWarningIdToCheckFuncMap(kWarningRingFenceWithoutBox320, [this] { return TestRingFenceWithoutBox320(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningFullExpensingDisposal, [this] { return TestFullExpensingDisposal(); }, true);
 }
 
 bool CTaxClientWarningsCheck::TestAIA() const {
@@ -171,6 +174,10 @@ bool CTaxClientWarningsCheck::TestCapitalAllowances() const {
         return true;
     }
     return assets->HasMotorVehiclesNeedingWDARecalculation();
+}
+
+bool CTaxClientWarningsCheck::TestFullExpensingDisposal() const {
+    return client_ != nullptr && !FullExpensingDisposals(*client_).empty();
 }
 
 bool CTaxClientWarningsCheck::TestLossRestriction() const {
@@ -478,6 +485,10 @@ void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
             break;
         }
         case kWarningMultipleTradeUnallocated: MultipleTradesHelper::ShowMTUnallocatedDataWarning(&g_CTaxCurrency, false); break;
+        case kWarningFullExpensingDisposal:
+            wp_messagebox("Full expensing",
+                          FullExpensingDisposalsWarning(FullExpensingDisposals(g_CTaxCurrency)).c_str());
+            break;
         default: break;
     }
 }

@@ -35,6 +35,7 @@ enum ClientWarningId : int {
     kWarningMultipleTrades = 24,
     kWarningInstalmentSize = 25,
     kWarningRingFenceWithoutBox320 = 26,
+    kWarningFullExpensingDisposal = 27,
 };
 
 using ClientWarningCaptions = std::vector<std::pair<std::string, ClientWarningId>>;
@@ -90,6 +91,8 @@ public:
     bool TestCapitalAllowances() const;
     // Losses brought forward are restricted in the last trading CTAP and the user has not suppressed the warning.
     bool TestLossRestriction() const;
+    // An asset that had full expensing is disposed of in the period (FullExpensingDisposals).
+    bool TestFullExpensingDisposal() const;
 
 private:
     // The client's assets held in the period.

@@ -160,9 +160,10 @@ public:
                 field = kAllowance;
             } else if (const StructureRefusal refused = RefusedStructureEntry(s); !refused.empty()) {
                 why = which + refused.cause + ".";
-                field = refused.entry == "acquired"           ? kAcquired
-                        : refused.entry == "brought_into_use" ? kInUse
-                                                              : kNotional;
+                field = refused.entry == "acquired"              ? kAcquired
+                        : refused.entry == "brought_into_use"    ? kInUse
+                        : refused.entry == "wdv_brought_forward" ? kBroughtForward
+                                                                 : kNotional;
             }
             if (field != 0) {
                 wp_messagebox(kTitle, why.c_str());
@@ -253,7 +254,7 @@ bool Keep(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, const std:
 }  // namespace
 
 StructuresScreenResult btba010_run_structures_screen(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
-                                                     long periodEnd, long startField) {
+                                                     long periodStart, long periodEnd, long startField) {
     std::vector<Structure> structures;
     std::string failure;
     if (!btba010_read_structures(clientNo, periodId, ctapNo, &structures, &failure))
@@ -263,7 +264,11 @@ StructuresScreenResult btba010_run_structures_screen(std::uint32_t clientNo, std
     form.Show(0);
     if (startField != 0) form.start_processing_at_field(startField);
     if (!form.process()) return StructuresScreenResult{true, false, {}};
-    const std::vector<Structure>& kept = form.Kept();
+    std::vector<Structure> kept = form.Kept();
+    // A structure keyed without an allowance takes the one the law gives it for the CTAP.
+    long ctapStart = 0, ctapEnd = 0;
+    if (StructuresCTAPDates(periodStart, periodEnd, ctapNo, &ctapStart, &ctapEnd))
+        for (Structure& s : kept) static_cast<void>(WorkOutStructureAllowance(s, ctapStart, ctapEnd));
     // The CTAP's allowance follows its structures once it has any; an allowance kept as a figure alone stays.
     if (!Keep(clientNo, periodId, ctapNo, kept, hadStructures || !kept.empty())) {
         wp_messagebox(kTitle, "^eThe structures and buildings could not be kept; nothing was changed.");

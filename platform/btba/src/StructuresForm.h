@@ -11,6 +11,7 @@ struct StructuresScreenResult {
 };
 
 // Runs the screen over the CTAP's structures; `periodEnd` bounds the dates (0: none), `startField` is the field the
-// screen starts at (0: the first).
+// screen starts at (0: the first). With the period's start as well, a structure kept without an allowance takes the
+// law's allowance for its CTAP (WorkOutStructureAllowance).
 StructuresScreenResult btba010_run_structures_screen(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
-                                                     long periodEnd, long startField);
+                                                     long periodStart, long periodEnd, long startField);

@@ -311,7 +311,7 @@ bool StructuresAndBuildingsAllowanceWrapper::ShowBusinessAllowance(long page, lo
         throw std::runtime_error("no client and CTAP to show the structures and buildings allowance of");
     // The screen lists the CTAP's structures: what cannot be read cannot be shown.
     const StructuresScreenResult result =
-        btba010_run_structures_screen(client_no_, period_id_, ctap_no_, end_, page != 0 ? field : 0);
+        btba010_run_structures_screen(client_no_, period_id_, ctap_no_, start_, end_, page != 0 ? field : 0);
     if (!result.shown) throw std::runtime_error(result.failure);
     ShownScreens().push_back(ShownScreen{client_no_, period_id_, ctap_no_, page, field, extra});
     changed_ = result.changed;

@@ -10,6 +10,7 @@
 #include "apperiods/BusinessAccountingPeriods.h"
 #include "forms/format.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
 #include "reportwriter/rp.h"
 #include "sharedtypes/bytes.h"
 
@@ -207,7 +208,27 @@ int btba010_building_allowance_bfwd(const BTBA_CLIENT_BLOCK* block) {
     if (brought > 0) {
         std::uint32_t number = 0;
         for (StructuresAndBuildingsDetailsWrapper& n : now) n.building_number = ++number;
+        // The structures brought forward take the law's allowance for the new period's first CTAP, which follows the
+        // previous period, and the CTAP's allowance is theirs, as the structures screen keeps it.
+        fvex_BAP current, last;
+        long ctapStart = 0, ctapEnd = 0;
+        if (fvex_BAP::find_by_id(block->client_no, block->period_id, &current) &&
+            fvex_BAP::find_by_id(block->client_no, previous, &last) &&
+            StructuresCTAPDates(last.end + 1, current.end, 1, &ctapStart, &ctapEnd)) {
+            for (StructuresAndBuildingsDetailsWrapper& n : now)
+                static_cast<void>(WorkOutStructureAllowance(n, ctapStart, ctapEnd));
+        }
         if (!btba010_store_structures(block->client_no, block->period_id, 1, now)) return -1;
+        BuildingsAllowanceFigures figures;
+        static_cast<void>(btba010_read_figures(block->client_no, block->period_id, 1, &figures));  // none: all 0
+        double allowance = 0, expenditure = 0;
+        for (const StructuresAndBuildingsDetailsWrapper& n : now) {
+            allowance += n.writing_down_allowance;
+            expenditure += n.qualifying_expenditure;
+        }
+        figures.structures_allowance = std::round(allowance * 100.0) / 100.0;
+        figures.structures_qualifying_expenditure = std::round(expenditure * 100.0) / 100.0;
+        if (!btba010_store_figures(block->client_no, block->period_id, 1, figures)) return -1;
     }
     // The buildings' written-down values.
     BuildingsAllowanceFigures last;
@@ -292,6 +313,14 @@ StructureRefusal RefusedStructureEntry(const StructuresAndBuildingsDetailsWrappe
                                         ", before " + LongDate(first) + ", so its construction was contracted before "
                                         "that day: " + rule};
     const std::string whose = s.description.empty() ? std::string("its") : s.description + "'s";
+    if (s.date_of_acquisition != 0 && s.date_brought_into_use != 0 && s.date_brought_into_use < s.date_of_acquisition)
+        return {"brought_into_use", name + " was brought into use on " + LongDate(s.date_brought_into_use) +
+                                        ", before it was acquired on " + LongDate(s.date_of_acquisition)};
+    if (s.qualifying_expenditure > 0 &&
+        std::round(s.wdv_brought_forward * 100) > std::round(s.qualifying_expenditure * 100))
+        return {"wdv_brought_forward", "the written-down value brought forward of " + Pounds(s.wdv_brought_forward) +
+                                           " is more than " + whose + " qualifying expenditure of " +
+                                           Pounds(s.qualifying_expenditure)};
     if (s.notional_writing_down_allowance > 0 && !(s.qualifying_expenditure > 0))
         return {"notional_writing_down_allowance", "the notional writing-down allowance of " +
                                                        Pounds(s.notional_writing_down_allowance) + " needs " + whose +
@@ -302,4 +331,44 @@ StructureRefusal RefusedStructureEntry(const StructuresAndBuildingsDetailsWrappe
                                                        whose + " qualifying expenditure of " +
                                                        Pounds(s.qualifying_expenditure)};
     return {};
+}
+
+double StructureAllowanceDue(const StructuresAndBuildingsDetailsWrapper& s, long ctapStart, long ctapEnd) {
+    if (!(s.qualifying_expenditure > 0) || s.date_brought_into_use == 0 || s.notional_writing_down_allowance > 0 ||
+        ctapStart <= 0 || ctapEnd < ctapStart)
+        return 0.0;
+    const long from = std::max<long>(ctapStart, static_cast<long>(s.date_brought_into_use));
+    const long to = s.date_of_disposal != 0 ? std::min<long>(ctapEnd, static_cast<long>(s.date_of_disposal)) : ctapEnd;
+    if (to < from) return 0.0;
+    // The days before 1 April 2020 at 2% a year, the rest at 3%.
+    const long threePercentFrom = taxdata::DayNumber(2020, 4, 1);
+    const long before = std::max(0L, std::min(to, threePercentFrom - 1) - from + 1);
+    const long after = (to - from + 1) - before;
+    const double yearDays = double(taxdata::YearOn(static_cast<std::int32_t>(ctapStart)) - ctapStart);
+    const double allowance = s.qualifying_expenditure * (0.02 * double(before) + 0.03 * double(after)) / yearDays;
+    const double most = s.wdv_brought_forward > 0 ? s.wdv_brought_forward : s.qualifying_expenditure;
+    return std::round(std::min(allowance, most) * 100.0) / 100.0;
+}
+
+bool WorkOutStructureAllowance(StructuresAndBuildingsDetailsWrapper& s, long ctapStart, long ctapEnd) {
+    if (s.writing_down_allowance > 0) return false;
+    const double due = StructureAllowanceDue(s, ctapStart, ctapEnd);
+    if (!(due > 0)) return false;
+    const double base = s.wdv_brought_forward > 0 ? s.wdv_brought_forward : s.qualifying_expenditure;
+    s.writing_down_allowance = due;
+    const bool disposed = s.date_of_disposal != 0 && static_cast<long>(s.date_of_disposal) <= ctapEnd;
+    s.wdv_carried_forward = disposed ? 0.0 : std::round((base - due) * 100.0) / 100.0;
+    return true;
+}
+
+bool StructuresCTAPDates(long periodStart, long periodEnd, int ctapNo, long* ctapStart, long* ctapEnd) {
+    if (periodStart <= 0 || periodEnd < periodStart || ctapNo < 1) return false;
+    long start = periodStart;
+    for (int k = 1; k < ctapNo; ++k) {
+        start = taxdata::YearOn(static_cast<std::int32_t>(start));
+        if (start > periodEnd) return false;
+    }
+    *ctapStart = start;
+    *ctapEnd = std::min<long>(periodEnd, taxdata::YearOn(static_cast<std::int32_t>(start)) - 1);
+    return true;
 }

@@ -5,23 +5,20 @@
 #include <vector>
 
 #include "busobjects/CapitalAllowances.h"
+#include "busobjects/HybridRateCalculation.h"
 #include "store.h"
-#include "taxdata/CapitalAllowanceRates.h"
 
 namespace {
 
-// The rate averaged over the CTAP's days times the CTAP's part of a year.
+// The rate for the CTAP's days (a hybrid rate, rounded up to two decimal places as the law has it, when the CTAP
+// straddles a change of rate) times the CTAP's part of a year.
 double YearlyRateForCTAP(long start, long end, bool special) {
     if (start <= 0 || end < start) return 0.0;
     const long days = end - start + 1;
-    double rateDays = 0.0;
-    for (long d = start; d <= end; ++d) {
-        const taxdata::WritingDownRateRow& row = taxdata::WritingDownRatesOn(static_cast<std::int32_t>(d));
-        rateDays += special ? row.special_rate : row.main_rate;
-    }
-    const double averageRate = rateDays / double(days);
+    CHybridRateCalculation rate;
+    rate.Initialise(start, end, special ? CHybridRateCalculation::kSpecialRate : CHybridRateCalculation::kMainRate, 0);
     const double partOfYear = std::min(1.0, double(days) / 365.0);
-    return averageRate * partOfYear / 100.0;
+    return rate.CalculateHybridPercentage() * partOfYear / 100.0;
 }
 
 busobjects::detail::Layout SizeLayout() {

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "busobjects/Assets.h"
 #include "bustax/paths.h"
@@ -20,6 +22,7 @@
 #include "records/client/ClientSetup.h"
 #include "records/pages/PageHelpers.h"
 #include "computation/ComputationSteps.h"
+#include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "computation/calculators/AccountsExpenseTotalsSource.h"
@@ -196,7 +199,9 @@ void PrintNCDWarningsMemo(RP_INIT_t* report, bool additionsDisagree, bool ncdWar
     if (Quit()) return;
     const bool trading = ctap != nullptr && ctap->GetIsTrading();
     const bool additionsCheck = additionsDisagree && trading;
-    if (!additionsCheck && !ncdWarnings && !nonTradingAdditions) return;
+    const std::vector<std::string> expensed =
+        trading ? FullExpensingDisposals(g_CTaxCurrency) : std::vector<std::string>{};
+    if (!additionsCheck && !ncdWarnings && !nonTradingAdditions && expensed.empty()) return;
     if (IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting(); wrapper != nullptr)
         wrapper->SetReportPeriod(0, g_CTaxCurrency.client_ref, g_CurrentCTAPData.ctap_start.GetDay(),
                                  g_CurrentCTAPData.ctap_end.GetDay(), false);
@@ -205,6 +210,10 @@ void PrintNCDWarningsMemo(RP_INIT_t* report, bool additionsDisagree, bool ncdWar
     if (additionsCheck) PrintCapitalAllowancesAdditionsCheck();
     if (ncdWarnings) RunNCDWarningsMemo(NCDDataOfActiveCTAP(), report);
     if (nonTradingAdditions) PrintNonTradingAdditionsWarning();
+    if (!expensed.empty()) {
+        rp_print("%aDisposal of assets that had full expensing.%a\n", 2, 0);
+        rp_print("@%s\n", 1000, FullExpensingDisposalsWarning(expensed).c_str());
+    }
     g_LastReportLastPage = 1;
 }
 

@@ -378,6 +378,17 @@ long CheckAssetPeriodForm() {
         wp_messagebox("Warning", "WDA should not be negative.");
         return kWDA;
     }
+    // No allowance is more than what the asset is worth to the allowances: its value brought forward and its
+    // addition, less the AIA on it. Unlike the rate's limit below, this one cannot be overridden.
+    const double value = v.wdv_bf + v.addition - v.aia;
+    if (BTSHFunctions::round(v.wda) > BTSHFunctions::round(value > 0 ? value : 0.0)) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "WDA/FYA of %.2lf is more than the asset's value of %.2lf (WDV B/fwd and Addition less AIA).",
+                      v.wda, value > 0 ? value : 0.0);
+        wp_messagebox("Warning", text);
+        return kWDA;
+    }
     double max = 0;
     const bool isWDA = CalculateMaximumAllowance(max, true);
     if (BTSHFunctions::round(v.wda) > BTSHFunctions::round(max)) {

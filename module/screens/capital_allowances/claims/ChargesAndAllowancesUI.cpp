@@ -7,6 +7,7 @@
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "computation/capital_allowances/claims/ClaimsPages.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "computation/capital_allowances/PoolBalancingByTrade.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/ComputationSteps.h"
@@ -165,14 +166,15 @@ void ChargesAndAllowancesUI::LoadCTAP() {
     aia_.set(kqround((general != nullptr ? general->aia : 0.0) + (special != nullptr ? special->aia : 0.0) +
                          CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(client, n, 0),
                      0, 2));
-    const double specialBC = special != nullptr && kqdoubcmp(special->bchg, 0.0) > 0 ? special->bchg : 0.0;
+    // One trade's balancing allowance and another's charge apart, as the return states them.
+    const double specialBC = SpecialPoolChargesForReturn(client, result);
     double patentAllowances = 0, patentCharges = 0, patentBalancing = 0;
     CCapitalAllowancesShared::CalculateIndividualPatentAssets(client, n, &patentAllowances, &patentCharges,
                                                               &patentBalancing);
     patentCA_.set(patentAllowances + patentBalancing);
     patentBC_.set(patentCharges);
-    mainCA_.set(CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantMainPoolCA(general));
-    mainBC_.set(CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantMainPoolBC(general));
+    mainCA_.set(MainPoolAllowancesForReturn(client, result));
+    mainBC_.set(MainPoolChargesForReturn(client, result));
     const CT600ChargesAndAllowances* ca = r != nullptr ? &r->charges_and_allowances : nullptr;
     carsCA_.set(ca != nullptr ? ca->CarsOutsideGeneralPoolCapitalAllowances : 0.0);
     carsBC_.set(ca != nullptr ? ca->CarsOutsideGeneralPoolBalancingCharges : 0.0);
@@ -205,7 +207,7 @@ void ChargesAndAllowancesUI::LoadCTAP() {
         renovationBC_.set(Claims().GetBusinessPremisesRenovationBC());
     }
 
-    specialCA_.set(CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantSpecialPool(special));
+    specialCA_.set(SpecialPoolAllowancesForReturn(client, result));
     specialBC_.set(specialBC);
     enterpriseCA_.set(ca != nullptr ? ca->EnterpriseZonesCapitalAllowances : 0.0);
     enterpriseBC_.set(ca != nullptr ? ca->EnterpriseZonesBalancingCharges : 0.0);

@@ -352,7 +352,9 @@ bool SaveAssetPeriod(double total, std::uint32_t tradeId) {
     int kind = 0;
     if (kqdoubcmp(total, 0.0) != 0) {
         double amounts[3] = {0, 0, 0};
-        switch (ass_rec.pool_type) {
+        // An asset whose allowances run at the special rate goes to the special rate pool, whatever its own pool.
+        const char pool = r.applies_at_ten == 'Y' ? 'S' : ass_rec.pool_type;
+        switch (pool) {
             case 'G': kind = 1; amounts[0] = total; break;
             case 'M': kind = 2; amounts[1] = total; break;
             case 'S': kind = 3; amounts[2] = total; break;

@@ -25,6 +25,7 @@
 #include "sharedstrings/StringTableDEvu.h"
 #include "shell/OldFormHelpers.h"
 #include "taxdata/CO2Limits.h"
+#include "taxdata/CapitalAllowanceRates.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
@@ -36,6 +37,9 @@ using namespace fixedassetform;
 FixedAssetFormValues g_FixedAssetForm{};
 
 namespace {
+
+// Whether the energy-saving tick is offered for the purchase keyed (below).
+bool EnvironOffered();
 
 constexpr long kControls[kFields + 1] = {0,     10030, 10001, 10031, 10003, 10005, 10006, 10008, 10010, 10012, 10014,
                                          10016, 10018, 10020, 10023, 10022, 10021, 10024, 10029, 10025, 10027, 10026,
@@ -549,6 +553,8 @@ void RefreshClaimFields() {
     else
         ClearAndDisable(kExpensiveCar);
     Rule(kGeneralPool, {16, 21});
+    // Before the AIA's rule, which a ticked energy-saving asset locks: a tick the purchase date rules out goes first.
+    if (!EnvironOffered()) ClearAndDisable(kEnviron);
     if (g_CTaxCurrency.period_end.GetDay() < CBusinessTaxLegislationDates::GetDate(34)) {
         Enable(kNoAIA, false);
         Enable(kSpecialPool, false);
@@ -560,7 +566,7 @@ void RefreshClaimFields() {
     Rule(kNoFYA, {16, 15, 21, 20, 18, 27, 28, 29, 30},
          p < CDatesDEvu::CA2008LTDStartDate ||
              (p >= CDatesDEvu::CA2009LTDStartDate && p <= CDatesDEvu::CA2009LTDEndDate));
-    Rule(kEnviron, {16, 15, 17, 18, 27, 29, 30, 28, 31});
+    Rule(kEnviron, {16, 15, 17, 18, 27, 29, 30, 28, 31}, EnvironOffered());
     Rule(kFYA100, {16, 15, 21, 17, 20, 27, 29, 30, 28}, !ZeroEmissionsCarsApplies(static_cast<std::int32_t>(p)));
     RuleOf27();
     RuleOf31();
@@ -903,6 +909,16 @@ bool EnvironQualifies() {
     return g_CTaxCurrency.account_period != nullptr && g_CTaxCurrency.account_period->QualifiesForEnvironAllow();
 }
 
+// The energy-saving or environmentally beneficial tick is offered for a period those allowances reach, and, once
+// the purchase date is keyed, only for a purchase while they were given: the enhanced allowances ended on 31 March
+// 2020, and an asset bought after it neither takes them nor gives up its AIA for them.
+bool EnvironOffered() {
+    const long bought = g_FixedAssetForm.purchase_date;
+    const bool whileGiven =
+        bought >= taxdata::kEnvironAllowanceStartDate && bought <= taxdata::kEnvironAllowanceEndDate;
+    return EnvironQualifies() && (bought == 0 || whileGiven);
+}
+
 void LoadAssetIntoForm() {
     FixedAssetFormValues& v = g_FixedAssetForm;
     const ASSET_MAIN_DATA& a = ass_rec;
@@ -951,9 +967,8 @@ void LoadAssetIntoForm() {
             SetAssetTick(kSpecialPool, a.pooled_flag == 'Y');
         }
     }
-    Enable(kEnviron, EnvironQualifies());
-    // The tick shows what the asset holds, whether or not the period gives the allowance it stands for; a change
-    // of the asset keeps it unless the person clears it.
+    Enable(kEnviron, EnvironOffered());
+    // The tick shows what the asset holds; it is offered for keying only while those allowances were given.
     SetAssetTick(kEnviron, a.environ_friend_flag == 'Y');
     SetAssetTick(kNoAIA, a.do_not_apply_aia == 'Y');
     SetAssetTick(kExclude, a.CAexclude_flag != 'N');
@@ -992,7 +1007,7 @@ bool OpenFixedAssetFormForInsert(long defaultCategory) {
         g_Adding = false;
         return false;
     }
-    Enable(kEnviron, EnvironQualifies());
+    Enable(kEnviron, EnvironOffered());
     CopyText(g_FixedAssetForm.title, sizeof g_FixedAssetForm.title, CStringTableDEvu::GetString(416).c_str());
     Show(kTitle);
     Enable(kCategory, true);

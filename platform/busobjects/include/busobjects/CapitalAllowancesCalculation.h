@@ -31,8 +31,8 @@ public:
                                double writeOffSmallPool);
     // The main-rate allowance (the special rate for rate-change type 2) on `value` for the CTAP from `start` to
     // `end`: the rates in force on each day of the CTAP averaged over its days (a hybrid rate when the CTAP
-    // straddles a change), times the CTAP's part of a year (at most 1). 0 for a value of 0 or less or for dates that
-    // are missing or reversed.
+    // straddles a change, rounded up to two decimal places: CHybridRateCalculation), times the CTAP's part of a year
+    // (at most 1). 0 for a value of 0 or less or for dates that are missing or reversed.
     static double CalculateWDA(double value, int transitionStatus, long start, long end, bool patentOrLicence,
                                int businessType, int rateChangeType);
     // The special-rate pool's allowance for the CTAP, at the special rate averaged in the same way.

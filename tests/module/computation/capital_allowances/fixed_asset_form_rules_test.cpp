@@ -169,6 +169,61 @@ TEST_F(FixedAssetFormRulesTest, APurchaseBeforeApril2008TakesNoSpecialRatePoolOr
     EXPECT_FALSE(AssetTick(kExpensiveCar));
 }
 
+// The enhanced allowances for energy-saving or environmentally beneficial plant were given on expenditure up to
+// 31 March 2020 (CAA 2001 s.45A and s.45H, repealed for corporation tax from 1 April 2020): the tick is offered for
+// a purchase up to that day and not for one after, and a purchase after it keeps its AIA: "Do not apply AIA" is
+// neither ticked nor locked by a tick left from before.
+TEST_F(FixedAssetFormRulesTest, TheEnergySavingTickIsOfferedOnlyWhileThoseAllowancesWereGiven) {
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
+    ua::ScopedAgent scoped(agent);
+    ASSERT_TRUE(OpenFixedAssetFormForInsert(2));
+    g_FixedAssetForm.purchase_date = Day(2023, 5, 1);
+    (void)Exit(kPurchaseDate);
+    EXPECT_FALSE(Enabled(kEnviron));
+    SetAssetTick(kEnviron, true);
+    (void)Exit(kEnviron);
+    EXPECT_FALSE(AssetTick(kEnviron));
+    EXPECT_FALSE(AssetTick(kNoAIA));
+    EXPECT_TRUE(Enabled(kNoAIA));
+    CloseFixedAssetForm();
+}
+
+// A period the allowances reach (1 July 2019 to 30 June 2020).
+class EnergySavingPeriodTest : public FixedAssetFormRulesTest {
+protected:
+    void SetUp() override {
+        StepsFixture::SetUp();
+        LoadOneCTAP(Day(2019, 7, 1), Day(2020, 6, 30));
+        AssetDataAccess files;
+        ASSERT_TRUE(files.OpenClientAssetFile(kChart));
+        ASSERT_TRUE(files.OpenDvar3101());
+    }
+};
+
+// In it the tick is offered for a purchase on the allowances' last day, where it gives up the AIA for them, and not
+// for one the day after.
+TEST_F(EnergySavingPeriodTest, TheTickIsOfferedForAPurchaseUpToTheLastDay) {
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
+    ua::ScopedAgent scoped(agent);
+    const struct {
+        long bought;
+        bool offered;
+    } cases[] = {{Day(2020, 3, 31), true}, {Day(2020, 4, 1), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bought);
+        ASSERT_TRUE(OpenFixedAssetFormForInsert(2));
+        g_FixedAssetForm.purchase_date = c.bought;
+        (void)Exit(kPurchaseDate);
+        EXPECT_EQ(Enabled(kEnviron), c.offered);
+        SetAssetTick(kEnviron, true);
+        (void)Exit(kEnviron);
+        EXPECT_EQ(AssetTick(kEnviron), c.offered);
+        EXPECT_EQ(AssetTick(kNoAIA), c.offered);
+        EXPECT_EQ(Enabled(kNoAIA), !c.offered);
+        CloseFixedAssetForm();
+    }
+}
+
 TEST_F(FixedAssetFormRulesTest, APurchaseDateAfterTodayIsRefusedEachTimeWhileAdding) {
     ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
     ua::ScopedAgent scoped(agent);

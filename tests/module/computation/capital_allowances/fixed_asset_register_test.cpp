@@ -256,7 +256,9 @@ TEST_F(FixedAssetRegisterTest, ExcludingClearsTheClaimsAndIncludingBringsTheValu
 
 TEST_F(FixedAssetRegisterTest, ClaimsThatTakeNoAIAForceDoNotApplyAIA) {
     ASSERT_TRUE(OpenFixedAssetFormForInsert(2));
-    for (int tick : {kEnviron, kFYA100, kChargePoint, kResearch, kZeroCar}) {
+    // The energy-saving allowances had ended by 2023: that tick is not offered for a purchase then, and takes no AIA
+    // (EnergySavingPeriodTest has it where it is offered).
+    for (int tick : {kFYA100, kChargePoint, kResearch, kZeroCar}) {
         KeyValidForm(Day(2023, 6, 1));
         SetAssetTick(tick, true);
         RefreshClaimFields();

@@ -1,0 +1,41 @@
+#include "computation/capital_allowances/assets/FullExpensingDisposals.h"
+
+#include <cstdio>
+
+#include "busobjects/Assets.h"
+#include "bustaxperiod/CapitalAllowancesShared.h"
+#include "taxdata/daynumber.h"
+
+std::vector<std::string> FullExpensingDisposals(const G_CURRENCY& client) {
+    std::vector<std::string> named;
+    const long start = client.period_start.GetDay();
+    const long end = client.period_end.GetDay();
+    if (start <= 0 || end < start) return named;
+    const auto assets = busobjects::GetAssetCollection(client.client_ref, client.chart_code, start, end, false);
+    if (!assets) return named;
+    const long fullExpensingFrom = taxdata::DayNumber(2023, 4, 1);
+    for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
+        const auto a = assets->GetAsset(i);
+        if (!a || a->GetCAexclude_flag() == 'Y' || a->GetFYA100Flag() != 'Y' || a->GetPool_type() != 'G') continue;
+        const long bought = a->GetPurchase_date();
+        if (bought < fullExpensingFrom || bought >= start || !a->GetWasAssetDisposedOfInPeriod(start, end)) continue;
+        if (CCapitalAllowancesShared::IsCar(client.business_type, bought, a->GetPool_type(), a->GetGroup(),
+                                            a->GetAdditionalFlags()))
+            continue;
+        char key[32];
+        std::snprintf(key, sizeof key, "%03u/%03u", static_cast<unsigned>(a->GetGroup()),
+                      static_cast<unsigned>(a->GetAssetNo()));
+        named.push_back(std::string(key) + " " + a->GetDesc1());
+    }
+    return named;
+}
+
+std::string FullExpensingDisposalsWarning(const std::vector<std::string>& assets) {
+    std::string list;
+    for (const std::string& a : assets) list += (list.empty() ? "" : ", ") + a;
+    return "Full expensing: " + list + " had the 100% first-year allowance for main-rate plant bought from 1 April " +
+           "2023 and " + (assets.size() == 1 ? "is" : "are") +
+           " disposed of in this period. The law charges the disposal value as a balancing charge of its own and "
+           "keeps it out of the main pool (CAA 2001 s.45S, s.59A), which this program does not work out: the pools "
+           "take the disposal instead. Adjust the computation for it.";
+}
