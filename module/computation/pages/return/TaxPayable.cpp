@@ -170,6 +170,10 @@ std::int32_t ReadDeductions(std::int32_t code) {
         ReadRestitutionTax(code, true);
         r->reconciliation.TaxPayableIncludingRestitutionTax =
             taxPayable + RestitutionTax(*r) + b.CoronavirusOverpaymentsDue;
+    } else {
+        // Before the third edition there is no restitution tax nor coronavirus scheme: the self-assessment is
+        // the tax payable.
+        r->reconciliation.TaxPayableIncludingRestitutionTax = taxPayable;
     }
 
     // 16. The coronavirus overpayments now due, from the business objects when they hold the CTAP's figure;
