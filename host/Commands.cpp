@@ -263,6 +263,29 @@ std::string PeriodName(std::uint32_t clientNo, std::uint32_t periodId) {
     return "client number " + std::to_string(clientNo) + "'s period " + std::to_string(periodId);
 }
 
+// Whether `name` ends as the temporary file of a report's atomic write does (".tmp<pid>.<hex>"), with the pid.
+bool TemporaryReportFile(const std::string& name, long* pid) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos) return false;
+    const std::size_t dot = name.find('.', at + 4);
+    if (dot == std::string::npos || dot == at + 4 || dot + 1 == name.size()) return false;
+    const std::string digits = name.substr(at + 4, dot - at - 4);
+    const std::string hex = name.substr(dot + 1);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (hex.size() > 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+    *pid = std::stol(digits);
+    return *pid > 0;
+}
+
+// Removes the temporary file of an atomic write (`TemporaryReportFile`) whose writer is gone, said on stderr as `what`.
+void RemoveStoppedWrite(const std::filesystem::path& path, const std::string& what) {
+    long pid = 0;
+    if (!TemporaryReportFile(path.filename().string(), &pid)) return;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;  // its writer still runs
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec)) std::cerr << "ctax: removed " << what << ": " << path.string() << "\n";
+}
+
 // What a command killed while it wrote left in the folder: the journal of a bring forward stopped while it stored its
 // figures (its commit finished whole, or, never begun, nothing of it kept), and the temporary files of a record file
 // it was making (removed). Each said on stderr. A journal whose period another command holds is that command's own.
@@ -270,6 +293,9 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
     std::set<std::string> journals;
     // The folder's names as the command's opening of the folder read them (the folder is not read again for them).
     for (std::string name : recordstore::FolderFileNames(folder)) {
+        // A change of the settings killed while it wrote them leaves its temporary beside settings.reg.
+        if (name.rfind("settings.reg.tmp", 0) == 0)
+            RemoveStoppedWrite(std::filesystem::path(folder) / name, "what a stopped change of the settings left");
         if (name.rfind(".ctax-bring-forward.", 0) != 0) continue;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) name.resize(name.size() - 4);
         journals.insert(name);
@@ -333,6 +359,10 @@ void ClearKilledReturnOf(const ClientSummary& client) {
         if (name.rfind(prefix, 0) == 0 && name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0 &&
             entry.is_directory(ec))
             staged.push_back(entry.path());
+        // A file of the return (its computation) killed while it was written leaves its temporary beside it.
+        long pid = 0;
+        if (name.rfind(prefix, 0) == 0 && TemporaryReportFile(name, &pid) && entry.is_regular_file(ec))
+            RemoveStoppedWrite(entry.path(), "client " + client.id + ": what a stopped electronic return left");
     }
     for (const std::filesystem::path& folder : staged) {
         const std::string name = folder.filename().string();
@@ -358,20 +388,6 @@ void ClearKilledReturnOf(const ClientSummary& client) {
         }
         std::cerr << said << "\n";
     }
-}
-
-// Whether `name` ends as the temporary file of a report's atomic write does (".tmp<pid>.<hex>"), with the pid.
-bool TemporaryReportFile(const std::string& name, long* pid) {
-    const std::size_t at = name.rfind(".tmp");
-    if (at == std::string::npos) return false;
-    const std::size_t dot = name.find('.', at + 4);
-    if (dot == std::string::npos || dot == at + 4 || dot + 1 == name.size()) return false;
-    const std::string digits = name.substr(at + 4, dot - at - 4);
-    const std::string hex = name.substr(dot + 1);
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    if (hex.size() > 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
-    *pid = std::stol(digits);
-    return *pid > 0;
 }
 
 // A print killed part way may leave the temporary file of a report it was writing: the client's next command
@@ -575,10 +591,16 @@ void PrintLine(const std::string& label, double amount) {
 
 // A financial year's tax: one line at the rate it was worked at, or a line for each part of its profits taxed at
 // a rate of its own (main, ring-fence and Northern Ireland profits) when there are several and they add up.
-void PrintYearTax(const SliceTax& y) {
+// Under the non-corporate distribution rules (`ncd`) a year whose tax is not its profits at its rate says so rather
+// than name a rate that does not give it.
+void PrintYearTax(const SliceTax& y, bool ncd) {
     const std::string year = "Tax FY" + std::to_string(y.financial_year);
     const auto on = [](const TaxedPart& p) { return " on " + PoundsText(p.profits) + " at " + RateText(p.rate) + "%"; };
     const double partsTax = Money(y.main_part.tax + y.ring_fence_part.tax + y.northern_ireland_part.tax);
+    if (ncd && Money(y.taxed_profits * y.rate / 100.0) != Money(y.tax)) {
+        PrintLine(year + " on " + PoundsText(y.taxed_profits) + " (non-corporate distributions)", y.tax);
+        return;
+    }
     if (y.TaxedParts() < 2 || partsTax != Money(y.tax)) {
         PrintLine(year + " on " + PoundsText(y.taxed_profits) + " at " + RateText(y.rate) + "%", y.tax);
         return;
@@ -598,7 +620,7 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
     PrintLine("Profits chargeable", r.pcct);
     for (const SliceTax& y : t.years) {
         if (!y.present) continue;
-        PrintYearTax(y);
+        PrintYearTax(y, t.ncd_tax_higher);
         if (y.financial_year > taxdata::LastFinancialYearWithRates())
             std::printf("    (no rates are set for FY%d: the rates of FY%d, the latest the rate table holds, are "
                         "assumed)\n",

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -64,13 +65,19 @@ int OpenLockFile(const fs::path& path, std::string* error) {
     return fd;
 }
 
-// flock within the wait; false when another process keeps it.
-bool LockWithin(int fd, int operation, std::chrono::milliseconds wait) {
+// flock within the wait; false when another process keeps it. A wait that begins is named on stderr once a
+// command (`*named` false until then) with what holds the lock: `holder`.
+bool LockWithin(int fd, int operation, std::chrono::milliseconds wait, const char* holder, bool* named) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (errno == EWOULDBLOCK && !*named) {
+            *named = true;
+            std::cerr << "ctax: waiting for the data folder: " << holder << "; waiting up to " << wait.count()
+                      << " ms (CTAX_LOCK_WAIT_MS)" << std::endl;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -386,12 +393,15 @@ bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* 
         return false;
     }
     const auto wait = LockWait();
+    bool named = false;
+    constexpr const char* kImporting = "another ctax command is importing into it";
+    constexpr const char* kInUse = "another ctax command (run, compute, clients or an import) is using it";
     const auto exclusive = [&]() {
-        if (!LockWithin(import_fd_, LOCK_EX, wait)) {
+        if (!LockWithin(import_fd_, LOCK_EX, wait, kImporting, &named)) {
             *error = "the data folder is being imported into; try again when the import has ended";
             return false;
         }
-        if (!LockWithin(folder_fd_, LOCK_EX, wait)) {
+        if (!LockWithin(folder_fd_, LOCK_EX, wait, kInUse, &named)) {
             refused_for_use_ = true;
             *error = "the data folder is in use by another ctax command (run, compute or clients); try again when "
                      "it has ended";
@@ -410,12 +420,12 @@ bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* 
     // stream of readers cannot keep it out). After an import that a killed process left, the folder is first put
     // back, alone.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!LockWithin(import_fd_, LOCK_SH, wait)) {
+        if (!LockWithin(import_fd_, LOCK_SH, wait, kImporting, &named)) {
             *error = "the data folder is being imported into; try again when the import has ended";
             Release();
             return false;
         }
-        const bool reading = LockWithin(folder_fd_, LOCK_SH, wait);
+        const bool reading = LockWithin(folder_fd_, LOCK_SH, wait, kImporting, &named);
         ::flock(import_fd_, LOCK_UN);
         if (!reading) {
             *error = "the data folder is being imported into; try again when the import has ended";

@@ -36,6 +36,9 @@ double GetAgriculturalBuildingAllowances(const ctap_datastruct* result, std::uin
 // For a client with several trades: the sum over its trades (non-zero ids) carried on in the accounting period
 // of each profitable trade's profit and its amount utilised against the other trades' income. 0 otherwise.
 double GetMultipleTradeScheduleDCaseOneFigure(const ctap_datastruct* result);
+// The losses of the trades of a company with several trades in the CTAP of `result`: what the trades that made a
+// loss lost, as a positive amount; 0 for a company of one trade.
+double GetMultipleTradeLossesOfTheTrades(const ctap_datastruct* result);
 
 // ---- Non-trading income ----
 

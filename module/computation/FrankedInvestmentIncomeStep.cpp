@@ -35,8 +35,10 @@ const TAX_RATES& RowOrZero(const TAX_RATES* row) {
     return row != nullptr ? *row : zero;
 }
 
+// Each part of the relief (a financial year's, its main and ring fence shares) to the penny, as the computation
+// prints it, so that the relief is the sum of the lines that show it.
 double AddRelief(double profits, double fii, double upper, std::int32_t numerator, std::int32_t denominator) {
-    return CMarginalReliefComputation(profits, fii, upper, numerator, denominator).Calculate();
+    return MarginalReliefToThePenny(profits, fii, upper, numerator, denominator);
 }
 
 // The four limits of a slice from its rate row, the number of companies sharing them and the slice's days.

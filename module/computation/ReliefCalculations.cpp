@@ -112,6 +112,9 @@ double ReliefCalculations::GetTradingLosses(double limit, double b, double c, do
         // A loss brought back from a later period is set against the profits as the trades' own losses are.
         losses += c;
     }
+    // A surrender larger than the loss of the period (a company in profit that surrenders another loss) sets
+    // nothing against the profits: it never adds to them.
+    if (losses < 0.0) losses = 0.0;
     return losses > limit ? limit : losses;
 }
 

@@ -104,6 +104,20 @@ double GetMultipleTradeScheduleDCaseOneFigure(const ctap_datastruct* result) {
     });
 }
 
+double GetMultipleTradeLossesOfTheTrades(const ctap_datastruct* result) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    if (result == nullptr || !CMultipleTrade::HasMultipleTrades(client.client_ref)) return 0.0;
+    const long start = client.period_start.GetDay(), end = client.period_end.GetDay();
+    const auto ctapNo = static_cast<int>(result->ctap_no);
+    double sum = 0.0;
+    for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
+        if (trade.GetMultipleTradeId() == 0) continue;
+        const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
+        if (losses.GetTradingProfitLoss() < 0) sum -= losses.GetTradingProfitLoss();
+    }
+    return sum;
+}
+
 bool LeasedCarsUnreadInTradingIncome() { return g_leasedCarsUnread; }
 
 void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {

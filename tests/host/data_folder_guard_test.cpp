@@ -117,6 +117,11 @@ TEST_F(FolderLockTest, AnImportWaitsForTheFolderAndRefusesWhenItStaysTaken) {
         const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
         EXPECT_EQ(imported.code, 1);
         EXPECT_NE(imported.err.find("the data folder is being imported into"), std::string::npos) << imported.err;
+        // The wait is named as it begins, before the refusal.
+        const std::size_t named = imported.err.find("ctax: waiting for the data folder: another ctax command is "
+                                                    "importing into it; waiting up to 200 ms (CTAX_LOCK_WAIT_MS)");
+        EXPECT_NE(named, std::string::npos) << imported.err;
+        EXPECT_LT(named, imported.err.find("the data folder is being imported into")) << imported.err;
         // Readers wait for the import too, and say why they stop.
         for (const std::string& command : {"clients " + Q(dir_), "compute " + Q(dir_) + " --client ACME01",
                                           "run " + Q(dir_) + " --client ACME01"}) {
@@ -133,8 +138,14 @@ TEST_F(FolderLockTest, AnImportWaitsForTheFolderAndRefusesWhenItStaysTaken) {
         const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
         EXPECT_EQ(imported.code, 1);
         EXPECT_NE(imported.err.find("in use by another ctax command"), std::string::npos) << imported.err;
-        // Readers go together.
-        EXPECT_EQ(Ctax("clients " + Q(dir_)).code, 0);
+        EXPECT_NE(imported.err.find("ctax: waiting for the data folder: another ctax command (run, compute, clients "
+                                    "or an import) is using it"),
+                  std::string::npos)
+            << imported.err;
+        // Readers go together, with no wait to name.
+        const Result together = Ctax("clients " + Q(dir_));
+        EXPECT_EQ(together.code, 0);
+        EXPECT_EQ(together.err.find("waiting for the data folder"), std::string::npos) << together.err;
     }
     EXPECT_TRUE(Content(dir_) == before) << Differences(before, Content(dir_));
     // Let go, the folder takes the import.

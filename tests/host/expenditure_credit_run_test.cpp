@@ -143,8 +143,8 @@ TEST_F(ExpenditureCreditRunTest, ALargeCompanysCreditIsATradingReceiptAndDischar
     EXPECT_TRUE(check.ok) << Describe(check);
     const std::string text = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.txt");
     for (const char* shown : {"Research and Development Expenditure credit   20,000",
-                              "Research and Development expenditure credit5                             (20,000.00)",
-                              "Corporation tax liability discharged for this period20,000.00"})
+                              "Research and Development expenditure credit 5                                          (20,000.00)",
+                              "Corporation tax liability discharged for this period 20,000.00"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 
     // The overview shows the qualifying expenditure keyed and the credit worked out on it.

@@ -183,6 +183,41 @@ TEST_F(ReportFileNamesTest, AKilledPrintsTemporaryFileGoesWithTheClientsNextComm
     for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
+// A command killed while it wrote the settings (a quarterly instalments run) or the computation beside a return
+// leaves the temporary of that write: the next command removes those whose writer is gone, the settings' whatever
+// the command, the return's with the client's command, and leaves a running writer's.
+TEST_F(ReportFileNamesTest, AKilledWriteOfTheSettingsOrOfAReturnsComputationLeavesNothingAfterTheNextCommand) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);  // its pid now names no process
+    const std::string gone = ".tmp" + std::to_string(child) + ".9a8b7c";
+    const std::string running = ".tmp" + std::to_string(::getpid()) + ".4c5b";
+    const fs::path internet = dir_ / "Internet";
+    fs::create_directories(internet);
+    const fs::path settings = dir_ / ("settings.reg" + gone);
+    const fs::path computation = internet / ("CT1_45382_computation.html" + gone);
+    const std::vector<fs::path> kept = {dir_ / ("settings.reg" + running),
+                                        internet / ("CT1_45382_computation.html" + running)};
+    for (const fs::path& f : {settings, computation}) std::ofstream(f) << "part";
+    for (const fs::path& f : kept) std::ofstream(f) << "part";
+
+    // Any command: the settings' temporary goes.
+    Result r = Ctax("clients " + Q(dir_));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(fs::exists(settings));
+    EXPECT_NE(r.err.find("removed what a stopped change of the settings left: "), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(computation));
+    // The client's command: the return's temporary goes.
+    r = Ctax("compute " + Q(dir_) + " --client ACME01");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(fs::exists(computation));
+    EXPECT_NE(r.err.find("what a stopped electronic return left: " + computation.string()), std::string::npos)
+        << r.err;
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
 // The tagged computation's form asks which CTAP when a person prints it: the files are named for the CTAP chosen
 // there, or for every CTAP when "Group all" is ticked.
 TEST_F(ReportFileNamesTest, TheCTAPChosenOnTheFormNamesTheFiles) {

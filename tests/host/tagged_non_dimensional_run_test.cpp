@@ -162,7 +162,7 @@ TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeab
         // The demo's notes of each CTAP in the contents, numbered on across the CTAPs: its corporation tax
         // chargeable and trading profit notes, and its income note of non-trading loan relationships.
         std::vector<std::string> listed, expected;
-        const std::regex contentsNote("(Note [0-9]+ - .*?)Page ");
+        const std::regex contentsNote("(Note [0-9]+ - [^\\n]*?)\\s*Page ");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), contentsNote); it != std::sregex_iterator(); ++it)
             listed.push_back((*it)[1].str());
         int number = 0;

@@ -1,5 +1,6 @@
 #include "computation/instalments/QuarterlyInstalmentWorkings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "busobjects/QuarterlyInstalmentTaxCalculation.h"
 #include "records/client/CTAPAccessors.h"
 #include "forms/format.h"
+#include "sharedtypes/dates.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
@@ -284,6 +286,9 @@ std::string QuarterlyInstalmentWorkings::AssociatedCompaniesCaption(int year) co
     if (start == 0) start = figures_.ctapStartDate;
     // A year only the comparative CTAP has is named by that CTAP's year.
     const int fy = FinancialYear(year) != 0 ? FinancialYear(year) : comparative_financial_year_[year == 1 ? 0 : 1];
+    // The companies that share the limits are counted by the test of the year itself: 51% group companies to
+    // 31 March 2023, associated companies from 1 April 2023, whatever year the CTAP starts in.
+    if (fy != 0) start = std::max(start, static_cast<long>(civil::DayNumber(fy, 4, 1)));
     return CTaxBusinessObjectBroker::GetGroupCompanyText(start).GetQIPNumberOfGroupCompaniesFYInfo() +
            std::to_string(fy) + ":";
 }

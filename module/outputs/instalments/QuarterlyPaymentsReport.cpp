@@ -33,7 +33,9 @@ constexpr const char* kTitle = "Quarterly Instalment Payments Workings";
 constexpr int kReportNumber = 24;
 constexpr const char* kWhole = "de:0 ne:ns ne:br ro:ne co:ye ze:bl";
 constexpr const char* kPence = "de:2 ne:ns ne:br ro:ne co:ye ze:bl";
-constexpr const char* kLead = "le:16 de:0 ne:br ro:ne co:ye ju:le ze:ze";
+// The profits before their rate on a year's tax line: with " @ 19%" after them they fit the caption column of the
+// year's set (16), so that the rate never runs into the tax beside it.
+constexpr const char* kLead = "le:10 de:0 ne:br ro:ne co:ye ju:le ze:ze";
 
 constexpr int kCaption = 1000;
 constexpr int kFirst = 1001;

@@ -47,7 +47,8 @@ public:
     void Place(int position, int width, const std::string& text, bool right) {
         const int length = Width(text);
         int start = right ? position + width - length : position;
-        if (start < used_) start = used_;
+        // A cell never touches the one before it.
+        if (used_ > 0 && start <= used_) start = used_ + 1;
         if (start < position && !right) start = position;
         if (start > used_) {
             line_ += std::string(static_cast<std::size_t>(start - used_), ' ');
@@ -102,13 +103,64 @@ std::string CellText(const CXBRLTableRow& row, int column, int width, const CXBR
 
 void PrintTable(const CXBRLTable& table, const CXBRLReportContext* context) {
     const auto& columns = table.GetColumns();
-    std::vector<int> positions;
+    std::vector<std::unique_ptr<CXBRLTableRow>> totals;
+    if (const auto* totaling = dynamic_cast<const CXBRLTotalingTable*>(&table); totaling != nullptr)
+        totals = totaling->MakeTotalRows();
+    std::vector<const CXBRLTableRow*> rows;
+    for (const auto& row : table.GetRows()) rows.push_back(row.get());
+    for (const auto& row : totals) rows.push_back(row.get());
+
+    // The columns stand where their widths and spacings put them, unless a text would reach the next text of its
+    // line (a label longer than its column before its figure or note number): the column of that next text, and
+    // those after it, then move right far enough to leave a blank between them in every line.
+    const std::size_t n = columns.size();
+    std::vector<int> widths;
+    std::vector<int> base;
     int at = 0;
     for (const auto& c : columns) {
         at += static_cast<int>(c->GetSpacing());
-        positions.push_back(at);
+        base.push_back(at);
+        widths.push_back(c->GetWidth());
         at += c->GetWidth();
     }
+    // Each line's texts (rules aside) with whether each stands against its column's right edge.
+    struct Cell {
+        int length = 0;
+        bool right = false;
+    };
+    std::vector<std::vector<Cell>> lines;
+    for (const CXBRLTableRow* row : rows) {
+        std::vector<Cell> cells(n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (const CXBRLDataValue* v : row->ValuesIn(static_cast<int>(i))) {
+                if (v->GetRule() != 0) continue;
+                cells[i].length += Width(v->GetPrintedText(context));
+                cells[i].right = cells[i].right || v->IsRightJustified();
+            }
+        lines.push_back(std::move(cells));
+    }
+    std::vector<int> moved(n, 0);  // how far each column moves right, the moves before it included
+    for (std::size_t pass = 0; pass <= n; ++pass) {
+        bool changed = false;
+        for (const std::vector<Cell>& cells : lines) {
+            int end = -1;  // where the last text so far ends
+            for (std::size_t j = 0; j < n; ++j) {
+                if (cells[j].length == 0) continue;
+                const int position = base[j] + moved[j];
+                const int start = cells[j].right ? position + widths[j] - cells[j].length : position;
+                if (end >= 0 && start <= end) {
+                    const int by = end + 1 - start;
+                    for (std::size_t k = j; k < n; ++k) moved[k] += by;
+                    changed = true;
+                }
+                const int from = cells[j].right ? base[j] + moved[j] + widths[j] - cells[j].length : base[j] + moved[j];
+                end = std::max(from + cells[j].length, base[j] + moved[j] + (cells[j].right ? widths[j] : 0));
+            }
+        }
+        if (!changed) break;
+    }
+    std::vector<int> positions(n);
+    for (std::size_t i = 0; i < n; ++i) positions[i] = base[i] + moved[i];
     if (table.HasBlankLineBeforeTable()) PrintText("");
     std::size_t headingLines = 0;
     for (const auto& c : columns) headingLines = std::max(headingLines, c->GetHeading().size());
@@ -119,7 +171,7 @@ void PrintTable(const CXBRLTable& table, const CXBRLReportContext* context) {
             if (line >= heading.size()) continue;
             const std::string text = heading[line]->GetPrintedText(context);
             const int justify = columns[i]->GetHeadingJustify();
-            const int width = columns[i]->GetWidth();
+            const int width = widths[i];
             if (justify == 4) {
                 const int pad = std::max(0, (width - Width(text)) / 2);
                 b.Place(positions[i] + pad, width - pad, text, false);
@@ -134,14 +186,12 @@ void PrintTable(const CXBRLTable& table, const CXBRLReportContext* context) {
         LineBuilder b;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             bool right = false;
-            const std::string text = CellText(row, static_cast<int>(i), columns[i]->GetWidth(), context, &right);
-            if (!text.empty()) b.Place(positions[i], columns[i]->GetWidth(), text, right);
+            const std::string text = CellText(row, static_cast<int>(i), widths[i], context, &right);
+            if (!text.empty()) b.Place(positions[i], widths[i], text, right);
         }
         PrintText(b.Text());
     };
-    for (const auto& row : table.GetRows()) printRow(*row);
-    if (const auto* totaling = dynamic_cast<const CXBRLTotalingTable*>(&table); totaling != nullptr)
-        for (const auto& row : totaling->MakeTotalRows()) printRow(*row);
+    for (const CXBRLTableRow* row : rows) printRow(*row);
 }
 
 // The fragment being printed, to which the printing module's facts go.

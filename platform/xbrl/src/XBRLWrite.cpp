@@ -476,6 +476,9 @@ private:
             w_.Start("tr");
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 const auto values = row->ValuesIn(static_cast<int>(i));
+                // A line break parts the cells, so that the document read as text keeps each label apart from the
+                // figure or note beside it.
+                if (i > 0) w_.Text("\n");
                 w_.Start("td");
                 int rule = 0;
                 bool right = false;

@@ -188,6 +188,10 @@ std::int32_t ReadDeductions(std::int32_t code) {
         ReadRestitutionTax(code, true);
         r->reconciliation.TaxPayableIncludingRestitutionTax =
             taxPayable + b.CoronavirusOverpaymentsDue + RestitutionTaxNowPayable(*r);
+    } else {
+        // Before the third edition there is no restitution tax nor coronavirus scheme: the self-assessment is
+        // the tax payable.
+        r->reconciliation.TaxPayableIncludingRestitutionTax = taxPayable;
     }
     return 1;
 }

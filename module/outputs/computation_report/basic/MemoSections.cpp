@@ -278,16 +278,21 @@ void PrintLossesCarriedForward(double total, double unavailable, int column) {
 
 // Memo 3: the summary of trading losses.
 void PrintTradingLossesSummary(const ctap_datastruct& d, const CT600Struct& r) {
-    const double result = d.sch_d_case1;
+    // A company with several trades: the losses of its trades that ceased, unrelieved on their cessation; each trade's
+    // losses brought forward are used against its own profit only. Its trading result is the profits of the trades
+    // that made one; the summary is of the losses of those that made a loss.
+    const bool severalTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
+    double result = d.sch_d_case1;
+    if (severalTrades) {
+        const double lost = Round(GetMultipleTradeLossesOfTheTrades(&d));
+        if (Above(lost)) result = -lost;
+    }
     const double broughtForward = d.trading_losses_bf;
     if (!Below(result) && !Above(broughtForward)) return;
     const CT600TradingLossesRecord& tl = r.trading_losses.record;
     const double bfSurrendered = tl.cf_surrendered_group_relief;
     const double againstInvestment = r.income.b.LossesAgainstInvestmentIncome;
     const double againstProfits = r.income.b.TradingLossesAgainstTotalProfits;
-    // A company with several trades: the losses of its trades that ceased, unrelieved on their cessation; each trade's
-    // losses brought forward are used against its own profit only.
-    const bool severalTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
     const double unavailable = severalTrades ? d.terminal_loss : 0.0;
     rp_bufferon(-1, 0);
     MemoHeading("MEMO: Summary of trading losses");
@@ -359,6 +364,12 @@ void PrintTradingLossesSummary(const ctap_datastruct& d, const CT600Struct& r) {
             rp_print("@Loss remaining@%ulf\n", 1000, c, total, kZeroSpec);
             rp_print("@Losses brought forward@%ulf\n", 1000, c, broughtForward, kZeroSpec);
             total += broughtForward;
+            // The other trades' profits take their own losses brought forward.
+            const double sameTrades = severalTrades ? Round(GetMultipleTradeLossesBroughtForwardUsed(&d)) : 0.0;
+            if (Above(sameTrades)) {
+                rp_print("@Utilised against same trade profits@%ulf\n", 1000, c, -sameTrades, kZeroSpec);
+                total -= sameTrades;
+            }
             broughtForwardLines(&total, c, true);
             LossRule(c);
             rp_print("@Losses carried forward@%ulf\n", 1000, c, total, kNilSpec);

@@ -143,14 +143,17 @@ void CorpTaxCalcPropertyLosses::Calculate() {
         loss -= page.brought_forward_surrendered;
     }
     if (result != nullptr && Positive(result->sch_a_losses_bf)) losses_brought_forward = result->sch_a_losses_bf;
-    if (result != nullptr && Positive(result->sch_a_losses_entered)) losses_utilised = result->sch_a_losses_entered;
+    // What was set against total profits (the return's box for UK property business losses); the amount
+    // unavailable to carry forward has its own line.
+    const double utilised = return_record->deductions_and_reliefs.ScheduleALosses;
+    if (Positive(utilised)) losses_utilised = utilised;
     const CT600Reconciliation& rc = return_record->reconciliation;
     const double adjustment =
         CReconciliationCalculations::CalculateLandAndRemediationTaxCreditAdjustment(rc.SchDITaxCredit + rc.SchATaxCredit);
     if (Positive(adjustment)) land_remediation_adjustment = adjustment;
     if (Positive(page.unavailable)) losses_unavailable = page.unavailable;
-    losses_carried_forward =
-        losses_brought_forward - losses_utilised - land_remediation_adjustment - losses_unavailable + loss;
+    losses_carried_forward = std::max(
+        0.0, losses_brought_forward - losses_utilised - land_remediation_adjustment - losses_unavailable + loss);
     // The return keeps no before/after split of the property losses: both parts stay 0.
 }
 

@@ -524,7 +524,11 @@ void PrintMultipleTradeComputation(G_CURRENCY* client, AccountsExpenseTotalsSour
         if (Above(result)) profits += result;
         else losses -= result;
     }
-    if (Above(losses))
+    // The trades' losses are named here only when some of them is set off below, against the total profits; a
+    // loss no claim uses goes forward, as the summary of trading losses shows.
+    const ctap_datastruct* figures = GetCTAPDataForCTAP(code);
+    const bool setOff = figures != nullptr && Above(figures->loss_against_total_profits);
+    if (Above(losses) && setOff)
         rp_print("@%s@%ulf\n", 1000, "Add: Losses of the trades, set off below", 1002, losses, kZeroSpec);
     SingleRule(1002);
     NewLine();

@@ -310,7 +310,8 @@ TEST_F(IncomeLossesCalculatorsTest, PropertyLossesWithALandRemediationCredit) {
     Return()->reconciliation.SchATaxCredit = 16;
     ctap_datastruct* r = Result(1);
     r->sch_a_losses_bf = 1000;
-    r->sch_a_losses_entered = 300;
+    // 300 of them set against the total profits (the return's UK property business losses).
+    Return()->deductions_and_reliefs.ScheduleALosses = 300;
     CorpTaxCalcLandBuildingsIncome land(&g_CTaxCurrency, FirstCTAP(), Return(), nullptr, nullptr);
     land.Calculate();
     CorpTaxCalcPropertyLosses calc(&g_CTaxCurrency, FirstCTAP(), Return(), &land);

@@ -19,8 +19,8 @@ namespace {
 
 using namespace ctcomp;
 
-// The pound sign of the suite's single-byte character set.
-const std::string kPoundHeading(1, static_cast<char>(0xA3));
+// The money columns' heading, a pound sign in UTF-8.
+const std::string kPoundHeading(kPoundSign);
 
 enum class RowContext { None, Period, CarriedForward };
 

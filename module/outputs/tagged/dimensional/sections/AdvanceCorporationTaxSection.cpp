@@ -12,8 +12,8 @@
 
 namespace {
 
-// The pound sign of the suite's single-byte character set.
-const std::string kPoundHeading(1, static_cast<char>(0xA3));
+// The money columns' heading, a pound sign in UTF-8.
+const std::string kPoundHeading(kPoundSign);
 
 bool NonZero(double v) { return kqdoubcmp(v, 0.0) != 0; }
 

@@ -2,6 +2,8 @@
 // or building and the trade's totals; for the single trade the CTAP's writing-down allowance follows. From taxonomy
 // id 35 on each row is tagged in its building's own context set.
 
+#include <set>
+
 #include "bustaxperiod/AccountPeriod.h"
 #include "outputs/tagged/TaggedReportConstants.h"
 #include "outputs/tagged/dimensional/CTAPReportData.h"
@@ -35,9 +37,22 @@ void CCorpTaxSectionStructuresAndBuildingsAllowance::BuildContent(CXBRLReportCon
     const auto ctap = static_cast<std::int32_t>(GetCTAPNo());
     if (report->HasMultipleTradesInCTAP(ctap)) {
         const long ctapEnd = ctap_data_->ctap != nullptr ? ctap_data_->ctap->GetEndDate() : 0;
+        std::set<std::uint32_t> listed;
         for (const CCorpTaxReportContext::Trade& trade : report->GetTradesForCTAP(ctap))
-            if (trade.GetStartDate() < ctapEnd)
-                BuildTradeTable(report, static_cast<std::uint32_t>(trade.GetMultipleTradeId()), trade.GetName());
+            if (trade.GetStartDate() < ctapEnd) {
+                const auto id = static_cast<std::uint32_t>(trade.GetMultipleTradeId());
+                BuildTradeTable(report, id, trade.GetName());
+                listed.insert(id);
+            }
+        // A structure kept for the company rather than one of the trades listed (or for a trade the CTAP does not
+        // list) is shown all the same, under the trade's name when it has one.
+        std::set<std::uint32_t> others;
+        for (const StructuresAndBuildingsDetailsWrapper& s : data_->structures)
+            if (listed.count(s.trade_id) == 0) others.insert(s.trade_id);
+        for (const std::uint32_t id : others) {
+            const CCorpTaxReportContext::Trade* trade = id != 0 ? report->FindTrade(static_cast<long>(id)) : nullptr;
+            BuildTradeTable(report, id, trade != nullptr ? trade->GetName() : std::string());
+        }
     } else {
         BuildTradeTable(report, 0, "");
         BuildSingleTradeTotal(report);

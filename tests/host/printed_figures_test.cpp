@@ -1,0 +1,251 @@
+// What a practitioner reads in the printed outputs is the computation's, to the letter: the tagged computation's
+// text of every demo company (and of the advance corporation tax and R&D expenditure credit notes) is UTF-8 with no
+// label run into its figure or note; the printed CT600, the tagged computation and `compute` give one figure each
+// for a group surrender, the self-assessment of a CTAP before April 2015, a year under the non-corporate
+// distribution rules and a marginal relief across two financial years; the structures of a company of several
+// trades are listed on row 18 and a trade's loss no claim uses is summed up on row 14.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+using nlohmann::json;
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// Small companies of their own: a sales account and a costs account make the trading result.
+json Company(const std::string& id, const std::string& start, const std::string& end, double sales,
+             const json& extra = json::object()) {
+    json period = {{"start", start}, {"end", end}, {"totals", {{"1000", sales}, {"2000", 0}}}};
+    for (const auto& [key, value] : extra.items()) period[key] = value;
+    return {{"id", id},
+            {"name", id + " Ltd"},
+            {"accounts", json::array({{{"number", 1000}, {"description", "Sales"}},
+                                      {{"number", 2000}, {"description", "Costs"}}})},
+            {"periods", json::array({period})}};
+}
+
+class PrintedFiguresTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        out_ = dir_ / "out";
+    }
+    void Import(const json& clients) {
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("clients.json", json{{"clients", clients}}.dump())));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    void Keyed(const std::string& client, const std::string& name, const std::string& keys) {
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(Write(name, keys)));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    json FirstCTAP(const std::string& client) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? json::parse(r.out)["ctaps"][0] : json::object();
+    }
+    std::string ComputeText(const std::string& client) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    }
+    // The files a print of the row wrote, by extension (".txt", ".pdf", ".xhtml").
+    std::map<std::string, fs::path> Print(const std::string& client, int row) {
+        const fs::path out = out_ / (client + "_" + std::to_string(row));
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row " + std::to_string(row) +
+                              " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << client << " row " << row << ": " << r.err;
+        std::map<std::string, fs::path> files;
+        for (const auto& entry : fs::directory_iterator(out)) files[entry.path().extension().string()] = entry.path();
+        return files;
+    }
+    static std::string PdfText(const fs::path& pdf) {
+        const fs::path text = pdf.string() + ".layout";
+        EXPECT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
+        return Slurp(text);
+    }
+    // The printed line of a CT600 box: "NNN caption ... figure".
+    static std::string BoxLine(const std::string& printed, const std::string& box) {
+        const std::regex line("(^|\n) *" + box + " [^\n]*");
+        std::smatch m;
+        return std::regex_search(printed, m, line) ? m.str() : "(no box " + box + ")";
+    }
+    // The last figure of a line, "1,234.56" or "(1,234)" as a number; NAN without one.
+    static double LastFigure(const std::string& line) {
+        static const std::regex figure("\\(?[0-9][0-9,]*(\\.[0-9][0-9])?\\)?");
+        double found = NAN;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), figure); it != std::sregex_iterator(); ++it) {
+            std::string digits;
+            for (char c : it->str())
+                if (c != ',' && c != '(' && c != ')') digits += c;
+            found = std::stod(digits) * (it->str()[0] == '(' ? -1 : 1);
+        }
+        return found;
+    }
+    static std::string LineWith(const std::string& text, const std::string& label) {
+        const std::size_t at = text.find(label);
+        if (at == std::string::npos) return "(no " + label + ")";
+        const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        return text.substr(start, text.find('\n', at) - start);
+    }
+    fs::path out_;
+};
+
+// A label run into its figure or note number: two letters of a word and then a digit (or a bracketed figure) with
+// nothing between ("Qualifying expenditure1,000,000.00", "relationships4"). A section reference ("s455") has one.
+std::vector<std::string> RunIns(const std::string& text) {
+    static const std::regex runIn("[a-z]{2}\\(?[0-9]");
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    for (std::size_t end = text.find('\n'); at < text.size(); at = end + 1, end = text.find('\n', at)) {
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (std::regex_search(line, runIn)) found.push_back(line);
+    }
+    return found;
+}
+
+// Every section of row 0 of every demo company, and of a company with surplus ACT brought forward (2014) and one
+// claiming the R&D expenditure credit: "£" is U+00A3 in the text, the PDF and the document, and no label meets its
+// figure or note number.
+TEST_F(PrintedFiguresTest, TheTaggedComputationIsUtf8AndNoLabelRunsIntoItsFigure) {
+    json act = Company("ACT14", "2014-04-01", "2015-03-31", 50000, {{"advance_corporation_tax_brought_forward", 500}});
+    ASSERT_NO_FATAL_FAILURE(Import(json::array({act})));
+    ASSERT_NO_FATAL_FAILURE(Keyed("ACME01", "rd.key", "page 12\ntick 1129\npush 20056\nset 39907 = 100,000\nok\nok\nleave\n"));
+
+    std::vector<std::string> seen;
+    for (const char* client : {"ACME01", "BRIDGE02", "LONG03", "SMALL04", "OLD05", "GRANGE06", "TWIN07", "ACT14"}) {
+        SCOPED_TRACE(client);
+        const auto files = Print(client, 0);
+        ASSERT_EQ(files.count(".txt") + files.count(".pdf") + files.count(".xhtml"), 3u);
+        const std::string text = Slurp(files.at(".txt"));
+        const std::string pdf = PdfText(files.at(".pdf"));
+        const std::string document = Slurp(files.at(".xhtml"));
+        for (const std::string* shown : {&text, &pdf, &document})
+            EXPECT_EQ(shown->find(kReplacement), std::string::npos);
+        EXPECT_EQ(RunIns(text), std::vector<std::string>{});
+        EXPECT_EQ(RunIns(pdf), std::vector<std::string>{});
+        seen.push_back(text);
+    }
+    // The two notes that printed the pound of the old character set, with their figures apart from the labels.
+    const std::string& acme = seen[0];
+    EXPECT_NE(acme.find("RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT"), std::string::npos) << acme;
+    for (const char* label : {"Qualifying expenditure", "Corporation tax liability discharged for this period"})
+        EXPECT_NE(LineWith(acme, label).find(std::string(label) + " "), std::string::npos) << LineWith(acme, label);
+    const std::string& act14 = seen.back();
+    const std::size_t note = act14.find("SUMMARY OF ADVANCE CORPORATION TAX");
+    ASSERT_NE(note, std::string::npos) << act14;
+    EXPECT_NE(act14.find("\u00a3", note), std::string::npos);
+    // 500 of surplus ACT brought forward; 20% of the profits of 50,000 (10,000) allows all of it against tax.
+    EXPECT_DOUBLE_EQ(LastFigure(LineWith(act14.substr(note), "Surplus ACT brought forward")), 500.0);
+}
+
+// The printed CT600 and the tagged computation give the computation's figures.
+TEST_F(PrintedFiguresTest, ThePrintedBoxesAndTheTaggedComputationGiveTheComputationsFigures) {
+    json surrender = Company("GRP01", "2023-04-01", "2024-03-31", 50000,
+                             {{"group_relief", json::array({{{"kind", 2},
+                                                             {"company", "Claimant Ltd"},
+                                                             {"period_start", "2023-04-01"},
+                                                             {"period_end", "2024-03-31"},
+                                                             {"amount", 30000},
+                                                             {"analysis", {{"trading_losses", 30000}}}}})}});
+    json early = Company("PRE14", "2013-04-01", "2014-03-31", 40000);
+    json ncd = Company("NCD05", "2004-04-01", "2005-03-31", 8000, {{"ctaps", json::array({{{"non_corporate_distributions", 8000}}})}});
+    json straddle = Company("MR24", "2023-10-01", "2024-09-30", 123457);
+    ASSERT_NO_FATAL_FAILURE(Import(json::array({surrender, early, ncd, straddle})));
+
+    {
+        // A company in profit (50,000) that surrenders 30,000 sets nothing off against its own profits: boxes 275
+        // and 295 are 0, boxes 300 and 315 the profits, as the computation's profits chargeable.
+        SCOPED_TRACE("GRP01");
+        const double pcct = FirstCTAP("GRP01")["pcct"].get<double>();
+        EXPECT_DOUBLE_EQ(pcct, 50000.0);
+        const std::string printed = PdfText(Print("GRP01", 10).at(".pdf"));
+        for (const char* box : {"275", "295"}) EXPECT_DOUBLE_EQ(LastFigure(BoxLine(printed, box)), 0.0) << BoxLine(printed, box);
+        for (const char* box : {"300", "315"})
+            EXPECT_DOUBLE_EQ(LastFigure(BoxLine(printed, box)), pcct) << BoxLine(printed, box);
+    }
+    {
+        // FY2013, 40,000 at the small profits rate of 20%: 8,000, the tax payable and the self-assessment (box 528,
+        // boxes 525 to 527 added: no restitution tax nor coronavirus scheme before the third edition).
+        SCOPED_TRACE("PRE14");
+        const std::string printed = PdfText(Print("PRE14", 10).at(".pdf"));
+        EXPECT_DOUBLE_EQ(LastFigure(BoxLine(printed, "525")), 8000.0) << BoxLine(printed, "525");
+        EXPECT_DOUBLE_EQ(LastFigure(BoxLine(printed, "528")), 8000.0) << BoxLine(printed, "528");
+    }
+    {
+        // FY2004, profits of 8,000 all distributed to non-corporate shareholders: the starting rate gives 0, the
+        // distribution rules 19% of 8,000 = 1,520, the higher. `compute` says how the year's tax was worked and the
+        // tagged computation's summary charges that tax.
+        SCOPED_TRACE("NCD05");
+        const json ctap = FirstCTAP("NCD05");
+        EXPECT_NEAR(ctap["ct_chargeable"].get<double>(), 1520.0, 0.005);
+        const std::string lines = ComputeText("NCD05");
+        EXPECT_EQ(lines.find("at 0%"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("Tax FY2004 on 8,000 (non-corporate distributions)"), std::string::npos) << lines;
+        const std::string text = Slurp(Print("NCD05", 0).at(".txt"));
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(text, "CORPORATION TAX CHARGEABLE ")), 1520.0) << text;
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(text, "Tax payable")), 1520.0) << text;
+    }
+    {
+        // 1 October 2023 to 30 September 2024, profits 123,457 shared by days (183/366 each) between FY2023 and
+        // FY2024, the upper limit 250,000 x 183/366 = 125,000 in each: the reliefs 3/200 x (125,000 - 61,728.50) =
+        // 949.0725 and 3/200 x (125,000 - 61,727.50) = 949.0875, each to the penny (949.07 and 949.09), are
+        // 1,898.16 in `compute`, on the printed CT600 (box 435) and on row 14 alike.
+        SCOPED_TRACE("MR24");
+        const json ctap = FirstCTAP("MR24");
+        const double relief = ctap["marginal_relief"].get<double>();
+        const std::string printed = PdfText(Print("MR24", 10).at(".pdf"));
+        EXPECT_DOUBLE_EQ(LastFigure(BoxLine(printed, "435")), relief) << BoxLine(printed, "435");
+        const std::string computation = Slurp(Print("MR24", 14).at(".txt"));
+        double sum = 0;
+        int years = 0;
+        for (std::size_t at = computation.find("Less: Marginal relief"); at != std::string::npos;
+             at = computation.find("Less: Marginal relief", at + 1), ++years)
+            sum += LastFigure(computation.substr(at, computation.find('\n', at) - at));
+        EXPECT_EQ(years, 2) << computation;
+        EXPECT_NEAR(sum, relief, 0.001) << computation;
+        EXPECT_NEAR(relief, 949.07 + 949.09, 0.001);
+    }
+}
+
+// TWIN07 (Retail 209,800, Wholesale a loss of 115,100): with the claim against total profits declined row 14 names
+// no loss "set off below" and sums the loss up, all of it carried forward; with a structure keyed, row 18 lists it.
+TEST_F(PrintedFiguresTest, RowsOfACompanyOfSeveralTradesShowItsLossAndItsStructures) {
+    ASSERT_NO_FATAL_FAILURE(Keyed("TWIN07", "decline.key",
+                                  "menu 40007\nuntick Claim the loss against the total profits of the period\nok\nstop\n"));
+    ASSERT_NO_FATAL_FAILURE(Keyed("TWIN07", "sba.key",
+                                  "menu 30000\nexpect form Structures and Buildings Allowance\n"
+                                  "set Description = Warehouse extension\nset Date brought into use = 01/04/2022\n"
+                                  "set Qualifying expenditure = 100,000\nset Writing-down allowance = 2,254\nok\nleave\n"));
+    const json ctap = FirstCTAP("TWIN07");
+    EXPECT_DOUBLE_EQ(ctap["loss_against_total_profits"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(ctap["trading_losses_cf"].get<double>(), 115100.0);
+
+    const std::string computation = Slurp(Print("TWIN07", 14).at(".txt"));
+    EXPECT_EQ(computation.find("set off below"), std::string::npos) << computation;
+    const std::size_t memo = computation.find("MEMO: Summary of trading losses");
+    ASSERT_NE(memo, std::string::npos) << computation;
+    EXPECT_DOUBLE_EQ(LastFigure(LineWith(computation.substr(memo), "Trading loss")), 115100.0);
+    EXPECT_DOUBLE_EQ(LastFigure(LineWith(computation.substr(memo), "Losses carried forward")),
+                     ctap["trading_losses_cf"].get<double>());
+
+    const std::string structures = Slurp(Print("TWIN07", 18).at(".txt"));
+    const std::string line = LineWith(structures, "Warehouse extension");
+    EXPECT_NE(line.find("100,000"), std::string::npos) << structures;
+    EXPECT_NE(line.find("2,254"), std::string::npos) << structures;
+}
+
+}  // namespace
