@@ -94,8 +94,11 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
         return false;
     // An allowance is a part of what the asset is worth to the allowances: its value brought forward and its
     // addition (an asset bought in the period without one: its initial value), less the AIA on it.
+    // An asset bought before the period without a value brought forward has its value worked out from its initial
+    // value when the allowances are: that is the most it can be worth here.
     double value = p->wdv_bf + p->add_value;
     if (!(p->add_value > 0) && purchased >= periodStart) value += a->initial_wdv;
+    else if (purchased < periodStart && j.find("value_brought_forward") == j.end()) value += a->initial_wdv;
     const auto above = [&](const std::string& at, double allowance, double aia) {
         const double most = std::max(0.0, value - aia);
         if (std::round(allowance * 100) <= std::round(most * 100)) return false;

@@ -160,16 +160,15 @@ TEST_F(CapitalAllowancesMenuRunTest, RecalculatingIndividualAssetsKeepsEachAsset
     }
 }
 
-// The asset tick "Qualifies as energy saving or environmentally beneficial" (10027) reopens as it was stored, also
-// in a period that gives no such allowance any more (BRIDGE02's 2023, for plant bought in 2019), and a later change
-// of the asset keeps it.
+// The asset tick "Qualifies as energy saving or environmentally beneficial" (10027) reopens as it was stored, and a
+// later change of the asset keeps it (OLD05's 2014 period; a period those allowances no longer reach does not offer
+// the tick at all).
 TEST_F(CapitalAllowancesMenuRunTest, AnAssetsEnergySavingTickReopensAsKeptAndOutlivesAChange) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     struct Case {
         const char *client, *insert, *bought;
     } cases[] = {
         {"OLD05", "answer Yes\n", "01/06/2014"},  // a client without assets is asked to add one
-        {"BRIDGE02", "push Insert Asset\n", "01/06/2019"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.client);

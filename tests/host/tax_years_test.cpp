@@ -86,8 +86,8 @@ TEST_F(TaxYearsTest, AYearBefore1997IsTaxedAtItsOwnRates) {
 //   Profits 600,000: 147,945.21 and 452,054.79 (147,945 and 452,055), both in the marginal band:
 //   147,945 × 33% = 48,821.85 and 452,055 × 31% = 140,137.05, corporation tax 188,958.90;
 //   relief 9/400 × (1,500,000 × 90/365 − 147,945.21) = 9/400 × 221,917.81 = 4,993.15 and
-//   1/40 × (1,500,000 × 275/365 − 452,054.79) = 1/40 × 678,082.19 = 16,952.05, 21,945.21 in all;
-//   chargeable 188,958.90 − 21,945.21 = 167,013.69.
+//   1/40 × (1,500,000 × 275/365 − 452,054.79) = 1/40 × 678,082.19 = 16,952.05, each year's part to the penny as
+//   its line shows it, 21,945.20 in all; chargeable 188,958.90 − 21,945.20 = 167,013.70.
 TEST_F(TaxYearsTest, APeriodStraddlingApril1997TaxesBothYears) {
     const struct {
         const char* id;
@@ -95,7 +95,7 @@ TEST_F(TaxYearsTest, APeriodStraddlingApril1997TaxesBothYears) {
         double tax1996, tax1997, relief, chargeable;
     } cases[] = {
         {"STRADS", 100'000, 5'917.92, 15'821.82, 0, 21'739.74},
-        {"STRADM", 600'000, 48'821.85, 140'137.05, 21'945.21, 167'013.69},
+        {"STRADM", 600'000, 48'821.85, 140'137.05, 21'945.20, 167'013.70},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Ctax("import " + Q(dir_) + " " +
