@@ -34,6 +34,7 @@
 #include "busobjects/AboveTheLine.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
+#include "records/pages/return/TaxPayable.h"
 #include "practice/bankdetails.h"
 #include "practice/addressbook.h"
 #include "practice/agent.h"
@@ -411,6 +412,8 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
             NoteElectronicReturnWarning("the test return is written without accounts or computation, or the "
                                         "reason for none (Summary page):" + warning);
     }
+    // A claim or relief keyed above what it may relieve goes out as the computation limits it, and is said.
+    for (const std::string& limited : ReliefLimitWarnings(code)) NoteElectronicReturnWarning(limited);
     struct Check {
         bool passed;
         std::uint32_t text;
