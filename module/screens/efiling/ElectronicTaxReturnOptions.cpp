@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "bustaxperiod/AccountPeriod.h"
-#include "forms/format.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "screens/client/PageForms.h"
@@ -263,18 +262,6 @@ bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
                       "made as soon as the HMRC systems are updated.\n\nIf you still require to file a Corporation "
                       "Tax Return before HMRC update\ntheir systems you are advised to contact your HMRC office.\n");
     }
-    // A claim to group relief with no profits left for it to relieve has no place in the return (box 310 or 312 is
-    // then 0 beside the claim).
-    const auto nothingRelieved = [&](double claimed, double relieved, const char* box) {
-        if (!NonZero(claimed) || NonZero(relieved)) return;
-        const std::string text = std::string("The claims to group relief (box ") + box + ") of " +
-                                 fp::FormatMoney(claimed, 2, true) +
-                                 " have no profits left to relieve: the most they may relieve is " +
-                                 fp::FormatMoney(0.0, 2, true) + ". Remove them on Group and Consortium.";
-        refuse(text.c_str());
-    };
-    nothingRelieved(r->schedule_c_part_1.total_claimed, d.GroupRelief, "310");
-    nothingRelieved(claimedBroughtForward, d.GroupReliefForCarriedForwardLosses, "312");
     // 2. Northern Ireland data.
     if (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity != 0) {
         refuse("Please be aware it is not currently possible to file a CT600 with any Northern Ireland data entered");
