@@ -653,6 +653,7 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
         }
         if (t.repayment_of_corporation_tax != 0)
             PrintLine("Repayment of corporation tax", t.repayment_of_corporation_tax);
+        for (const std::string& w : t.reliefs_limited) std::printf("    (%s)\n", w.c_str());
     }
     PrintLine("Trading losses carried forward", r.trading_losses_cf);
 }

@@ -278,6 +278,11 @@ nlohmann::json TaxLinesToJson(const TaxLines& t) {
     j["ct_chargeable"] = t.chargeable;
     if (t.payable_known) {
         j["reliefs_in_terms_of_tax"] = t.reliefs;
+        j["community_investment_relief"] = t.community_investment_relief;
+        j["double_taxation_relief"] = t.double_taxation_relief;
+        j["group_relief"] = t.group_relief;
+        j["group_relief_carried_forward"] = t.group_relief_carried_forward;
+        j["reliefs_limited"] = t.reliefs_limited;
         j["net_corporation_tax_liability"] = t.net_liability;
         j["tax_chargeable"] = t.tax_chargeable;
         j["income_tax_deducted"] = t.income_tax_deducted;

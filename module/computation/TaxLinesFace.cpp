@@ -66,6 +66,11 @@ TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& r) {
     const CT600Deductions& d = record->deductions;
     t.payable_known = true;
     t.reliefs = Money(d.TotalReliefsInTermsOfTax);
+    t.community_investment_relief = Money(d.CommunityInvestmentRelief);
+    t.double_taxation_relief = Money(d.DoubleTaxationRelief);
+    t.group_relief = Money(record->deductions_and_reliefs.GroupRelief);
+    t.group_relief_carried_forward = Money(record->deductions_and_reliefs.GroupReliefForCarriedForwardLosses);
+    t.reliefs_limited = ReliefLimitWarnings(code);
     t.net_liability = Money(d.NetCorporationTaxLiability);
     t.tax_chargeable = Money(d.TaxChargeable);
     t.income_tax_deducted = Money(d.IncomeTaxDeducted);

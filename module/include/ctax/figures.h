@@ -2,6 +2,9 @@
 // The module's face for reading the figures of a computed CTAP of the loaded client: its tax lines as the return
 // states them and its return record.
 
+#include <string>
+#include <vector>
+
 #include "sharedtypes/ct600struct.h"
 #include "sharedtypes/sharedtypes.h"
 
@@ -47,6 +50,12 @@ struct TaxLines {
     double chargeable = 0;        // corporation_tax - marginal_relief (or the NCD tax)
     bool payable_known = false;   // the CTAP has a return record, so the figures below were worked out
     double reliefs = 0;           // reliefs and deductions in terms of tax (ACT, double taxation relief, ...)
+    double community_investment_relief = 0;  // box 445, no more than the tax it may relieve
+    double double_taxation_relief = 0;       // box 450, no more than the tax left after box 445
+    double group_relief = 0;                 // box 310, no more than the profits it may relieve
+    double group_relief_carried_forward = 0;  // box 312
+    // A claim or relief keyed above what it may relieve, one text each naming both figures and what is taken.
+    std::vector<std::string> reliefs_limited;
     double net_liability = 0;     // max(0, chargeable - reliefs)
     double tax_chargeable = 0;    // net liability + tax on loans to participators, CFC tax, levies, supplementary charge
     double income_tax_deducted = 0;

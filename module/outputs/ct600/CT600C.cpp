@@ -126,6 +126,28 @@ void WriteClaimsAuthorisation(TAXI_BOXDATA* boxes, const CT600ScheduleC1& c, int
     (void)WriteStringBoxById(c.text_3, boxes, 31, fillMode, kParent, 30224, false, 0);
 }
 
+// The claims as the return states them: where the claims together are more than the profits they may relieve (box
+// 310 or 312, as the deductions and reliefs limit them), each claim in turn takes what the ones before it left, so
+// that the claims add up to the box; a claim left nothing is not stated.
+class LimitedClaims {
+public:
+    LimitedClaims(double claimed, double relieved) : limited_(kqdoubcmp(claimed, relieved) > 0), left_(relieved),
+                                                     total_(limited_ ? relieved : claimed) {}
+    bool Limited() const { return limited_; }
+    double Total() const { return total_; }
+    double Next(double claim) {
+        if (!limited_) return claim;
+        const double amount = claim < left_ ? claim : left_;
+        left_ = left_ - amount > 0 ? left_ - amount : 0.0;
+        return amount > 0 ? amount : 0.0;
+    }
+
+private:
+    bool limited_;
+    double left_;
+    double total_;
+};
+
 void WriteGroupReliefClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, long start, long end, int fillMode) {
     const CT600ScheduleC1& c = record.schedule_c_part_1;
     const int n = CountCurrentGroupReliefClaims();
@@ -135,14 +157,18 @@ void WriteGroupReliefClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, long
         const ListElements list{ListName(30264), 30288, 30289, 30261, 30281};
         RowCursor at{4, 9, 14, 19};
         int number = 1;
+        LimitedClaims taken(c.total_claimed, record.deductions_and_reliefs.GroupRelief);
         for (const CT600ScheduleC1Row* r = c.rows; r != nullptr; r = r->next) {
             if (r->has_amount_claimed == 0) continue;
-            WriteCompanyRow(ClaimFields(*r, r->amount_claimed), true, list, number++, at, boxes, fillMode, start, end);
+            const double amount = taken.Next(r->amount_claimed);
+            if (!(amount > 0) && taken.Limited()) continue;
+            WriteCompanyRow(ClaimFields(*r, amount), true, list, number++, at, boxes, fillMode, start, end);
             at.Advance();
         }
     }
     constexpr long kParent = 30264;
-    (void)WriteMoneyBoxById(c.total_claimed, boxes, 25, fillMode, kParent, 30265, false);
+    (void)WriteMoneyBoxById(LimitedClaims(c.total_claimed, record.deductions_and_reliefs.GroupRelief).Total(), boxes,
+                            25, fillMode, kParent, 30265, false);
     if (static_cast<std::int32_t>(c.word_4801) > 0)
         (void)WriteStringBoxById(kBoxTick, boxes, 27, fillMode, kParent, 30267, false, 0);
     if (static_cast<std::int32_t>(c.word_4805) > 0)
@@ -157,13 +183,18 @@ void WriteGroupReliefClaimsBroughtForward(const CT600Struct& record, long start,
         const ListElements list{ListName(31500), 30288, 30289, 30261, 30281};
         RowCursor at{0, 0, 0, 0};
         int number = 1;
-        for (const CT600ScheduleC1Row* r = c.rows; r != nullptr; r = r->next)
-            if (r->has_bf_amount_claimed != 0)
-                WriteCompanyRow(ClaimFields(*r, r->bf_amount_claimed), true, list, number++, at, nullptr, fillMode,
-                                start, end);
+        LimitedClaims taken(c.total_bf_claimed, record.deductions_and_reliefs.GroupReliefForCarriedForwardLosses);
+        for (const CT600ScheduleC1Row* r = c.rows; r != nullptr; r = r->next) {
+            if (r->has_bf_amount_claimed == 0) continue;
+            const double amount = taken.Next(r->bf_amount_claimed);
+            if (!(amount > 0) && taken.Limited()) continue;
+            WriteCompanyRow(ClaimFields(*r, amount), true, list, number++, at, nullptr, fillMode, start, end);
+        }
     }
     constexpr long kParent = 31500;
-    (void)WriteMoneyBoxById(c.total_bf_claimed, nullptr, 0, fillMode, kParent, 31502, false);
+    (void)WriteMoneyBoxById(
+        LimitedClaims(c.total_bf_claimed, record.deductions_and_reliefs.GroupReliefForCarriedForwardLosses).Total(),
+        nullptr, 0, fillMode, kParent, 31502, false);
     if (static_cast<std::int32_t>(c.permanent_establishment) > 0)
         (void)WriteStringBoxById(kBoxTick, nullptr, 0, fillMode, kParent, 31501, false, 0);
     const ClaimAuthorisationTexts authorisation = CarriedForwardClaimsAuthorisation(c);

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 #include <fstream>
 #include <sys/stat.h>
 
 #include "base/datafolder.h"
+#include "forms/format.h"
 #include "bustax/ctaxlog.h"
 #include "bustax/validation.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -35,6 +37,7 @@
 #include "outputs/ct600/CT600MainPages.h"
 #include "records/pages/losses/RingFenceTradesDataAccess.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
+#include "records/pages/return/TaxPayable.h"
 #include "practice/bankdetails.h"
 #include "practice/addressbook.h"
 #include "practice/agent.h"
@@ -411,6 +414,23 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
         if (!warning.empty())
             NoteElectronicReturnWarning("the test return is written without accounts or computation, or the "
                                         "reason for none (Summary page):" + warning);
+    }
+    // A claim or relief keyed above what it may relieve goes out as the computation limits it, and is said.
+    for (const std::string& limited : ReliefLimitWarnings(code)) NoteElectronicReturnWarning(limited);
+    // A claim to group relief with no profits left for it to relieve has no place in the return: box 310 or 312 is
+    // then 0 beside the claim.
+    const CT600DeductionsAndReliefs& relieved = record->deductions_and_reliefs;
+    for (const auto& [claimed, taken, box] :
+         {std::tuple{record->schedule_c_part_1.total_claimed, relieved.GroupRelief, "310"},
+          std::tuple{record->schedule_c_part_1.total_bf_claimed, relieved.GroupReliefForCarriedForwardLosses, "312"}}) {
+        if (!(claimed > 0.005) || taken > 0.005) continue;
+        static_cast<void>(ShowWarning(ctap_, "Electronic Tax Return Warning",
+                                      std::string("The claims to group relief (box ") + box + ") of " +
+                                          fp::FormatMoney(claimed, 2, true) +
+                                          " have no profits left to relieve: the most they may relieve is " +
+                                          fp::FormatMoney(0.0, 2, true) + ". Remove them on Group and Consortium.",
+                                      22));
+        return false;
     }
     struct Check {
         bool passed;

@@ -112,8 +112,13 @@ void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, co
         d.CarriedForwardNonTradeDeficits);
     d.ProfitsBeforeChargesAndGroupRelief =
         rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, d.TotalDeductionsAndReliefs);
-    d.GroupRelief = ScheduleC1GroupReliefClaimed(r);
-    d.GroupReliefForCarriedForwardLosses = ScheduleC1GroupReliefCarriedForward(r);
+    // A claim relieves no more than the claimant's profits after its qualifying donations (CTA 2010 s.137), the
+    // claim for carried-forward losses no more than what the claim leaves (s.188BB): the claims as made stay with
+    // the Schedule C1 header, the boxes take what they relieve.
+    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);
+    d.GroupRelief = Floor(Min(ScheduleC1GroupReliefClaimed(r), relievable));
+    d.GroupReliefForCarriedForwardLosses =
+        Floor(Min(ScheduleC1GroupReliefCarriedForward(r), relievable - d.GroupRelief));
     d.profits = rc.GetProfits(d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations, d.GroupRelief,
                               d.GroupReliefForCarriedForwardLosses);
 }

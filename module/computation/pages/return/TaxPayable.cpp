@@ -1,9 +1,14 @@
 #include "records/pages/return/TaxPayable.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CoronavirusSupportSchemes.h"
+#include "forms/format.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -68,6 +73,12 @@ double RestitutionTaxNowPayable(const CT600Struct& r) { return RestitutionTaxBlo
 
 }  // namespace
 
+double KeyedDoubleTaxationRelief(const CT600Struct& r) {
+    const CT600Deductions& b = r.deductions;
+    return r.tonnage_tax.training_allowance + b.DTRExcludingTrainingAllowance + b.DTRBroughtBack +
+           r.schedule_c_part_3.EUFTClaimed;
+}
+
 double RingFenceSupplementaryCharge(const CT600Struct& r) { return r.ring_fence_trades.TaxAt10Percent; }
 
 double RingFenceTaxAtSupplementaryChargeRate(const CT600Struct& r) { return RingFenceTaxAtSupplementaryRate(r); }
@@ -127,9 +138,15 @@ std::int32_t ReadDeductions(std::int32_t code) {
     b.CVSInvestmentRelief = InvestmentReliefTotal(*r);
     b.AdvanceCorporationTax = result != nullptr ? result->act_set_off : 0.0;
 
-    // 7-8. Reliefs in terms of tax.
-    b.DoubleTaxationRelief = r->tonnage_tax.training_allowance + b.DTRExcludingTrainingAllowance + b.DTRBroughtBack +
-                             r->schedule_c_part_3.EUFTClaimed;
+    // 7-8. Reliefs in terms of tax, each no more than the tax left for it to relieve whenever that tax changes (a
+    // loss carried back included): community investment relief against the tax chargeable less the investment
+    // relief, double taxation relief (TIOPA 2010 s.42) against what the two leave. The figures keyed stay as kept
+    // (the relief's parts, the community investment relief in the CTAP's cache), so that a higher tax takes more.
+    const double chargeable = t.corporation_tax_chargeable;
+    b.CommunityInvestmentRelief = Floor(std::min(b.CommunityInvestmentRelief, chargeable - b.CVSInvestmentRelief));
+    b.DoubleTaxationRelief =
+        Floor(std::min(KeyedDoubleTaxationRelief(*r),
+                       chargeable - b.CVSInvestmentRelief - b.CommunityInvestmentRelief));
     b.TotalReliefsInTermsOfTax =
         b.AdvanceCorporationTax + b.DoubleTaxationRelief + b.CVSInvestmentRelief + b.CommunityInvestmentRelief;
 
@@ -211,6 +228,15 @@ std::int32_t WriteDeductions(std::int32_t code, bool recompute) {
         }
     }
     W() = r->deductions;
+    // A community investment relief the last read limited to the tax keeps the figure keyed: a higher tax later
+    // takes more of it. A figure changed since (one below the limit keyed on the page) is stored as it is.
+    if (const CT600Deductions* kept = TaxPayableCache(code); kept != nullptr && r->deductions.loaded == 1) {
+        const double limited = Floor(std::min(kept->CommunityInvestmentRelief,
+                                              r->tax_calculation.corporation_tax_chargeable - r->deductions.CVSInvestmentRelief));
+        if (kqdoubcmp(limited, kept->CommunityInvestmentRelief) < 0 &&
+            kqdoubcmp(r->deductions.CommunityInvestmentRelief, limited) == 0)
+            W().CommunityInvestmentRelief = kept->CommunityInvestmentRelief;
+    }
     const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     if (IsStored(op)) r->deductions.loaded = 0;
     return op == PageStore::Failed || !pools ? 0 : 1;
@@ -229,4 +255,38 @@ const char* Box450LimitMessage(std::int32_t code) {
     return CTAPStartsBeforeLegislationDate(code)
                ? "Box 73 must not be greater than Box 70 minus (the sum of Boxes 71 and 72)"
                : "Box 450 must not be greater than Box 440 minus Box 445";
+}
+
+std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
+    std::vector<std::string> said;
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return said;
+    const auto pounds = [](double v) { return fp::FormatMoney(v, 2, true); };
+    const auto above = [](double keyed, double taken) { return kqdoubcmp(keyed, taken) > 0; };
+    // Group relief (box 310 and box 312): the claims as the Schedule C1 header holds them.
+    const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);
+    if (above(r->schedule_c_part_1.total_claimed, d.GroupRelief))
+        said.push_back("group relief claimed of " + pounds(r->schedule_c_part_1.total_claimed) +
+                       " is more than the profits of " + pounds(relievable) + " it may relieve; " +
+                       pounds(d.GroupRelief) + " is taken (box 310)");
+    if (above(r->schedule_c_part_1.total_bf_claimed, d.GroupReliefForCarriedForwardLosses))
+        said.push_back("group relief for carried-forward losses claimed of " +
+                       pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than the profits of " +
+                       pounds(Floor(relievable - d.GroupRelief)) + " it may relieve; " +
+                       pounds(d.GroupReliefForCarriedForwardLosses) + " is taken (box 312)");
+    // Reliefs in terms of tax (boxes 445 and 450).
+    const CT600Deductions& b = r->deductions;
+    const double chargeable = r->tax_calculation.corporation_tax_chargeable;
+    if (const CT600Deductions* kept = TaxPayableCache(code);
+        kept != nullptr && above(kept->CommunityInvestmentRelief, b.CommunityInvestmentRelief))
+        said.push_back("community investment relief of " + pounds(kept->CommunityInvestmentRelief) +
+                       " is more than the tax of " + pounds(Floor(chargeable - b.CVSInvestmentRelief)) +
+                       " it may relieve; " + pounds(b.CommunityInvestmentRelief) + " is taken (box 445)");
+    if (above(KeyedDoubleTaxationRelief(*r), b.DoubleTaxationRelief))
+        said.push_back("double taxation relief of " + pounds(KeyedDoubleTaxationRelief(*r)) +
+                       " is more than the tax of " +
+                       pounds(Floor(chargeable - b.CVSInvestmentRelief - b.CommunityInvestmentRelief)) +
+                       " it may relieve; " + pounds(b.DoubleTaxationRelief) + " is taken (box 450)");
+    return said;
 }

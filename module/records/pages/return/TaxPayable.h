@@ -3,6 +3,8 @@
 // liability, tax chargeable, income tax deducted and the tax payable or income tax repayable.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "records/pages/return/ReturnPageReaders.h"
 #include "recordstore/fac.h"
@@ -37,3 +39,13 @@ double CoronavirusOverpaymentsNowDue(double received, double entitlement, double
 bool Box450WithinLimit(std::int32_t code, double total);
 // The message shown when the total is above the limit, by the edition of the CTAP's return.
 const char* Box450LimitMessage(std::int32_t code);
+
+// The double taxation relief as keyed: its parts (the tonnage training allowance, the relief excluding it, the relief
+// brought back and the eligible unrelieved foreign tax claimed), before the limit of the tax it may relieve.
+double KeyedDoubleTaxationRelief(const CT600Struct& r);
+
+// What the CTAP's last reads took of a claim or relief keyed above what it may relieve, one text each naming the
+// figure keyed, the most it may relieve and what is taken: group relief and group relief for carried-forward losses
+// above the profits left for them (boxes 310, 312), community investment relief and double taxation relief above
+// the tax left for them (boxes 445, 450). None when nothing was limited.
+std::vector<std::string> ReliefLimitWarnings(std::int32_t code);

@@ -1,0 +1,323 @@
+// Claims and reliefs keyed above what they may relieve go out as the law limits them, in the computation
+// (`ctax compute --json`), on the printed CT600 (report row 10) and in the electronic return (its schema and HMRC's
+// business rules), each with a warning naming the figure keyed and the most it may relieve:
+// - group relief (box 310) no more than the claimant's profits left for it (CTA 2010 s.137), the claim for
+//   carried-forward losses (box 312) no more than what that claim leaves;
+// - community investment relief (box 445) no more than the tax, double taxation relief (box 450) no more than the
+//   tax the community investment relief leaves (TIOPA 2010 s.42), whenever that tax changes: a loss carried back
+//   included, and taken again in full when the tax rises once more.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+#include "electronic_return_checks.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+// The demo practice's agent and a password only the test knows.
+constexpr const char* kDemoAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+constexpr const char* kPassword = "Gw-R3l1efs-133";
+
+// A period of SMALL04: its dates, sales and costs (the profit or loss is the difference), and its group relief.
+struct PeriodOf {
+    const char* start;
+    const char* end;
+    int sales;
+    int costs;
+    json group_relief;
+};
+
+class ReliefsCappedRunTest : public DataFolderTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        DataFolderTest::TearDown();
+    }
+    // The demo with SMALL04 alone, its periods replaced by `periods` (each with the demo's declaration and summary)
+    // or, with none, as the demo has them and `change` applied.
+    void Import(const std::vector<PeriodOf>& periods, const std::function<void(json&)>& change = nullptr) {
+        json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == "SMALL04") client = c;
+        if (!periods.empty()) {
+            const json ctaps = client["periods"][0]["ctaps"];
+            json list = json::array();
+            for (const PeriodOf& p : periods) {
+                json period = {{"start", p.start},
+                               {"end", p.end},
+                               {"totals", {{"1000", p.sales}, {"2000", -p.costs}}},
+                               {"postings", json::array()},
+                               {"ctaps", ctaps}};
+                if (!p.group_relief.is_null()) period["group_relief"] = p.group_relief;
+                list.push_back(period);
+            }
+            client["periods"] = list;
+        }
+        if (change) change(client);
+        demo["clients"] = json::array({client});
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    json Computed(const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04 --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
+            ADD_FAILURE() << r.out;
+            return json::object();
+        }
+        return j["ctaps"][0];
+    }
+    std::string Keyed(const std::string& end, const std::string& script) {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --script " +
+                              Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript);
+    }
+    // The test return of the period ending `end`, made unattended and checked against the return schema, the
+    // envelope schema and HMRC's business rules; its XML, and what the run said on stderr in `said`.
+    std::string FiledReturn(const std::string& end, std::string* said = nullptr) {
+        const Result r = MakeReturn(end);
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        if (said != nullptr) *said = r.err;
+        const fs::path message = r.out.substr(0, r.out.find('\n'));
+        if (r.code != 0 || !fs::is_regular_file(message)) return "";
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+            written_.push_back(dir_.string() + made);
+        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+        int code = 0;
+        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin() << "\n" << Slurp(dir_.string() + "_rules.xml");
+        return Slurp(message);
+    }
+    // The test return of the period ending `end` made unattended (the agent's credentials kept first, in a
+    // configuration folder of the test's own), made again over one kept.
+    Result MakeReturn(const std::string& end) {
+        if (!credentialsKept_) {
+            const std::string config = dir_.string() + "_config";
+            written_.push_back(config);
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
+                                    Q(Write("password.txt", std::string(kPassword) + "\n")));
+            EXPECT_EQ(set.code, 0) << set.err;
+            std::string ini = Slurp(dir_ / "KQ.INI");
+            const std::size_t section = ini.find("[CTAX]\n");
+            if (section != std::string::npos && ini.find("GATEWAYTEST=1\n") == std::string::npos)
+                ini.insert(section + 7, "GATEWAYTEST=1\n");
+            std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+            credentialsKept_ = true;
+        }
+        return Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1005 --overwrite");
+    }
+    // The line of the printed CT600 of the period ending `end` (report row 10) that starts with `start`.
+    std::string PrintedLine(const std::string& end, const std::string& start) {
+        const fs::path out = dir_ / ("ct600-" + end);
+        const Result printed =
+            Ctax("report " + Q(dir_) + " --client SMALL04 --period " + end + " --row 10 --out " + Q(out));
+        EXPECT_EQ(printed.code, 0) << printed.err;
+        // Named with the period's end where the period is chosen.
+        const fs::path file = fs::exists(out / ("SMALL04-CT600-CTAP1-" + end + ".txt"))
+                                  ? out / ("SMALL04-CT600-CTAP1-" + end + ".txt")
+                                  : out / "SMALL04-CT600-CTAP1.txt";
+        const std::string text = Slurp(file);
+        const std::size_t at = text.find("\n" + start);
+        return at == std::string::npos ? "(no line " + start + ")"
+                                        : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    }
+    static double Figure(const json& ctap, const char* name) {
+        return ctap.contains(name) ? ctap[name].get<double>() : -1.0e9;
+    }
+    static double Amount(const std::string& xml, const std::string& element) {
+        const std::string text = ElementText(xml, element);
+        return text == "(none)" ? 0.0 : std::stod(text);
+    }
+    static std::string Limited(const json& ctap) {
+        std::string all;
+        if (ctap.contains("reliefs_limited"))
+            for (const json& w : ctap["reliefs_limited"]) all += w.get<std::string>() + "\n";
+        return all;
+    }
+    static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+    bool credentialsKept_ = false;
+};
+
+json Claim(double amount, double broughtForward) {
+    json claim = {{"kind", 1},
+                  {"company", "Consort Holdings Ltd"},
+                  {"period_start", "2023-04-01"},
+                  {"period_end", "2024-03-31"},
+                  {"reference", {"", "ABCDEF", "7890"}},
+                  {"amount", amount},
+                  {"analysis", {{"trading_losses", amount}}},
+                  {"authorisation", {{"person", "Sarah Smallwood"}, {"company", "SMALL04 Ltd"}, {"status", "DIRECTOR"}}}};
+    if (broughtForward > 0) {
+        claim["brought_forward"] = broughtForward;
+        claim["analysis"]["bf_trading_losses"] = broughtForward;
+    }
+    return json::array({claim});
+}
+
+// SMALL04's year from 1 April 2023 with profits of 40,000 (sales 40,000, no costs), taxed at the small profits rate
+// of 19% (no associated company, profits under 50,000, FA 2021 s.7): 7,600.00 without a claim. A claim to group or
+// consortium relief may take the claimant's profits down to 0 and no further (CTA 2010 s.137(2)):
+// - a claim of 50,000 relieves 40,000: box 310 40,000, profits chargeable (box 315) 0, no tax;
+// - a claim of 25,000 is within them: box 310 25,000, box 315 15,000, tax 15,000 x 19% = 2,850.00, and no warning;
+// - a claim of 30,000 with 20,000 for carried-forward losses (s.188BB): box 310 30,000, box 312 what is left, 10,000.
+TEST_F(ReliefsCappedRunTest, AGroupClaimAboveTheProfitsIsTakenOnlyUpToThem) {
+    struct Case {
+        double amount, broughtForward;
+        double box310, box312, box315, tax;
+        const char* warning;  // the part of the warning naming both figures; empty for none
+    };
+    const Case cases[] = {
+        {50000, 0, 40000, 0, 0, 0,
+         "group relief claimed of £50,000.00 is more than the profits of £40,000.00 it may relieve; £40,000.00 is "
+         "taken (box 310)"},
+        {25000, 0, 25000, 0, 15000, 2850, ""},
+        {30000, 20000, 30000, 10000, 0, 0,
+         "group relief for carried-forward losses claimed of £20,000.00 is more than the profits of £10,000.00 it may "
+         "relieve; £10,000.00 is taken (box 312)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 40000, 0, Claim(c.amount, c.broughtForward)}}));
+        const json ctap = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(ctap, "group_relief"), c.box310, 0.005);
+        EXPECT_NEAR(Figure(ctap, "group_relief_carried_forward"), c.box312, 0.005);
+        EXPECT_NEAR(Figure(ctap, "pcct"), c.box315, 0.005);
+        EXPECT_NEAR(Figure(ctap, "ct_chargeable"), c.tax, 0.005);
+        if (*c.warning == '\0')
+            EXPECT_EQ(Limited(ctap), "");
+        else
+            EXPECT_TRUE(Has(Limited(ctap), c.warning)) << Limited(ctap);
+        if (c.broughtForward > 0) continue;  // a claim for carried-forward losses needs its own authorisation
+
+        std::string said;
+        const std::string xml = FiledReturn("2024-03-31", &said);
+        EXPECT_NEAR(Amount(xml, "ProfitsBeforeDonationsAndGroupRelief"), 40000, 0.005) << "box 300";
+        EXPECT_NEAR(Amount(xml, "GroupRelief"), c.box310, 0.005) << "box 310";
+        EXPECT_NEAR(Amount(xml, "ChargeableProfits"), c.box315, 0.005) << "box 315";
+        if (*c.warning != '\0') EXPECT_TRUE(Has(said, std::string("ctax: warning: ") + c.warning)) << said;
+        EXPECT_TRUE(Has(PrintedLine("2024-03-31", "310 "), c.box310 == 40000 ? "40,000" : "25,000"))
+            << PrintedLine("2024-03-31", "310 ");
+    }
+}
+
+// SMALL04's 2021 of the demo makes a loss: no profits for a claim to relieve. A claim of 1,022 keyed for it is taken
+// as 0 in the computation (box 310 and box 315 0) and said; the return, where the claim would stand beside a box 310
+// of 0 (rules 9337, 9338, 9506), is refused naming the claim and the most it may relieve, and nothing is kept.
+TEST_F(ReliefsCappedRunTest, AGroupClaimOnALossMakingPeriodRelievesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Import({}, [](json& client) {
+        json claim = Claim(1022, 0);
+        claim[0]["period_start"] = "2021-01-01";
+        claim[0]["period_end"] = "2021-12-31";
+        client["periods"][0]["group_relief"] = claim;
+    }));
+    const json ctap = Computed("2021-12-31");
+    EXPECT_NEAR(Figure(ctap, "group_relief"), 0, 0.005);
+    EXPECT_NEAR(Figure(ctap, "pcct"), 0, 0.005);
+    EXPECT_TRUE(Has(Limited(ctap), "group relief claimed of £1,022.00 is more than the profits of £0.00 it may "
+                                   "relieve; £0.00 is taken (box 310)"))
+        << Limited(ctap);
+    const Result r = MakeReturn("2021-12-31");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(Has(r.err, "The claims to group relief (box 310) of £1,022.00 have no profits left to relieve: the "
+                           "most they may relieve is £0.00. Remove them on Group and Consortium."))
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "Internet" / "Submissions")) << r.err;
+}
+
+// SMALL04's year to 31 March 2023 with profits of 46,000, taxed at 19% (financial year 2022): 8,740.00, against
+// which 5,000 of double taxation relief is keyed: net liability 3,740.00. The year after loses 26,000 (sales 10,000,
+// costs 36,000), carried back under CTA 2010 s.37(3)(b): the earlier profits fall to 20,000 and their tax to
+// 20,000 x 19% = 3,800.00. The credit is no more than the UK tax on the income (TIOPA 2010 s.42): 3,800.00 of it,
+// net liability 0 (boxes 440 3,800, 450 3,800, 470 3,800, 475 0: rules 9242 and 9248). Community investment relief of
+// 1,008 keyed then comes first (box 445 1,008) and leaves 2,792.00 for the credit. With the carry-back withdrawn the
+// tax is 8,740.00 again and both reliefs are whole: net liability 8,740 - 1,008 - 5,000 = 2,732.00.
+TEST_F(ReliefsCappedRunTest, DoubleTaxationReliefFollowsTheTaxAfterALossCarriedBack) {
+    ASSERT_NO_FATAL_FAILURE(
+        Import({{"2022-04-01", "2023-03-31", 46000, 0, json()}, {"2023-04-01", "2024-03-31", 10000, 36000, json()}}));
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "ct_chargeable"), 8740, 0.005);
+    Keyed("2023-03-31", "page 8\nset Double taxation relief = 5,000.00\nok\n");
+    json year = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(year, "double_taxation_relief"), 5000, 0.005);
+    EXPECT_NEAR(Figure(year, "net_corporation_tax_liability"), 3740, 0.005);
+    EXPECT_EQ(Limited(year), "");
+
+    Keyed("2024-03-31", "menu 40007\nset Loss carried back to the previous period = 26,000.00\nok\n");
+    year = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(year, "pcct"), 20000, 0.005);
+    EXPECT_NEAR(Figure(year, "ct_chargeable"), 3800, 0.005);
+    EXPECT_NEAR(Figure(year, "double_taxation_relief"), 3800, 0.005);
+    EXPECT_NEAR(Figure(year, "reliefs_in_terms_of_tax"), 3800, 0.005);
+    EXPECT_NEAR(Figure(year, "net_corporation_tax_liability"), 0, 0.005);
+    const char* warning =
+        "double taxation relief of £5,000.00 is more than the tax of £3,800.00 it may relieve; £3,800.00 is taken "
+        "(box 450)";
+    EXPECT_TRUE(Has(Limited(year), warning)) << Limited(year);
+    std::string said;
+    std::string xml = FiledReturn("2023-03-31", &said);
+    EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), 3800, 0.005) << "box 440";
+    EXPECT_NEAR(Amount(xml, "DoubleTaxationRelief"), 3800, 0.005) << "box 450";
+    EXPECT_NEAR(Amount(xml, "NetCorporationTaxLiability"), 0, 0.005) << "box 475";
+    EXPECT_TRUE(Has(said, std::string("ctax: warning: ") + warning)) << said;
+    EXPECT_TRUE(Has(PrintedLine("2023-03-31", "450 "), "3,800.00")) << PrintedLine("2023-03-31", "450 ");
+
+    Keyed("2023-03-31", "page 8\nset Community investment relief = 1,008.00\nok\n");
+    year = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(year, "community_investment_relief"), 1008, 0.005);
+    EXPECT_NEAR(Figure(year, "double_taxation_relief"), 2792, 0.005);
+    EXPECT_NEAR(Figure(year, "net_corporation_tax_liability"), 0, 0.005);
+    EXPECT_TRUE(Has(Limited(year), "double taxation relief of £5,000.00 is more than the tax of £2,792.00 it may "
+                                   "relieve; £2,792.00 is taken (box 450)"))
+        << Limited(year);
+    xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "CommunityInvestmentRelief"), 1008, 0.005) << "box 445";
+    EXPECT_NEAR(Amount(xml, "DoubleTaxationRelief"), 2792, 0.005) << "box 450";
+
+    Keyed("2024-03-31", "menu 40007\nset Loss carried back to the previous period = 0\nok\n");
+    year = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(year, "ct_chargeable"), 8740, 0.005);
+    EXPECT_NEAR(Figure(year, "community_investment_relief"), 1008, 0.005);
+    EXPECT_NEAR(Figure(year, "double_taxation_relief"), 5000, 0.005) << "the relief keyed is kept whole";
+    EXPECT_NEAR(Figure(year, "net_corporation_tax_liability"), 2732, 0.005);
+    EXPECT_EQ(Limited(year), "");
+    FiledReturn("2023-03-31");
+}
+
+// SMALL04's 2021 of the demo makes a loss: no tax. Community investment relief of 1,008 keyed on its page is taken as
+// 0 (box 445 0 beside box 440 0: rules 9241 and 9344) and said, as double taxation relief on the same page is
+// refused.
+TEST_F(ReliefsCappedRunTest, CommunityInvestmentReliefOnALossMakingPeriodRelievesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Import({}));
+    Keyed("2021-12-31", "page 8\nset Community investment relief = 1,008.00\nok\n");
+    const json ctap = Computed("2021-12-31");
+    EXPECT_NEAR(Figure(ctap, "ct_chargeable"), 0, 0.005);
+    EXPECT_NEAR(Figure(ctap, "community_investment_relief"), 0, 0.005);
+    EXPECT_NEAR(Figure(ctap, "net_corporation_tax_liability"), 0, 0.005);
+    EXPECT_TRUE(Has(Limited(ctap), "community investment relief of £1,008.00 is more than the tax of £0.00 it may "
+                                   "relieve; £0.00 is taken (box 445)"))
+        << Limited(ctap);
+    const std::string xml = FiledReturn("2021-12-31");
+    EXPECT_NEAR(Amount(xml, "CommunityInvestmentRelief"), 0, 0.005);
+}
+
+}  // namespace
