@@ -14,7 +14,7 @@ std::uint32_t Word(const char* at) {
 [[nodiscard]] bool Ensure(const char* folder, const std::string& name, std::string* error) {
     const int status = recordstore::CreateKnownFile(folder, name.c_str(), owner, false);
     if (status == kBsOk || status == kBsFileAlreadyExists) return true;
-    *error = "cannot create " + name + " (" + recordstore::StatusText(status) + ")";
+    *error = WithWriteFailure("cannot create " + name + " (" + recordstore::StatusText(status) + ")");
     return false;
 }
 
@@ -42,7 +42,11 @@ std::uint32_t Word(const char* at) {
 
 std::string WithWriteFailure(std::string message) {
     const recordstore::WriteFailure failure = recordstore::LastWriteFailure();
-    if (!failure.empty()) message += ": " + failure.Text();
+    const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
+    if (!failure.empty())
+        message += ": " + failure.Text();
+    else if (!failed.empty())
+        message += ": " + failed.Text();  // a file the system would not let the import open or read
     return message;
 }
 
