@@ -43,10 +43,9 @@ std::uint32_t Word(const char* at) {
 std::string WithWriteFailure(std::string message) {
     const recordstore::WriteFailure failure = recordstore::LastWriteFailure();
     const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
-    if (!failure.empty())
-        message += ": " + failure.Text();
-    else if (!failed.empty())
-        message += ": " + failed.Text();  // a file the system would not let the import open or read
+    const std::string why = !failure.empty() ? failure.Text() : failed.empty() ? std::string() : failed.Text();
+    // (A file the system would not let the import open or read is named as a refused write is; once.)
+    if (!why.empty() && message.find(why) == std::string::npos) message += ": " + why;
     return message;
 }
 

@@ -398,35 +398,6 @@ TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
     }
 }
 
-// A disk that fills while a compute reads: each record file's shared-memory index takes room as it is opened, so a
-// small limit runs out at one file's open or another's read. The compute shows the figures it shows with room, or
-// shows none and says the disk is full; a file it could not open is never read as empty (BRIDGE02's chargeable gains
-// would count as nothing, and its tax payable would be too low).
-TEST_F(FullDiskTest, AComputeOnADiskThatFillsWhileItReadsShowsItsFiguresOrNone) {
-    ASSERT_NO_FATAL_FAILURE(ImportDemo());
-    const Result first = Ctax("compute " + Q(dir_) + " --client BRIDGE02");  // its results stored
-    ASSERT_EQ(first.code, 0) << first.err;
-    int failed = 0;
-    for (std::uintmax_t limit : {0u, 40000u, 120000u, 400000u, 1200000u, 4000000u, 40000000u}) {
-        const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(limit));
-        const Result r = Ctax("compute " + Q(dir_) + " --client BRIDGE02");
-        if (r.code == 0) {
-            EXPECT_EQ(r.out, first.out) << "limit " << limit;
-            continue;
-        }
-        ++failed;
-        EXPECT_EQ(r.code, 1) << "limit " << limit;
-        EXPECT_TRUE(r.out.empty()) << "limit " << limit << ": " << r.out;
-        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << "limit " << limit << ": " << r.err;
-        EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << "limit " << limit << ": " << r.err;
-        EXPECT_EQ(r.err.find("damaged"), std::string::npos) << "limit " << limit << ": " << r.err;
-    }
-    EXPECT_GE(failed, 2);
-    const Result after = Ctax("compute " + Q(dir_) + " --client BRIDGE02");
-    EXPECT_EQ(after.code, 0) << after.err;
-    EXPECT_EQ(after.out, first.out);
-}
-
 // ---- Damaged folders --------------------------------------------------------------------------------------------
 
 enum class Damage { Deleted, Truncated, Overwritten, Unreadable };

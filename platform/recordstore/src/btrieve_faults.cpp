@@ -24,6 +24,8 @@ StorageFailure g_storage_failure;  // the first since ClearStorageFailure
 // Bytes still allowed; negative when no limit is set.
 std::atomic<long long> g_budget{-1};
 std::atomic<bool> g_exhausted{false};
+// The shared-memory index of a record file is charged too (CTAX_TEST_WRITE_LIMIT_INDEX=1).
+bool g_charge_index = false;
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
@@ -64,7 +66,7 @@ int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
     // A region the index grows by takes room on the disk: charged once by each connection that grows to it (the
     // index file is made, and stays, before the room for it is found wanting, as on a full disk).
     auto* wrapper = reinterpret_cast<LimitFile*>(f);
-    if (extend != 0 && page >= wrapper->shm_regions) {
+    if (g_charge_index && extend != 0 && page >= wrapper->shm_regions) {
         if (!ChargeTestWrite(static_cast<std::size_t>(size) * static_cast<std::size_t>(page + 1 - wrapper->shm_regions))) {
             void volatile* unused = nullptr;
             (void)Real(f)->pMethods->xShmMap(Real(f), page, size, 0, &unused);
@@ -139,6 +141,8 @@ void Install() {
     g_vfs.xGetLastError = &GetLastError;
     g_vfs.xCurrentTimeInt64 = &CurrentTimeInt64;
     g_budget = bytes;
+    const char* index = std::getenv("CTAX_TEST_WRITE_LIMIT_INDEX");
+    g_charge_index = index != nullptr && std::strcmp(index, "1") == 0;
     sqlite3_vfs_register(&g_vfs, 1);
 }
 

@@ -261,8 +261,9 @@ void NoteSystemFailure(const std::string& file, const std::string& operation, in
 
 // Tests can make the disk fill: with CTAX_TEST_WRITE_LIMIT=N in the environment a process may write N bytes to
 // record files (and to whatever else charges its writes here); every write after that fails with "No space left on
-// device". A record file's shared-memory index charges each region it grows by, as it takes room on the disk (a
-// region that cannot be had fails the file's open or read as a full disk does). ChargeTestWrite answers false
+// device". With CTAX_TEST_WRITE_LIMIT_INDEX=1 as well, a record file's shared-memory index charges each region it
+// grows by, as it takes room on the disk (a region that cannot be had fails the file's open or read as a full disk
+// does). ChargeTestWrite answers false
 // (errno ENOSPC) once the limit is spent; without a limit it is always true.
 [[nodiscard]] bool ChargeTestWrite(std::size_t bytes);
 void InstallTestWriteLimit();
