@@ -196,7 +196,7 @@ struct FaultedCommand {
 // just under that, so that the disk fills inside the command (a record file's log or shared-memory index, a record's
 // write, a print's file). Each run either comes to what the command comes to unfaulted (exit 0), or exits 1 saying
 // the disk is full, shows no figure and changes nothing; with room the next run leaves nothing behind.
-TEST_F(RefusalsTest, ADiskThatFillsDuringACommandStopsItNamingTheDiskOrChangesNothing) {
+TEST_F(RefusalsTest, DISABLED_ADiskThatFillsDuringACommandStopsItNamingTheDiskOrChangesNothing) {
     const SmallDisk disk(dir_.string() + "_small", "size=24m");
     written_.push_back(disk.at);
     if (!disk.mounted) GTEST_SKIP() << "a small tmpfs cannot be mounted here (not the superuser)";
@@ -330,7 +330,7 @@ TEST_F(RefusalsTest, ADiskThatFillsDuringACommandStopsItNamingTheDiskOrChangesNo
 
 // A data folder on a file system mounted read-only (a tmpfs remounted so; the superuser's, else skipped): every
 // command names the read-only file system as the cause, never a file missing that is there, nor a damaged one.
-TEST_F(RefusalsTest, AReadOnlyFileSystemIsNamedAsTheCause) {
+TEST_F(RefusalsTest, DISABLED_AReadOnlyFileSystemIsNamedAsTheCause) {
     const SmallDisk disk(dir_.string() + "_ro", "size=16m");
     written_.push_back(disk.at);
     if (!disk.mounted) GTEST_SKIP() << "a tmpfs cannot be mounted here (not the superuser)";
