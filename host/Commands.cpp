@@ -335,6 +335,14 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         for (const std::string& file : left) std::cerr << " " << file;
         std::cerr << "\n";
     }
+    // The empty logs and indexes a full disk left beside record files go as their files close (said on stderr).
+    const std::vector<std::string> empty = recordstore::RemoveEmptyLogsLeftBeside(folder);
+    if (!empty.empty()) {
+        std::cerr << "ctax: removed " << empty.size() << " empty file" << (empty.size() == 1 ? "" : "s")
+                  << " a full disk left beside record files:";
+        for (const std::string& file : empty) std::cerr << " " << file;
+        std::cerr << "\n";
+    }
 }
 
 // Whether the data folder holds an entry of this name: the folder's names, read already this command, say so without
@@ -494,7 +502,9 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
         int status = kBsOk;
         (void)clientindex::ReadAll(&status);  // only whether it can be read
         if (status != kBsOk) {
-            *error = std::string("the client index DVAR1005.KQL cannot be read: ") + recordstore::StatusText(status);
+            const std::string failed = StorageFailureText();
+            *error = std::string("the client index DVAR1005.KQL cannot be read: ") +
+                     (failed.empty() ? std::string(recordstore::StatusText(status)) : failed);
             return false;
         }
         *error = "no client \"" + kq::Quoted(id) + "\" in the data folder";
@@ -831,7 +841,7 @@ int CmdImport(const std::vector<std::string>& args) {
     }
     // A practice of a few clients is worked out here; a large one by a worker a processor, unless told.
     if (jobs == 0) jobs = practice.clients.size() >= kClientsForImportWorkers ? DefaultWorkerJobs() : 1;
-    if (!ImportPractice(practice, o.positional[0], jobs, &error)) return Fail(error);
+    if (!ImportPractice(practice, o.positional[0], jobs, &error)) return Fail(WithStorageCause(error));
     // A tax reference is the company's own: two clients giving one are told of, the import stands.
     for (const std::string& shared : SharedTaxReferences()) std::cerr << "ctax: warning: " << shared << "\n";
     g_folderLock.Release();
@@ -1156,6 +1166,31 @@ int CmdRun(const std::vector<std::string>& args) {
     }
     devuToolbar::Destroy();
     ReleaseSession();
+    // A record file the system would not let the run open, read or write (a full disk, a read-only file system):
+    // what the run worked out or stored after it is not to be relied on, so the run fails naming it, with the
+    // boxes that told the person what was not stored; a print or a return made meanwhile is not left as if whole.
+    const std::string storage = StorageFailureText();
+    if (!storage.empty()) {
+        std::cerr << "ctax: client " << client.id << ": " << storage << "\n";
+        const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
+        for (const std::string& box : agent->transcript().Of(ua::EntryKind::Box))
+            if (box.find(failed.reason) != std::string::npos || box.find("could not") != std::string::npos ||
+                box.find("cannot be") != std::string::npos)
+                std::cerr << "ctax: client " << client.id << ": " << kq::Quoted(box, 600) << "\n";
+        if (launch.event == kQuarterlyInstalmentsEvent)
+            for (const std::string& file : practice::LastQuarterlyInstalmentOutcome().files) {
+                std::error_code ec;
+                if (std::filesystem::remove(file, ec))
+                    std::cerr << "ctax: client " << client.id << ": removed " << file
+                              << ", printed from records that could not all be read\n";
+            }
+        if (unattendedReturn && filed.generated && !filed.message_path.empty())
+            std::cerr << "ctax: client " << client.id << ": the electronic return " << filed.message_path
+                      << " was made while records could not all be read or stored: check it, and make it again "
+                         "(--overwrite) once the cause is mended\n";
+        if (agent->Failure()) std::cerr << agent->Failure()->Message() << "\n";
+        return 1;
+    }
     if (ctapLacking)
         return Fail("--ctap " + std::to_string(launch.ctap) + ": the period of client " + client.id + " ending " +
                     IsoDate(client.periods[period].second) + " has " + CtapsText(periodCtaps) + "; nothing was run");
@@ -1269,9 +1304,15 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
             static_cast<void>(ReadTaxLines(&loaded, *r));  // read for what it meets; printed below
     // Figures whose results could not be kept are not shown as a success.
     const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
+    // Nor are figures worked out from a record file the system would not let the computation open or read: what
+    // it could not read would count as nothing.
+    const std::string storage = StorageFailureText();
     int code = 0;
     if (!unwritten.empty()) {
-        code = Fail("the results of client " + client.id + " could not be written: " + unwritten.Text());
+        code = Fail("the results of client " + client.id + " could not be written: " +
+                    (storage.empty() ? unwritten.Text() : storage));
+    } else if (!storage.empty()) {
+        code = Fail("the figures of client " + client.id + " are not shown: " + storage);
     } else if (!run.loaded) {
         code = Fail(LoadFailureText(client, period, run.reasons));
     } else if (busobjects::CorpLoanReadFailures() != loansUnreadBefore) {
@@ -1382,16 +1423,29 @@ int CmdReport(const std::vector<std::string>& args) {
                          : o.values.count("--ctap") != 0 ? ctax::PrintReportForChosenCTAP(row, ctap)
                                                          : ctax::PrintReportForCTAP(row, ctap);
         std::vector<std::string> written = rp_writtenfiles();
-        // A report that could not read what it prints from is no report, whatever it printed.
-        const bool unread = busobjects::CorpLoanReadFailures() != loansUnreadBefore;
+        // A report that could not read what it prints from is no report, whatever it printed; nor is one that
+        // met a record file the system would not let it open, read or write (a full disk).
+        const std::string storage = StorageFailureText();
+        const bool unread = busobjects::CorpLoanReadFailures() != loansUnreadBefore || !storage.empty();
         if (unread) {
             for (const std::string& file : written) std::filesystem::remove(file);
             written.clear();
-            code = Fail(UnreadRecordsText(client.id, ReportedReasons()) + "; " + ctax::ReportTitle(row) +
-                        " was not written");
+            code = Fail((storage.empty() ? UnreadRecordsText(client.id, ReportedReasons())
+                                         : "client " + client.id + ": " + storage) +
+                        "; " + ctax::ReportTitle(row) + " was not written");
+        }
+        // A print that did not write each file it names is no print either: what it did write goes, and the
+        // files it could not write are named with the reason.
+        const std::vector<std::string> unwrittenFiles = rp_unwrittenfiles();
+        if (!unread && !unwrittenFiles.empty()) {
+            for (const std::string& file : written) std::filesystem::remove(file);
+            written.clear();
+            std::string text;
+            for (const std::string& file : unwrittenFiles) text += (text.empty() ? "" : "; ") + file;
+            code = Fail(ctax::ReportTitle(row) + std::string(" was not written: ") + text);
         }
         // A report that printed nothing is no report: its blank text and PDF are not left behind as if it were.
-        const bool blank = !unread && ran && !written.empty() && NothingPrinted(written);
+        const bool blank = !unread && unwrittenFiles.empty() && ran && !written.empty() && NothingPrinted(written);
         if (blank) {
             for (const std::string& file : written) std::filesystem::remove(file);
             written.clear();
@@ -1404,7 +1458,7 @@ int CmdReport(const std::vector<std::string>& args) {
         // allowances of the period record): the person is told, the report stands.
         if (!unread && !blank && ran && !written.empty())
             for (const std::string& reason : ReportedReasons()) std::cerr << "ctax: warning: " << reason << "\n";
-        if (!unread && !blank && (!ran || written.empty())) {
+        if (!unread && unwrittenFiles.empty() && !blank && (!ran || written.empty())) {
             std::vector<std::string> said;
             for (const kq::ErrorReport& e : kq::Errors()) {
                 const std::string text = (e.code != 0 ? std::to_string(e.code) + " " : std::string()) + e.message;

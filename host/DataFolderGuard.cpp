@@ -891,12 +891,32 @@ std::string FileProblem(int status, const std::string& reason, int err) {
     if (status == kBsFileNotFound) return "missing (the data folder is incomplete: ctax init makes this file)";
     if (err == ENOSPC || err == EDQUOT)
         return reason + " (the disk is full: free some space, then run the command again; the folder is whole)";
-    if (err == EACCES || err == EPERM || err == EROFS)
+    if (err == EROFS)
+        return reason + " (the data folder is on a read-only file system: make it writable, then run the command "
+                        "again; the folder is whole)";
+    if (err == EACCES || err == EPERM)
         return reason + " (this user may not use the file: check its permissions and those of its folder)";
     if (err != 0 || status == kBsIoError || status == kBsBusy)
         return reason + " (the system could not read the file; nothing shows its content to be wrong)";
     return reason + " (the data folder is damaged; restore it from a backup)";
 }
+
+}  // namespace
+
+std::string StorageFailureText() {
+    const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
+    if (failed.empty()) return std::string();
+    return FileProblem(kBsIoError, failed.Text(), failed.system_error);
+}
+
+std::string WithStorageCause(const std::string& message) {
+    const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
+    if (failed.empty() || message.find("(the ") != std::string::npos) return message;
+    const bool named = message.find(failed.reason) != std::string::npos;
+    return FileProblem(kBsIoError, named ? message : message + ": " + failed.Text(), failed.system_error);
+}
+
+namespace {
 
 bool EndsWith(const std::string& text, const char* tail) {
     const std::size_t n = std::strlen(tail);

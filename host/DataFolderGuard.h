@@ -136,6 +136,13 @@ void NoteRecordFileChecked(const std::string& path, bool whole);
 // they look now, so that the next command need not check them whole again.
 void NoteFilesWrittenByThisCommand();
 
+// A failure of the storage the record store met (recordstore::FirstStorageFailure) as a command says it: the file,
+// what failed and the system's reason, then what it means ("the disk is full: free some space, ..."); empty when
+// there was none.
+std::string StorageFailureText();
+// A command's refusal with that failure's cause and what it means added (unchanged when there was none).
+std::string WithStorageCause(const std::string& message);
+
 struct Practice;
 
 // Imports a practice (checked whole) into the current data folder, which the caller holds exclusively: the periods

@@ -70,11 +70,15 @@ MineOutcome MineOne(std::uint32_t clientNo, const std::vector<std::uint32_t>& pe
         ++o.checked_whole;
     }
     recordstore::ClearWriteFailure();
+    recordstore::ClearStorageFailure();
     kq::ClearErrors();
     (void)ct_set_data_mining(static_cast<std::int32_t>(clientNo));  // the record counts say what it did
     o.run = ctax::LastMiningRun();
     const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
-    if (!unwritten.empty()) o.unwritten = unwritten.Text();
+    // A record file the system would not let the mining open or read (a full disk) leaves the client unmined as
+    // surely as one it could not write.
+    const std::string storage = StorageFailureText();
+    if (!unwritten.empty() || !storage.empty()) o.unwritten = storage.empty() ? unwritten.Text() : storage;
     for (const kq::ErrorReport& e : kq::Errors())
         if (!e.message.empty() && std::find(o.reasons.begin(), o.reasons.end(), e.message) == o.reasons.end())
             o.reasons.push_back(e.message);

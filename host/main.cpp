@@ -126,6 +126,16 @@ int main(int argc, char** argv) {
     }
     // Every record file closes before the process ends (its log goes into the file).
     recordstore::CloseAllFiles();
+    // A command that met a record file the system would not let it open, read or write never ends as a success,
+    // even where it went on past it (each command says first what that failure stopped). A worker of `mine` tells
+    // its parent each client's failure with the client's outcome.
+    if (code == 0 && command != "mine-worker") {
+        const std::string failed = host::StorageFailureText();
+        if (!failed.empty()) {
+            std::cerr << "ctax: " << command << ": " << failed << "\n";
+            code = 1;
+        }
+    }
     host::NoteFilesWrittenByThisCommand();
     if (std::getenv("CTAX_STORE_COUNTERS") != nullptr) {
         const recordstore::FileCounters c = recordstore::Counters();

@@ -154,7 +154,8 @@ namespace {
     // The client index entry under the client's id (as it was, when the import gives it in another case).
     if (deleted == kBsOk) deleted = clientindex::Remove(replacedId.empty() ? c.id : replacedId, number);
     if (deleted != kBsOk) {
-        *error = "cannot remove the earlier records of " + c.id + " (" + recordstore::StatusText(deleted) + ")";
+        *error = WithWriteFailure("cannot remove the earlier records of " + c.id + " (" +
+                                  recordstore::StatusText(deleted) + ")");
         return false;
     }
     return true;
@@ -205,7 +206,8 @@ namespace {
         status = WriteChartGroupMapping(chart.c_str(), recordType, number, it->first, it->second.data(),
                                         static_cast<int>(it->second.size()));
     if (status != kBsOk) {
-        *error = "cannot write the chart accounts of " + c.id + " (" + recordstore::StatusText(status) + ")";
+        *error = WithWriteFailure("cannot write the chart accounts of " + c.id + " (" +
+                                  recordstore::StatusText(status) + ")");
         return false;
     }
     status = postingcodes::Write(chart, number, code);
@@ -227,7 +229,8 @@ namespace {
         namespace clientdetails = taxdata::clientdetails;
         clientdetails::UseFile file(nullptr, kBtModeNormal, kSource);
         if (file.get() == nullptr) {
-            *error = "cannot open the client details of " + c.id + " (" + recordstore::StatusText(file.status()) + ")";
+            *error = WithWriteFailure("cannot open the client details of " + c.id + " (" +
+                                      recordstore::StatusText(file.status()) + ")");
             return false;
         }
         if (!c.tax_reference.empty()) {

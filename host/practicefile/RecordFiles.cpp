@@ -14,7 +14,7 @@ std::uint32_t Word(const char* at) {
 [[nodiscard]] bool Ensure(const char* folder, const std::string& name, std::string* error) {
     const int status = recordstore::CreateKnownFile(folder, name.c_str(), owner, false);
     if (status == kBsOk || status == kBsFileAlreadyExists) return true;
-    *error = "cannot create " + name + " (" + recordstore::StatusText(status) + ")";
+    *error = WithWriteFailure("cannot create " + name + " (" + recordstore::StatusText(status) + ")");
     return false;
 }
 
@@ -42,7 +42,10 @@ std::uint32_t Word(const char* at) {
 
 std::string WithWriteFailure(std::string message) {
     const recordstore::WriteFailure failure = recordstore::LastWriteFailure();
-    if (!failure.empty()) message += ": " + failure.Text();
+    const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
+    const std::string why = !failure.empty() ? failure.Text() : failed.empty() ? std::string() : failed.Text();
+    // (A file the system would not let the import open or read is named as a refused write is; once.)
+    if (!why.empty() && message.find(why) == std::string::npos) message += ": " + why;
     return message;
 }
 

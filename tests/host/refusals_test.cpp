@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -125,6 +127,245 @@ TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
     EXPECT_EQ(reported.code, 0) << reported.err;
     EXPECT_EQ(Ctax("clients " + Q(folder)).code, 0);
     for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << file;
+}
+
+// ---- A disk that fills while a command runs ---------------------------------------------------------------------
+
+// A small tmpfs mounted for a test (the superuser's), unmounted at the end; the folder stays for the test's cleanup.
+struct SmallDisk {
+    fs::path at;
+    bool mounted = false;
+    SmallDisk(const fs::path& where, const char* size) : at(where) {
+        fs::create_directories(at);
+        mounted = ::geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    // Fills the disk until `room` bytes are left (to its block).
+    void Leave(std::uint64_t room) const {
+        std::error_code ec;
+        fs::remove(at / "filler", ec);
+        struct statvfs s;
+        if (::statvfs(at.c_str(), &s) != 0) return;
+        const std::uint64_t free = static_cast<std::uint64_t>(s.f_bavail) * s.f_frsize;
+        if (free <= room) return;
+        std::ofstream filler(at / "filler", std::ios::binary);
+        const std::string block(1 << 16, 'x');
+        for (std::uint64_t left = free - room; left > 0 && filler;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+            filler.write(block.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+    }
+    void Room() const {
+        std::error_code ec;
+        fs::remove(at / "filler", ec);
+    }
+};
+
+// What a full disk may leave in the folder that the next command must not: a SQLite log or shared-memory index beside
+// a record file (every command closes its files, which removes them), a half-made file, a bring forward's journal.
+std::vector<std::string> LeftBehind(const fs::path& folder) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        const std::string name = e.path().filename().string();
+        if (EndsWith(name, "-wal") || EndsWith(name, "-shm") ||
+            name.find(".tmp") != std::string::npos || name.rfind(".ctax-bring-forward.", 0) == 0)
+            left.push_back(e.path().string());
+    }
+    return left;
+}
+
+// A command run on a disk that fills while it runs, and what it comes to with room, to be compared with what it comes
+// to unfaulted.
+struct FaultedCommand {
+    std::string name;
+    std::function<Result()> run;
+    // What the command came to (called with room again): its figures, the text of what it printed, or the figures a
+    // compute shows after it stored what it did.
+    std::function<std::string(const Result&)> figures;
+    bool writes_stdout_on_failure = false;  // `mine` lists the clients it mined before the one that stopped
+};
+
+// A data folder on a small file system (a tmpfs the superuser mounts; elsewhere the test is skipped), filled while each
+// writing and reading command runs: the free space is halved down towards what the command needs, then a few levels
+// just under that, so that the disk fills inside the command (a record file's log or shared-memory index, a record's
+// write, a print's file). Each run either comes to what the command comes to unfaulted (exit 0), or exits 1 saying
+// the disk is full, shows no figure and changes nothing; with room the next run leaves nothing behind.
+TEST_F(RefusalsTest, DISABLED_ADiskThatFillsDuringACommandStopsItNamingTheDiskOrChangesNothing) {
+    const SmallDisk disk(dir_.string() + "_small", "size=24m");
+    written_.push_back(disk.at);
+    if (!disk.mounted) GTEST_SKIP() << "a small tmpfs cannot be mounted here (not the superuser)";
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    // The demo folder moved onto the small disk (its settings name the folder they are in).
+    const fs::path folder = disk.at / "data";
+    fs::copy(dir_, folder, fs::copy_options::recursive);
+    {
+        std::string settings = Slurp(folder / "settings.reg");
+        for (std::size_t at; (at = settings.find(dir_.string())) != std::string::npos;)
+            settings.replace(at, dir_.string().size(), folder.string());
+        std::ofstream(folder / "settings.reg", std::ios::binary | std::ios::trunc) << settings;
+        // The return goes to the gateway's test service.
+        std::string ini = Slurp(folder / "KQ.INI");
+        const std::size_t section = ini.find("[CTAX]\n");
+        ASSERT_NE(section, std::string::npos);
+        ini.insert(section + 7, "GATEWAYTEST=1\n");
+        std::ofstream(folder / "KQ.INI", std::ios::binary | std::ios::trunc) << ini;
+    }
+    const fs::path out = disk.at / "out";  // the prints fill the disk too
+    const fs::path config = dir_.string() + "_config";
+    written_.push_back(config);
+    const ScopedEnv keys("XDG_CONFIG_HOME", config.string());
+    {
+        const fs::path password = Write("password.txt", "Gw-Sekr1t-4417\n");
+        ASSERT_EQ(Ctax("credentials set " + Q(folder) + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 --user DEMOAGENT <" +
+                       Q(password))
+                      .code,
+                  0);
+    }
+    const std::string f = Q(folder);
+    const auto compute = [&](const std::string& client) {
+        const Result r = Ctax("compute " + f + " --client " + client);
+        return std::to_string(r.code) + "\n" + r.out + r.err;
+    };
+    const auto printed = [&](const Result& r) {
+        // The files a print names, each with its text.
+        std::string text = r.out;
+        std::istringstream files(r.out + r.err);
+        for (std::string line; std::getline(files, line);) {
+            const std::size_t txt = line.find(".txt");
+            const std::size_t from = line.find(out.string());
+            if (txt != std::string::npos && from != std::string::npos)
+                text += Slurp(line.substr(from, txt + 4 - from));
+        }
+        return text;
+    };
+    const fs::path bringForward = Write("bf.key", "menu 11848\nanswer Yes\nanswer Yes\npush Print\npush Close\nleave\n");
+    int keyed = 0, savedValue = 0, pendingValue = 0;
+    std::vector<FaultedCommand> commands = {
+        {"compute BRIDGE02", [&] { return Ctax("compute " + f + " --client BRIDGE02"); },
+         [](const Result& r) { return r.out; }},
+        {"compute GRANGE06", [&] { return Ctax("compute " + f + " --client GRANGE06 --json"); },
+         [](const Result& r) { return r.out; }},
+        {"report row 10", [&] { return Ctax("report " + f + " --client BRIDGE02 --row 10 --out " + Q(out)); }, printed},
+        {"report row 14", [&] { return Ctax("report " + f + " --client GRANGE06 --row 14 --out " + Q(out)); }, printed},
+        {"report row 0", [&] { return Ctax("report " + f + " --client ACME01 --row 0 --out " + Q(out)); }, printed},
+        {"instalments", [&] { return Ctax("run " + f + " --client BRIDGE02 --event 1010 --out " + Q(out)); }, printed},
+        {"return", [&] { return Ctax("run " + f + " --client ACME01 --event 1005 --overwrite"); },
+         [](const Result& r) { return r.out; }},
+        {"page save",
+         [&] {
+             // Each run keys another amount, so that each save writes.
+             pendingValue = 2000 + ++keyed;
+             const fs::path script = Write("page.key", "page 15\nset 50075 = " + std::to_string(pendingValue) +
+                                                           "\nok\nleave\n");
+             return Ctax("run " + f + " --client ACME01 --script " + Q(script));
+         },
+         [&](const Result& r) {
+             if (r.code == 0) savedValue = pendingValue;
+             // The claim comes off ACME01's profits chargeable of 171,831, whole or not at all.
+             const Result c = Ctax("compute " + f + " --client ACME01 --json");
+             const double pcct = c.code == 0 ? json::parse(c.out)["ctaps"][0]["pcct"].get<double>() : -1;
+             return "pcct " + std::to_string(pcct) + (pcct == 171831.0 - savedValue ? " as keyed" : " NOT as keyed");
+         }},
+        {"bring forward",
+         [&] {
+             return Ctax("run " + f + " --client SMALL04 --period 2022-12-31 --script " + Q(bringForward) + " --out " +
+                         Q(out));
+         },
+         [&](const Result&) { return compute("SMALL04 --period 2022-12-31"); }},
+        {"mine", [&] { return Ctax("mine " + f); }, [](const Result& r) { return r.out; }, true},
+        {"import", [&] { return Ctax("import " + f + " " + Q(Demo())); },
+         [&](const Result& r) { return r.out + compute("BRIDGE02"); }},
+    };
+    // The bring forward is run once first: each run after it stores the same figures again.
+    ASSERT_EQ(Ctax("run " + f + " --client SMALL04 --period 2022-12-31 --script " +
+                   Q(Write("bf1.key", "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n")) + " --out " + Q(out))
+                  .code,
+              0);
+    int failures = 0;
+    for (FaultedCommand& c : commands) {
+        const Result unfaulted = c.run();
+        ASSERT_EQ(unfaulted.code, 0) << c.name << ": " << unfaulted.err;
+        const std::string expected = c.figures(unfaulted);
+        const auto faulted = [&](std::uint64_t room) {
+            disk.Leave(room);
+            const Result r = c.run();
+            disk.Room();
+            const std::string at = c.name + " with " + std::to_string(room / 1024) + " KiB left: ";
+            if (r.code != 0) {
+                ++failures;
+                EXPECT_EQ(r.code, 1) << at << r.err;
+                EXPECT_TRUE(Has(r.err, "No space left on device") && Has(r.err, "the disk is full")) << at << r.err;
+                EXPECT_FALSE(Has(r.err, "damaged")) << at << r.err;
+                if (!c.writes_stdout_on_failure) EXPECT_EQ(r.out, "") << at << r.err;
+            }
+            // With room again: what the command came to is what it comes to unfaulted (a failed run changed nothing).
+            EXPECT_EQ(c.figures(r), expected) << at << r.err;
+            return r.code == 0;
+        };
+        // Halved down from enough room towards none, then just under the least room found enough.
+        std::uint64_t enough = 8u << 20, short_of = 0;
+        ASSERT_TRUE(faulted(enough)) << c.name << " needs more than 8 MiB";
+        for (int i = 0; i < 5; ++i) {
+            const std::uint64_t mid = (enough + short_of) / 2 / 4096 * 4096;
+            (faulted(mid) ? enough : short_of) = mid;
+        }
+        for (std::uint64_t under : {4096u, 12288u, 36864u, 102400u})
+            if (enough > short_of + under) faulted(enough - under);
+        // With room, the next run of the command leaves nothing behind.
+        const Result again = c.run();
+        EXPECT_EQ(again.code, 0) << c.name << ": " << again.err;
+        EXPECT_EQ(c.figures(again), expected) << c.name;
+        const std::vector<std::string> left = LeftBehind(folder);
+        EXPECT_TRUE(left.empty()) << c.name << ": left behind: " << (left.empty() ? "" : left.front());
+    }
+    EXPECT_GE(failures, static_cast<int>(commands.size()));
+    for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << file;
+}
+
+// A data folder on a file system mounted read-only (a tmpfs remounted so; the superuser's, else skipped): every
+// command names the read-only file system as the cause, never a file missing that is there, nor a damaged one.
+TEST_F(RefusalsTest, DISABLED_AReadOnlyFileSystemIsNamedAsTheCause) {
+    const SmallDisk disk(dir_.string() + "_ro", "size=16m");
+    written_.push_back(disk.at);
+    if (!disk.mounted) GTEST_SKIP() << "a tmpfs cannot be mounted here (not the superuser)";
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const fs::path folder = disk.at / "data";
+    fs::copy(dir_, folder, fs::copy_options::recursive);
+    {
+        std::string settings = Slurp(folder / "settings.reg");
+        for (std::size_t at; (at = settings.find(dir_.string())) != std::string::npos;)
+            settings.replace(at, dir_.string().size(), folder.string());
+        std::ofstream(folder / "settings.reg", std::ios::binary | std::ios::trunc) << settings;
+    }
+    const std::string f = Q(folder);
+    ASSERT_EQ(Ctax("compute " + f + " --client BRIDGE02").code, 0);
+    if (::mount(nullptr, disk.at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "the tmpfs cannot be made read-only here";
+    const fs::path out = dir_.string() + "_ro_out";
+    written_.push_back(out);
+    const fs::path password = Write("password.txt", "Gw-Sekr1t-4417\n");
+    const ScopedEnv keys("XDG_CONFIG_HOME", dir_.string() + "_ro_config");
+    written_.push_back(dir_.string() + "_ro_config");
+    for (const std::string& command :
+         {"compute " + f + " --client BRIDGE02", "compute " + f + " --client GRANGE06 --json",
+          "report " + f + " --client BRIDGE02 --row 10 --out " + Q(out), "mine " + f,
+          "import " + f + " " + Q(Demo()),
+          "credentials set " + f + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 --user DEMOAGENT <" + Q(password)}) {
+        const Result r = Ctax(command);
+        EXPECT_EQ(r.code, 1) << command << ": " << r.out;
+        EXPECT_TRUE(Has(r.err, "Read-only file system")) << command << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "No such file or directory")) << command << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "damaged")) << command << ": " << r.err;
+        if (command.rfind("compute", 0) == 0 || command.rfind("report", 0) == 0) EXPECT_EQ(r.out, "") << command;
+    }
+    ASSERT_EQ(::mount(nullptr, disk.at.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+    EXPECT_EQ(Ctax("compute " + f + " --client BRIDGE02").code, 0);
 }
 
 // ---- The period lock ---------------------------------------------------------------------------------------------

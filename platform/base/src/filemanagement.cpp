@@ -95,6 +95,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, bool synce
     const std::string temp = TempNameBeside(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    errno = 0;
     bool ok = WriteAll(fd, content.data(), content.size()) && (!synced || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) {
@@ -102,7 +103,10 @@ bool ReplaceFile(const std::string& path, const std::string& content, bool synce
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
     }
     if (!ok) {
+        // The caller reads why in errno: the removal of the half-written file does not change it.
+        const int err = errno != 0 ? errno : EIO;
         ::unlink(temp.c_str());
+        errno = err;
         return false;
     }
     if (!synced) return true;

@@ -1,5 +1,7 @@
 #include "busobjects/CorpLoan.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -99,9 +101,17 @@ bool ReadLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, s
                                            [&](const unsigned char* r) { loans->push_back(DecodeLoan(r)); }))
         return true;
     ++g_readFailures;
+    // The system's refusal to open or read the file (a full disk, a read-only file system) is named as such: the
+    // file is not shown to be damaged by it.
+    const std::string path = recordstore::RecordFilePath(GetDBPath(), kCorpLoanParticipantsFile);
+    const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
     const std::string text = "The loans to participators could not be read: " +
-                             recordstore::RecordFilePath(GetDBPath(), kCorpLoanParticipantsFile) +
-                             " is damaged or not a loans file";
+                             (!failed.empty() && failed.file.size() >= std::strlen(kCorpLoanParticipantsFile) &&
+                                      strcasecmp(failed.file.c_str() + failed.file.size() -
+                                                     std::strlen(kCorpLoanParticipantsFile),
+                                                 kCorpLoanParticipantsFile) == 0
+                                  ? failed.Text()
+                                  : path + " is damaged or not a loans file");
     _exgen_error(0, text.c_str(), 0, "CorpLoan.cpp", __LINE__);
     return false;
 }

@@ -34,6 +34,27 @@ fs::path CredentialFile(const std::string& dataFolder, const std::string& agent)
     return fs::path(dataFolder) / "Credentials" / (Agent(agent) + ".cred");
 }
 
+// Writes the bytes whole (and syncs them when asked); false with the system's error number in *err. A write that
+// stops short without one stopped on a full disk.
+bool WriteWhole(int fd, const void* data, std::size_t size, bool sync, int* err) {
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *err = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    if (sync && ::fsync(fd) != 0) {
+        *err = errno;
+        return false;
+    }
+    return true;
+}
+
 // The key: read when the file is the owner's alone, else refused; made (owner-only) when missing and `create`.
 bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
     const fs::path file = KeyFilePath();
@@ -55,14 +76,17 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         }
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0) {
-            *error = "the credentials key " + file.string() + " cannot be made";
+            *error = "the credentials key " + file.string() + " cannot be made: " + std::strerror(errno);
             return false;
         }
-        const bool written = ::write(fd, key, kKeyBytes) == static_cast<ssize_t>(kKeyBytes);
+        int failed = 0;
+        const bool written = WriteWhole(fd, key, kKeyBytes, false, &failed);
         const bool closed = ::close(fd) == 0;
+        if (!closed && failed == 0) failed = errno;
         if (!written || !closed) {
             static_cast<void>(::unlink(file.c_str()));
-            *error = "the credentials key " + file.string() + " cannot be written";
+            *error = "the credentials key " + file.string() + " cannot be written: " +
+                     std::strerror(failed != 0 ? failed : EIO);
             return false;
         }
         return true;
@@ -153,15 +177,23 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
     const fs::path part = file.string() + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        *error = "the credentials cannot be written to " + file.string();
+        // (Its folder may be what could not be made: the open names the same cause.)
+        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(errno);
         return false;
     }
     const std::string text = std::string(kMagic) + blob;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    int err = 0;
+    const bool written = WriteWhole(fd, text.data(), text.size(), true, &err);
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(part.c_str(), file.c_str()) != 0) {
+    if (!closed && err == 0) err = errno;
+    bool renamed = false;
+    if (written && closed) {
+        renamed = ::rename(part.c_str(), file.c_str()) == 0;
+        if (!renamed) err = errno;
+    }
+    if (!renamed) {
         static_cast<void>(::unlink(part.c_str()));
-        *error = "the credentials cannot be written to " + file.string();
+        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(err != 0 ? err : EIO);
         return false;
     }
     return true;

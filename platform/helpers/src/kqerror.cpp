@@ -1,6 +1,10 @@
 // Error reporting: the process-wide list, the module log and the box hook.
 #include "helpers/kqerror.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -25,20 +29,36 @@ const char* KindName(ErrorKind kind) {
     return "general";
 }
 
-// Appends one line to the module log in the data folder. A log that cannot be opened is skipped: reporting
-// must never fail the caller.
+// Appends one line to the module log in the data folder. Reporting never fails the caller: an error the log cannot
+// take (a full disk, a read-only folder) is written to standard error instead, with why the log did not take it, and
+// a log this left empty is not kept.
 void WriteLogLine(const ErrorReport& r) {
     const std::string path = GetDataFolder() + "/ctax.log";
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (f == nullptr) return;
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    std::fprintf(f, "%s error (%s) %d/%d: %s [%s:%d]\n", stamp, KindName(r.kind), r.code, r.sub_code,
-                 r.message.c_str(), r.source_file.c_str(), r.line);
-    std::fclose(f);
+    char head[160];
+    std::snprintf(head, sizeof head, "%s error (%s) %d/%d: ", stamp, KindName(r.kind), r.code, r.sub_code);
+    const std::string line = head + r.message + " [" + r.source_file + ":" + std::to_string(r.line) + "]\n";
+    struct stat before;
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+    int err = 0;
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (f == nullptr) {
+        err = errno;
+    } else {
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fflush(f) != 0) err = errno != 0 ? errno : EIO;
+        if (std::fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+        struct stat after;
+        if (err != 0 && !existed && ::stat(path.c_str(), &after) == 0 && after.st_size == 0) ::unlink(path.c_str());
+    }
+    // (Without a data folder there is no log to speak of.)
+    if (err == 0 || GetDataFolder().empty()) return;
+    std::fprintf(stderr, "%s could not be written (%s); it would have said: %s", path.c_str(), std::strerror(err),
+                 line.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -505,6 +506,20 @@ void KeepReading(SharedFile& s) {
     s.read_header = header;
 }
 
+// Why a file that is there cannot be written, nor the files SQLite keeps beside it made: its file system mounted
+// read-only (EROFS), or its folder or itself closed to this user (the system's error); 0 when neither shows. SQLite
+// names the last of its tries, which on a read-only file system is the read-only look for an index that was never
+// made ("No such file or directory"), not the cause.
+int WriteRefusal(const std::string& path) {
+    struct statvfs fs;
+    if (::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : path.substr(0, slash);
+    if (::access(folder.c_str(), W_OK) != 0) return errno;
+    if (::access(path.c_str(), W_OK) != 0) return errno;
+    return 0;
+}
+
 // Keeps the reason of a write the storage refused (see LastWriteFailure). A duplicate key or a conflict is the
 // caller's affair, not the storage's, and is not kept.
 void NoteStorageFailure(const std::string& path, const char* operation, sqlite3* db, int rc) {
@@ -513,15 +528,18 @@ void NoteStorageFailure(const std::string& path, const char* operation, sqlite3*
     int err = db != nullptr ? sqlite3_system_errno(db) : 0;
     if (primary == SQLITE_FULL && err == 0) err = ENOSPC;
     std::string reason;
-    if (primary == SQLITE_READONLY)
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        NoteWriteFailure(path, operation, "the file stayed locked by another process", -1);
+        return;
+    }
+    if (primary == SQLITE_READONLY && (err == 0 || err == ENOENT)) err = WriteRefusal(path);
+    if (primary == SQLITE_READONLY && err == 0)
         reason = "the file cannot be written (read-only)";
-    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        reason = "the file stayed locked by another process";
     else if (err != 0)
         reason = std::strerror(err);
     else
         reason = sqlite3_errstr(rc);
-    NoteWriteFailure(path, operation, reason);
+    NoteWriteFailure(path, operation, reason, err);
 }
 
 Bytes OwnerHash(const Bytes& salt, const char* owner) {
@@ -684,6 +702,9 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     if (rc != SQLITE_OK) {
         t_open_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
+        // The file was there a moment ago: a file or folder that cannot be written is the cause, not its absence.
+        if (rc == SQLITE_CANTOPEN && (t_open_errno == ENOENT || t_open_errno == 0))
+            if (const int refused = WriteRefusal(path); refused != 0) t_open_errno = refused;
         if (rc == SQLITE_CANTOPEN && t_open_errno != 0 && t_open_errno != ENOENT) return kBsIoError;
         return rc == SQLITE_CANTOPEN ? kBsFileNotFound : StatusFromSqlite(rc);
     }
@@ -702,6 +723,12 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
         // permission, an I/O fault) is not shown to be foreign or damaged.
         t_open_errno = sqlite3_system_errno(db);
         const int primary = sqlite3_errcode(db) & 0xFF;
+        // SQLite names the last of its tries: on a read-only file system, the read-only look for a shared-memory
+        // index that could not be made ("No such file or directory").
+        if ((t_open_errno == 0 || t_open_errno == ENOENT) &&
+            (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN ||
+             primary == SQLITE_IOERR))
+            if (const int refused = WriteRefusal(path); refused != 0) t_open_errno = refused;
         // A file this user may read but not write (nor make its shared-memory index beside it) is refused by
         // SQLite as read-only: a permission, not a damaged file.
         if (t_open_errno == 0 && (primary == SQLITE_READONLY || primary == SQLITE_PERM)) t_open_errno = EACCES;
@@ -923,7 +950,11 @@ int StoredLength(const KQ_FCB& fcb) {
 
 int CheckWrite(const KQ_FCB& fcb, const OpenFile& f) {
     if (f.read_only) {
-        if (!f.shared->writable) NoteWriteFailure(f.shared->path, "write", "the file cannot be written (read-only)");
+        if (!f.shared->writable) {
+            const int err = WriteRefusal(f.shared->path);
+            NoteWriteFailure(f.shared->path, "write",
+                             err != 0 ? std::strerror(err) : "the file cannot be written (read-only)", err);
+        }
         return kBsWriteProtected;
     }
     if (fcb.data_length > fcb.record_length || fcb.data_length < f.shared->extent || fcb.data_length == 0)
@@ -1015,7 +1046,11 @@ int Update(KQ_FCB& fcb, OpenFile& f, bool* unchanged) {
 
 int Delete(OpenFile& f) {
     if (f.read_only) {
-        if (!f.shared->writable) NoteWriteFailure(f.shared->path, "delete", "the file cannot be written (read-only)");
+        if (!f.shared->writable) {
+            const int err = WriteRefusal(f.shared->path);
+            NoteWriteFailure(f.shared->path, "delete",
+                             err != 0 ? std::strerror(err) : "the file cannot be written (read-only)", err);
+        }
         return kBsWriteProtected;
     }
     if (!f.current) return kBsInvalidPositioning;
@@ -1518,7 +1553,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
         struct stat log;
         const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
-        if (!ok) NoteWriteFailure(path, "create", std::strerror(errno));
+        if (!ok) NoteWriteFailure(path, "create", std::strerror(errno), errno);
         if (fd >= 0) ::close(fd);
         if (ok && ::stat((tmp + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
             ok = false;
@@ -1538,7 +1573,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
         } else if (Exists(path)) {
             status = kBsFileAlreadyExists;
         } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
-            NoteWriteFailure(path, "create", std::strerror(errno));
+            NoteWriteFailure(path, "create", std::strerror(errno), errno);
             status = kBsIoError;
         }
     }
@@ -1555,7 +1590,7 @@ int CreateInPlace(const std::string& path, const FileSpec& spec, const char* own
         const int err = errno;
         if (err == EEXIST) return kBsFileAlreadyExists;
         if (err == ENOENT) return kBsFileNotFound;  // no such folder
-        NoteWriteFailure(path, "create", std::strerror(err));
+        NoteWriteFailure(path, "create", std::strerror(err), err);
         return kBsIoError;
     }
     ::close(fd);
@@ -1894,6 +1929,49 @@ std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder) {
     return removed;
 }
 
+std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
+    std::vector<std::string> removed;
+    const std::string dir = FolderOf(folder.c_str());
+    const std::vector<std::string> names = FolderFileNames(folder);
+    // The record files with a log or an index beside them, and whether those are what a full disk leaves: a log with
+    // nothing in it, an index smaller than the one region any connection that reads the file maps (SQLite makes the
+    // index, then grows it, and on a full disk it cannot grow).
+    constexpr off_t kIndexRegion = 32768;
+    std::map<std::string, bool> beside;
+    for (const std::string& name : names) {
+        if (name.size() <= 8 || name[0] == '.') continue;
+        const std::string tail = name.substr(name.size() - 4);
+        if (tail != "-wal" && tail != "-shm") continue;
+        const std::string base = name.substr(0, name.size() - 4);
+        if (base.size() < 5 || Lower(base.substr(base.size() - 4)) != ".kql") continue;
+        struct stat st;
+        const bool left = ::stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          (tail == "-wal" ? st.st_size == 0 : st.st_size < kIndexRegion);
+        const auto it = beside.find(base);
+        beside[base] = (it == beside.end() || it->second) && left;
+    }
+    for (const auto& [base, empty] : beside) {
+        if (!empty) continue;  // a log with content, or an index in use, is the file's own business
+        const std::string path = dir + "/" + base;
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        ConfigureSqliteOnce();
+        InstallTestWriteLimit();
+        sqlite3* db = nullptr;
+        // Opened read-write, as a writer would: its close may then remove the log and index (read-only, it may not).
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StoreVfs()) == SQLITE_OK) {
+            WaitOnLocks(db);
+            (void)Exec(db, "PRAGMA schema_version");
+        }
+        sqlite3_close_v2(db);
+        for (const char* tail : {"-wal", "-shm"})
+            if (::stat((path + tail).c_str(), &st) != 0 && errno == ENOENT &&
+                std::find(names.begin(), names.end(), base + tail) != names.end())
+                removed.push_back(base + tail);
+    }
+    return removed;
+}
+
 int OpenFileCount() {
     std::lock_guard lock(g_cache_mutex);
     return int(Cache().files.size() + Cache().stale.size());
@@ -2076,7 +2154,8 @@ int EndJournaledWriteBatch(bool commit, const std::string& journal) {
     body += kJournalEnd;
     PutU64(&body, Fnv(body, body.size()));
     if (!WriteJournal(journal, body)) {
-        NoteWriteFailure(journal, "create", std::strerror(errno != 0 ? errno : EIO));
+        const int err = errno != 0 ? errno : EIO;
+        NoteWriteFailure(journal, "create", std::strerror(err), err);
         static_cast<void>(EndWriteBatch(false));  // rolled back: nothing was committed
         return kBsIoError;
     }
@@ -2263,6 +2342,9 @@ int _btopen(KQ_FCB** fcb, int /*reserved1*/, int /*reserved2*/, int record_lengt
                 status = kBsKeyBufferTooShort;
             if (status != kBsOk) ReleaseFile(shared);
         }
+        // A file the system would not let the store open is never taken as missing or empty: the command that needs
+        // it stops (see StorageFailure).
+        if (status == kBsIoError) NoteSystemFailure(path, "open", t_open_errno);
         if (status != kBsOk) return fail(status);
         file->shared = shared;
         file->db = shared->db;
@@ -2311,6 +2393,16 @@ int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int
     }
     const bool write = base == kBtInsert || base == kBtUpdate || base == kBtDelete;
     if (status == kBsOk && write && !unchanged) NoteFileChange(f.shared->path);
+    // (A write the storage refused was noted with its reason as it failed; this notes only what was not.)
+    if (status == kBsIoError) {
+        const int err = sqlite3_system_errno(f.db);
+        NoteSystemFailure(f.shared->path,
+                          !write                ? "read"
+                          : base == kBtInsert   ? "insert"
+                          : base == kBtUpdate   ? "update"
+                                                : "delete",
+                          err == 0 || err == ENOENT ? WriteRefusal(f.shared->path) : err);
+    }
     {
         std::lock_guard lock(g_cache_mutex);
         OperationCounters& c = g_operations;

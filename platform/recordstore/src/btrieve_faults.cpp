@@ -19,10 +19,13 @@ namespace {
 
 std::mutex g_failure_mutex;
 WriteFailure g_failure;
+StorageFailure g_storage_failure;  // the first since ClearStorageFailure
 
 // Bytes still allowed; negative when no limit is set.
 std::atomic<long long> g_budget{-1};
 std::atomic<bool> g_exhausted{false};
+// The shared-memory index of a record file is charged too (CTAX_TEST_WRITE_LIMIT_INDEX=1).
+bool g_charge_index = false;
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
@@ -31,6 +34,7 @@ sqlite3_io_methods g_methods;
 struct LimitFile {
     sqlite3_file base;
     sqlite3_file* real;
+    int shm_regions;  // regions of the shared-memory index this connection has charged
 };
 
 sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<LimitFile*>(f)->real; }
@@ -59,6 +63,19 @@ int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
 int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    // A region the index grows by takes room on the disk: charged once by each connection that grows to it (the
+    // index file is made, and stays, before the room for it is found wanting, as on a full disk).
+    auto* wrapper = reinterpret_cast<LimitFile*>(f);
+    if (g_charge_index && extend != 0 && page >= wrapper->shm_regions) {
+        if (!ChargeTestWrite(static_cast<std::size_t>(size) * static_cast<std::size_t>(page + 1 - wrapper->shm_regions))) {
+            void volatile* unused = nullptr;
+            (void)Real(f)->pMethods->xShmMap(Real(f), page, size, 0, &unused);
+            *out = nullptr;
+            errno = ENOSPC;
+            return SQLITE_IOERR_SHMSIZE;
+        }
+        wrapper->shm_regions = page + 1;
+    }
     return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
@@ -77,6 +94,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     auto* wrapper = reinterpret_cast<LimitFile*>(file);
     wrapper->real = reinterpret_cast<sqlite3_file*>(wrapper + 1);
     wrapper->real->pMethods = nullptr;
+    wrapper->shm_regions = 0;
     const int rc = g_real->xOpen(g_real, name, wrapper->real, flags, out_flags);
     // The methods table is ours whenever the real file has one: SQLite then closes it through us.
     wrapper->base.pMethods = wrapper->real->pMethods != nullptr ? &g_methods : nullptr;
@@ -123,6 +141,8 @@ void Install() {
     g_vfs.xGetLastError = &GetLastError;
     g_vfs.xCurrentTimeInt64 = &CurrentTimeInt64;
     g_budget = bytes;
+    const char* index = std::getenv("CTAX_TEST_WRITE_LIMIT_INDEX");
+    g_charge_index = index != nullptr && std::strcmp(index, "1") == 0;
     sqlite3_vfs_register(&g_vfs, 1);
 }
 
@@ -146,9 +166,40 @@ bool ChargeTestWrite(std::size_t bytes) {
     }
 }
 
-void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason) {
+void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason,
+                      int system_error) {
     std::lock_guard lock(g_failure_mutex);
     g_failure = WriteFailure{file, operation, reason};
+    if (g_storage_failure.empty() && system_error >= 0)
+        g_storage_failure = StorageFailure{file, operation, reason, system_error};
+}
+
+void NoteSystemFailure(const std::string& file, const std::string& operation, int system_error,
+                       const std::string& reason) {
+    std::lock_guard lock(g_failure_mutex);
+    if (!g_storage_failure.empty()) return;
+    g_storage_failure = StorageFailure{file, operation,
+                                       !reason.empty()     ? reason
+                                       : system_error != 0 ? std::string(std::strerror(system_error))
+                                                           : std::string("input/output error"),
+                                       system_error};
+}
+
+StorageFailure FirstStorageFailure() {
+    std::lock_guard lock(g_failure_mutex);
+    return g_storage_failure;
+}
+
+void ClearStorageFailure() {
+    std::lock_guard lock(g_failure_mutex);
+    g_storage_failure = StorageFailure{};
+}
+
+std::string StorageFailure::Text() const {
+    const std::string why = reason.empty() ? std::string("unknown reason") : reason;
+    if (operation == "open") return file + ": cannot be opened: " + why;
+    if (operation == "read") return file + ": cannot be read: " + why;
+    return file + ": " + operation + " failed: " + why;
 }
 
 WriteFailure LastWriteFailure() {

@@ -1,5 +1,6 @@
 // The report writer's outputs: choosing one, opening and closing a report, writing the rendered files.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@ constexpr const char* kSource = "rp_output.cpp";
 struct Outputs {
     std::string last_output;
     std::vector<std::string> written;
+    std::vector<std::string> unwritten;  // "PATH: REASON"
     RpIxbrlSelection ixbrl;
     std::string tagged;  // the open report's tagged document
     bool shown = false;
@@ -55,7 +57,9 @@ bool WriteFile(const std::string& path, const std::string& content) {
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (!kq::ReplaceFileAtomically(path, content)) {
-        _exgen_error(0, ("The report could not be written to " + path).c_str(), 0, kSource, __LINE__);
+        const std::string why = std::strerror(errno != 0 ? errno : EIO);
+        O().unwritten.push_back(path + ": " + why);
+        _exgen_error(0, ("The report could not be written to " + path + ": " + why).c_str(), 0, kSource, __LINE__);
         return false;
     }
     O().written.push_back(path);
@@ -217,6 +221,7 @@ int rp_close(int) {
 
 const std::string& rp_lastoutput() { return O().last_output; }
 const std::vector<std::string>& rp_writtenfiles() { return O().written; }
+const std::vector<std::string>& rp_unwrittenfiles() { return O().unwritten; }
 
 void rp_initshow() { O().shown = true; }
 bool rp_shown() { return O().shown; }

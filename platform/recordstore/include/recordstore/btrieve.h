@@ -234,11 +234,37 @@ WriteFailure LastWriteFailure();
 // *system_error when asked for (0 when the failure is of the file's content).
 [[nodiscard]] int CheckRecordFile(const std::string& path, std::string* reason, int* system_error = nullptr);
 void ClearWriteFailure();
-void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason);
+// `system_error` is the system's error number of the failure (0 when it has none, as for a file that cannot be
+// opened for writing); -1 for a write another process's lock held off, which is no failure of the storage (see
+// StorageFailure).
+void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason,
+                      int system_error = 0);
+
+// The first failure of the storage this process met since ClearStorageFailure: a record file that could not be
+// opened, read or written for a reason of the system (a full disk, a read-only file system, a permission refused,
+// an input/output error), never one of its content, of a key or of a lock another process holds. Whatever a
+// command worked out after such a failure stands on records it could not read or keep: the command stops, and
+// shows no figure. The operation is "open", "read" or that of the write (as WriteFailure's).
+struct StorageFailure {
+    std::string file;
+    std::string operation;
+    std::string reason;     // the system's text ("No space left on device")
+    int system_error = 0;   // its error number (ENOSPC, EROFS, ...); 0 when unknown
+    bool empty() const { return file.empty() && reason.empty(); }
+    // "FILE: cannot be opened: REASON", "FILE: cannot be read: REASON" or "FILE: OPERATION failed: REASON".
+    std::string Text() const;
+};
+StorageFailure FirstStorageFailure();
+void ClearStorageFailure();
+void NoteSystemFailure(const std::string& file, const std::string& operation, int system_error,
+                        const std::string& reason = std::string());
 
 // Tests can make the disk fill: with CTAX_TEST_WRITE_LIMIT=N in the environment a process may write N bytes to
 // record files (and to whatever else charges its writes here); every write after that fails with "No space left on
-// device". ChargeTestWrite answers false (errno ENOSPC) once the limit is spent; without a limit it is always true.
+// device". With CTAX_TEST_WRITE_LIMIT_INDEX=1 as well, a record file's shared-memory index charges each region it
+// grows by, as it takes room on the disk (a region that cannot be had fails the file's open or read as a full disk
+// does). ChargeTestWrite answers false
+// (errno ENOSPC) once the limit is spent; without a limit it is always true.
 [[nodiscard]] bool ChargeTestWrite(std::size_t bytes);
 void InstallTestWriteLimit();
 

@@ -192,6 +192,8 @@ void rp_logicalclose();
 const std::string& rp_lastoutput();
 // Files written by rp_close, in order (tests and the host).
 const std::vector<std::string>& rp_writtenfiles();
+// Files rp_close could not write, each "PATH: REASON" (the system's), in order.
+const std::vector<std::string>& rp_unwrittenfiles();
 void rp_initshow();
 bool rp_shown();
 
