@@ -427,6 +427,13 @@ void FillLossesPage(std::int32_t code, int mode) {
     Put(kLossesIntangiblesAvailable, l.NonTradingLossesOnIntangiableFixedAssetsMaxAvail);
     Put(kLossesNonTradeCapitalAllowances, l.ExcessNonTradeCapitalAllowancesMaxAvail);
     if (g_CTaxCurrency.subtype == 1) fp_disablefield(&g_form, kLossesEditTrading, 1, 0);  // a property company
+    // Capital losses are keyed here only while the CTAP's gains are keyed figures: when the computation takes them
+    // from the capital-assets module it works the losses out afresh each time, so the field only shows them.
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (result != nullptr && result->capital_gains_collected != 0)
+        fp_disablefield(&g_form, kLossesCapital, 1, 0);
+    else
+        fp_enablefield(&g_form, kLossesCapital, 1);
     if (mode == 0) {
         Put(kLossesCapital, l.CapitalLossesArising);
         Put(kLossesInterestDistributions, l.ExcessInterestDistributionsArising);

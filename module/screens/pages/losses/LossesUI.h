@@ -2,7 +2,8 @@
 // The "Losses, Deficits and Excess Amounts" screen (page 17): one CTAP's losses arising and the amounts available
 // for surrender as group relief, worked out by the page's reader; the capital losses, the non-trading losses on
 // intangible fixed assets, the interest distributions of the earlier edition and the three Northern Ireland
-// group-relief amounts of the third edition are keyed here.
+// group-relief amounts of the third edition are keyed here. The capital losses are only shown when the CTAP's gains are the capital-assets
+// module's (it works them out).
 
 #include <cstdint>
 
