@@ -17,7 +17,7 @@ namespace {
 
 using namespace ctaxtest;
 
-constexpr const char* kDemoAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+constexpr const char* kPagesDemoAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
 
 class SupplementaryPagesReturnRunTest : public DataFolderTest {
 protected:
@@ -28,7 +28,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
         const fs::path password = Write("password.txt", "Gw-Sekr1t-4417\n");
-        const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
+        const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kPagesDemoAgent + " --user DEMOAGENT <" +
                                 Q(password));
         ASSERT_EQ(set.code, 0) << set.err;
         std::string ini = Slurp(dir_ / "KQ.INI");
