@@ -21,6 +21,7 @@
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "electronicreturn/ElementMap.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "records/pages/return/IndicatorsDataAccess.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "practice/bankdetails.h"
@@ -470,6 +471,8 @@ TEST_F(MainPagesTest, Page5Indicators) {
         i.instalments = c.instalments;
         i.cross_border = c.crossBorder;
         SetCT600Indicators(*r_, i);
+        // Kept on the page, the answer stands whatever the workings find.
+        ASSERT_EQ(WriteIndicators(6), 1);
         r_->cross_border_royalties.rows = c.rows ? reinterpret_cast<CT600CrossBorderRoyaltyNode*>(r_) : nullptr;
         Library().Clear();
         FillCT600Page5Indicators(nullptr, 2);

@@ -22,6 +22,7 @@
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 #include "useragent/agents.h"
+#include "records/pages/return/RepaymentsDataAccess.h"
 
 namespace {
 
@@ -153,7 +154,11 @@ TEST_F(OlderLayoutTest, SummaryRepaymentChoicesAndFlags) {
     } cases[] = {{22, 0, true}, {23, 1, false}, {24, 1, true}, {24, 0, false}, {0, 1, true}, {0, 0, false}};
     for (const auto& c : cases) {
         r_->summary.repayment_claimed = c.choice;
-        r_->repayment_claims.claimed = c.claimed;
+        // A repayment is claimed when the claims' figures show one (a surrender of a refund, here).
+        CT600RepaymentClaimFigures claims;
+        claims.surrendered = c.claimed != 0 ? 100.0 : 0.0;
+        SetCT600RepaymentClaims(*r_, claims);
+        r_->repayment_claims.loaded = 1;
         Run(&FetchCT600SummaryBoxes);
         EXPECT_EQ(Written(126), c.tick) << c.choice << " " << int(c.claimed);
     }

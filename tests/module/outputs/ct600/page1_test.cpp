@@ -18,6 +18,7 @@
 #include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
 #include "useragent/agents.h"
+#include "records/pages/return/RepaymentsDataAccess.h"
 
 namespace {
 
@@ -157,7 +158,11 @@ TEST_F(Page1Test, RepaymentChoices) {
     } cases[] = {{22, 0, "1"}, {23, 1, "-"}, {24, 1, "1"}, {24, 0, "-"}, {0, 1, "1"}};
     for (const auto& c : cases) {
         r_->summary.repayment_claimed = c.choice;
-        r_->repayment_claims.claimed = c.claimed;
+        // A repayment is claimed when the claims' figures show one (a surrender of a refund, here).
+        CT600RepaymentClaimFigures claims;
+        claims.surrendered = c.claimed != 0 ? 100.0 : 0.0;
+        SetCT600RepaymentClaims(*r_, claims);
+        r_->repayment_claims.loaded = 1;
         Library().Clear();
         FillCT600Page1AboutThisReturn(nullptr, 2);
         EXPECT_EQ(Element("RepaymentDueForThisReturnPeriod"), c.tick) << c.choice;

@@ -271,14 +271,18 @@ protected:
     }
 };
 
+// What the return needs of a payment beside its recipient and amount: an address of two lines, the type of royalty
+// and the agreement; the entry refuses a payment without them.
+const char* const kRestOfEntry = "set 30205 = 1 Rue Haute\nset 30206 = Quartier\nset 30216 = Patent\nset 30212 = Directive\n";
+
 TEST_F(CrossBorderRoyaltiesTest, APaymentKeyedIsStoredWithItsTaxDeductedAndTheRateIsChecked) {
     const int result = RunPage(
         "expect form Cross Border Royalty Payments (CT600H)\nselect 30101 = #1\n"
         "expect form Cross Border Royalty Payment\nset 30204 = Société Générale\nset 30205 = 1 Rue Haute\n"
         "set 30206 = Quartier\nset 30216 = Patent\nset 30211 = 1,000\nchoose 30215 = Interest And Royalties\n"
         "set 30212 = Directive\nset 30213 = 100.01\nok\nanswer OK\nset 30213 = 20\nok\n"
-        "select 30101 = #1\nset 30204 = Full rate\nset 30213 = 100\nok\n"
-        "select 30101 = #1\nset 30204 = No rate\nset 30213 = 0\nok\nok\n");
+        "select 30101 = #1\nset 30204 = Full rate\nset 30211 = 10\nset 30213 = 100\n" + std::string(kRestOfEntry) +
+        "ok\nselect 30101 = #1\nset 30204 = No rate\nset 30211 = 10\nset 30213 = 0\n" + kRestOfEntry + "ok\nok\n");
     EXPECT_EQ(result, 1) << Failure() << Transcript();
     EXPECT_TRUE(Failure().empty()) << Failure();
     EXPECT_NE(Boxes().find("cannot be more than 100"), std::string::npos) << Boxes();
@@ -310,16 +314,20 @@ TEST_F(CrossBorderRoyaltiesTest, CellsOfTheList) {
 
 TEST_F(CrossBorderRoyaltiesTest, DeletingAndCancellingAndRowsOfEachCTAP) {
     // A payment added and deleted before any save leaves no record.
-    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Gone\nset 30211 = 5\nok\nselect 30101 = Gone\npush Delete\n"
-                      "answer Yes\nok\n"),
+    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Gone\nset 30211 = 5\n" + std::string(kRestOfEntry) +
+                      "ok\nselect 30101 = Gone\npush Delete\nanswer Yes\nok\n"),
               1)
         << Failure();
     EXPECT_EQ(Listed(), nullptr);
     // Cancel stores nothing keyed.
-    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Never\nok\ncancel\nanswer Yes\n"), 0) << Failure();
+    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Never\nset 30211 = 5\n" + std::string(kRestOfEntry) +
+                      "ok\ncancel\nanswer Yes\n"),
+              0)
+        << Failure();
     EXPECT_EQ(Listed(), nullptr);
     // A stored row deleted leaves the file with OK: Cancel, answered "Yes" to losing the changes, keeps it.
-    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Kept\nset 30211 = 7\nok\nok\n"), 1) << Failure();
+    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Kept\nset 30211 = 7\n" + std::string(kRestOfEntry) + "ok\nok\n"), 1)
+        << Failure();
     ASSERT_NE(Listed(), nullptr);
     EXPECT_EQ(RunPage("select 30101 = Kept\npush Delete\nanswer Yes\ncancel\nanswer Yes\n"), 0) << Failure();
     ASSERT_NE(Listed(), nullptr);
@@ -331,7 +339,8 @@ TEST_F(CrossBorderRoyaltiesTest, DeletingAndCancellingAndRowsOfEachCTAP) {
 TEST_F(CrossBorderRoyaltiesTest, TextsLongerThanTheirFieldsAreCutAtAWholeCharacter) {
     // Twelve two-byte characters do not fit the recipient's 20 bytes and their terminator: ten are kept.
     const std::string twelve = "éééééééééééé";
-    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = " + twelve + "\nset 30211 = 1\nok\nok\n"), 1) << Failure();
+    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = " + twelve + "\nset 30211 = 1\n" + kRestOfEntry + "ok\nok\n"), 1)
+        << Failure();
     const CT600CrossBorderRoyaltyNode* row = Listed();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(std::string(row->recipient_name), twelve.substr(0, 20));
