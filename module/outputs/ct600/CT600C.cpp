@@ -148,6 +148,13 @@ private:
     double total_;
 };
 
+// What the deductions and reliefs let the claims relieve, once the CTAP's computation has worked it out; before that
+// (nothing computed) the claims stand as keyed.
+double Relievable(double claimed, double relieved) {
+    const ctap_datastruct* result = GetCTAPDataForCTAP(g_ComputeCTAPCode);
+    return result != nullptr && result->computed != 0 ? relieved : claimed;
+}
+
 void WriteGroupReliefClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, long start, long end, int fillMode) {
     const CT600ScheduleC1& c = record.schedule_c_part_1;
     const int n = CountCurrentGroupReliefClaims();
@@ -157,7 +164,7 @@ void WriteGroupReliefClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, long
         const ListElements list{ListName(30264), 30288, 30289, 30261, 30281};
         RowCursor at{4, 9, 14, 19};
         int number = 1;
-        LimitedClaims taken(c.total_claimed, record.deductions_and_reliefs.GroupRelief);
+        LimitedClaims taken(c.total_claimed, Relievable(c.total_claimed, record.deductions_and_reliefs.GroupRelief));
         for (const CT600ScheduleC1Row* r = c.rows; r != nullptr; r = r->next) {
             if (r->has_amount_claimed == 0) continue;
             const double amount = taken.Next(r->amount_claimed);
@@ -167,7 +174,8 @@ void WriteGroupReliefClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, long
         }
     }
     constexpr long kParent = 30264;
-    (void)WriteMoneyBoxById(LimitedClaims(c.total_claimed, record.deductions_and_reliefs.GroupRelief).Total(), boxes,
+    (void)WriteMoneyBoxById(
+        LimitedClaims(c.total_claimed, Relievable(c.total_claimed, record.deductions_and_reliefs.GroupRelief)).Total(), boxes,
                             25, fillMode, kParent, 30265, false);
     if (static_cast<std::int32_t>(c.word_4801) > 0)
         (void)WriteStringBoxById(kBoxTick, boxes, 27, fillMode, kParent, 30267, false, 0);
@@ -183,7 +191,8 @@ void WriteGroupReliefClaimsBroughtForward(const CT600Struct& record, long start,
         const ListElements list{ListName(31500), 30288, 30289, 30261, 30281};
         RowCursor at{0, 0, 0, 0};
         int number = 1;
-        LimitedClaims taken(c.total_bf_claimed, record.deductions_and_reliefs.GroupReliefForCarriedForwardLosses);
+        LimitedClaims taken(c.total_bf_claimed,
+                            Relievable(c.total_bf_claimed, record.deductions_and_reliefs.GroupReliefForCarriedForwardLosses));
         for (const CT600ScheduleC1Row* r = c.rows; r != nullptr; r = r->next) {
             if (r->has_bf_amount_claimed == 0) continue;
             const double amount = taken.Next(r->bf_amount_claimed);
@@ -193,7 +202,9 @@ void WriteGroupReliefClaimsBroughtForward(const CT600Struct& record, long start,
     }
     constexpr long kParent = 31500;
     (void)WriteMoneyBoxById(
-        LimitedClaims(c.total_bf_claimed, record.deductions_and_reliefs.GroupReliefForCarriedForwardLosses).Total(),
+        LimitedClaims(c.total_bf_claimed,
+                      Relievable(c.total_bf_claimed, record.deductions_and_reliefs.GroupReliefForCarriedForwardLosses))
+            .Total(),
         nullptr, 0, fillMode, kParent, 31502, false);
     if (static_cast<std::int32_t>(c.permanent_establishment) > 0)
         (void)WriteStringBoxById(kBoxTick, nullptr, 0, fillMode, kParent, 31501, false, 0);
