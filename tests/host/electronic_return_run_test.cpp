@@ -451,11 +451,15 @@ TEST_F(ElectronicReturnRunTest, AKilledRunLeavesAWholeReturnOrNone) {
     const fs::path message = dir_ / "Internet" / name / (name + ".xml");
     int killedBefore = 0;
     int killedAfter = 0;
-    for (int i = 0; i < 20; ++i) {
+    // Twenty kills from early in the run to past its end; on a machine whose speed moves (the first run timed slower
+    // or faster than the later ones), further kills, up to forty, go on before or after the return's keeping while
+    // either side has none.
+    for (int i = 0; i < 20 || (i < 40 && (killedBefore == 0 || killedAfter == 0)); ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
         fs::remove_all(dir_ / "Internet");
-        // From early in the run to past its end.
-        const auto delay = whole * (i + 1) * 13 / 200;
+        const auto delay = i < 20            ? whole * (i + 1) * 13 / 200
+                           : killedBefore == 0 ? whole * (i - 19) / 40
+                                               : whole * (20 + (i - 19) * 4) / 20;
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
