@@ -72,7 +72,8 @@ const FormCase kForms[] = {
     {"Reliefs and Deductions in Terms of Tax", "ACME01", "page 8\n", "",
      {{"21481", false, "100", "150", "900"},      // community investment relief
       {"21443", false, "200", "250", "950"},      // double taxation relief
-      {"21480", true, "yes", "no", "yes"}}},      // box 455
+      {"21480", true, "yes", "no", "yes"},        // box 455
+      {"21478", true, "yes", "no", "yes"}}},      // amount carried back from a later period
     {"Calculation of Tax Outstanding or Overpaid", "ACME01", "page 63\n", "",
      {{"21514", false, "500", "600", "700"},      // income tax deducted
       {"21558", false, "10", "20", "30"},         // bank levy
@@ -106,6 +107,217 @@ const FormCase kForms[] = {
       {"27139", false, "15", "16", "17"},
       {"27132", false, "25", "26", "27"},         // adjustments to the written-down value
       {"27127", false, "35", "36", "37"}}},
+    // The pages of the navigation, in the order of their ids. Left out, with why: Income (5, 68-70) and the option
+    // trees (44, 48-50, 59, 61, 64, 72-75) hold buttons only; the one-entry-at-a-time screens (20-24, 65) and the row
+    // lists (36, 38, 43, 47, 53) have their own tests; Continue with Autopilot (19) chooses what to do next. A field
+    // that the demo's figures refuse alone is left out too: Northern Ireland figures (7950, 1089-1094) without Northern
+    // Ireland trading, a first year tax credit (1225) or an R&D tax credit (39903) without a loss to surrender, losses
+    // and deficits claimed (47108, 47204) without any brought forward, and page 78's refund surrendered within the
+    // group, which is keyed with its joint Notice or not at all. Radio buttons are chosen with `set F = chosen`.
+    {"Company Information", "ACME01", "page 1\n", "",
+     {{"19013", true, "yes", "no", "yes"},  // Show the address on the return
+      {"19014", false, "3", "4", "8"}}},  // Company type code
+    {"Summary", "ACME01", "page 2\n", "",
+     {{"4807", true, "yes", "no", "yes"},  // For earlier period
+      {"4808", true, "yes", "no", "yes"},  // More than one return (i.e. long period)
+      {"4868", true, "yes", "no", "yes"},  // Does this return contain estimated figures?
+      {"31047", true, "yes", "no", "yes"},  // Part of a group that is not small
+      {"4875", true, "yes", "no", "yes"},  // Compensating adjustment claimed
+      {"4876", true, "yes", "no", "yes"},  // Company qualifies for SME exemption
+      {"4811", true, "yes", "yes", "no"},  // For different period
+      {"4816", true, "yes", "no", "yes"},  // Accounts attached in PDF format
+      {"4814", true, "yes", "yes", "no"},  // For different period
+      {"4877", true, "yes", "no", "yes"},  // Disclosable avoidance schemes
+      {"4853", false, "chosen", "chosen", "chosen"},  // For this period Yes
+      {"4828", false, "chosen", "chosen", "chosen"},  // Loans to participators by close companies (CT600A) Yes
+      {"4831", false, "chosen", "chosen", "chosen"},  // Controlled foreign companies (CT600B) Yes
+      {"4834", false, "chosen", "chosen", "chosen"},  // Group and consortium (CT600C) Yes
+      {"4837", false, "chosen", "chosen", "chosen"},  // Insurance (CT600D) Yes
+      {"4840", false, "chosen", "chosen", "chosen"},  // Charities and CASCs (CT600E) Yes
+      {"4856", false, "chosen", "chosen", "chosen"},  // Tonnage tax (CT600F) Yes
+      {"4860", false, "chosen", "chosen", "chosen"},  // Northern Ireland (CT600G) No
+      {"4862", false, "chosen", "chosen", "chosen"},  // Cross border royalties (CT600H) Yes
+      {"4865", false, "chosen", "chosen", "chosen"},  // Ring fence trades (CT600I) Yes
+      {"4870", false, "chosen", "chosen", "chosen"},  // Disclosure of tax avoidance schemes (CT600J) Yes
+      {"4880", false, "chosen", "chosen", "chosen"},  // Restitution Tax (CT600K) Yes
+      {"4883", false, "chosen", "chosen", "chosen"}}},  // Research And Development (CT600L) Yes
+    {"Declaration", "ACME01", "page 3\n", "",
+     {{"4908", false, "Alpha5", "Beta5", "Gamma5"},  // Name
+      {"4907", false, "Alpha6", "Beta6", "Gamma6"}}},  // Status
+    {"Turnover", "ACME01", "page 4\n", "",
+     {{"5007", false, "22", "44", "198"},  // Turnover
+      {"5011", true, "yes", "no", "yes"}}},  // Banks, building societies, insurance companies and other financial con
+    {"Deductions and Reliefs", "ACME01", "page 6\n", "",
+     {{"7933", false, "11", "22", "99"}}},  // Ring fenced profits included
+    {"Tax Calculation", "ACME01", "page 7\n", "",
+     {{"7841", false, "1", "2", "6"}}},  // Associated companies
+    {"Coronavirus Support Schemes and Overpayments", "ACME01", "page 9\n", "",
+     {{"20108", false, "1000", "2000", "3000"},  // CJRS and JSS received
+      {"20109", false, "100", "200", "300"},  // CJRS and JSS entitlement
+      {"20110", false, "10", "20", "30"},  // CJRS and JSS overpayment already assessed or voluntary disclosed
+      {"20111", false, "55", "110", "495"}}},  // JRB and EOTHO overpayments
+    {"Tax Reconciliation - R&D and Creative Tax Credit", "ACME01", "page 10\n", "",
+     {{"1164", false, "22", "44", "198"},  // Life assurance Company tax credit
+      {"1158", false, "44", "88", "396"},  // Tax already paid and not repaid
+      {"1165", false, "55", "110", "495"}}},  // Group tax refunds surrendered to the company
+    {"Indicators", "ACME01", "page 11\n", "",
+     {{"1016", false, "2", "3", "7"},  // Number of 51% group companies
+      {"8307", true, "yes", "no", "yes"},  // Company is within a group payments arrangement for the period
+      {"8311", true, "yes", "no", "yes"},  // Company has written down or sold intangible assets
+      {"50260", false, "121", "242", "1089"}}},  // Eat Out to Help Out Scheme: reimbursed discounts included as taxable i
+    {"Enhanced Expenditure", "ACME01", "page 12\n", "",
+     {{"1137", false, "55", "110", "495"},  // Land remediation enhanced expenditure
+      {"1102", false, "66", "132", "594"},  // 1102
+      {"1133", false, "77", "154", "693"},  // 1133
+      {"1136", false, "88", "176", "792"},  // 1136
+      {"1138", false, "99", "198", "891"},  // 1138
+      {"1128", false, "chosen", "chosen", "chosen"}}},  // Medium
+    {"Claims for Capital Allowances", "ACME01", "page 13\n", "",
+     {{"50038", false, "22", "44", "198"}}},  // Business premises renovation charges
+    {"Claims for Capital Allowances", "ACME01", "page 15\n", "",
+     {{"50009", false, "22", "44", "198"},  // Annual Investment Allowance
+      {"20105", false, "33", "66", "297"},  // Structures and buildings
+      {"50010", false, "44", "88", "396"},  // Business premises renovation allowances
+      {"50013", false, "55", "110", "495"},  // Business premises renovation charges
+      {"50008", false, "66", "132", "594"},  // UK land and buildings allowances
+      {"50012", false, "77", "154", "693"},  // UK land and buildings charges
+      {"50026", false, "88", "176", "792"},  // For the purposes of management of the business allowances
+      {"50027", false, "99", "198", "891"},  // For the purposes of management of the business charges
+      {"50075", false, "110", "220", "990"},  // Other non-trading capital allowances
+      {"50014", false, "121", "242", "1089"},  // Other non-trading charges
+      {"1207", false, "132", "264", "1188"},  // Electric charge-points allowances
+      {"1208", false, "143", "286", "1287"},  // Electric charge-points charges
+      {"50022", false, "154", "308", "1386"},  // Enterprise Zones allowances
+      {"50023", false, "165", "330", "1485"},  // Enterprise Zones charges
+      {"50025", false, "176", "352", "1584"},  // Zero emissions goods vehicles allowances
+      {"50031", false, "187", "374", "1683"},  // Zero emissions goods vehicles charges
+      {"50035", false, "198", "396", "1782"},  // Zero emissions cars allowances
+      {"50036", false, "209", "418", "1881"}}},  // Zero emissions cars charges
+    {"Losses, Deficits and Excess Amounts", "ACME01", "page 17\n", "",
+     {{"11115", false, "22", "44", "198"},  // Capital losses
+      {"11250", false, "33", "66", "297"}}},  // Non-trading losses on intangible fixed assets arising
+    {"Overpayments and Repayment Claims", "ACME01", "page 18\n", "",
+     {{"21272", false, "22", "44", "198"}}},  // Do not repay sums of
+    {"Insurance (CT600D)", "ACME01", "page 25\n", "",
+     {{"10607", true, "yes", "no", "yes"}}},  // The company has obtained or completed all the certificates, documents,
+    {"Charities and CASCs (CT600E)", "ACME01", "page 26\n", "",
+     {{"10710", false, "XR12345", "CH99", "EW123"},  // Charity/CASC repayment reference
+      {"10712", false, "1234567", "AB12345", "999999"},  // Registration number
+      {"10714", true, "yes", "no", "yes"},  // The company was a charity/CASC and is claiming exemption from all tax 
+      {"10715", true, "yes", "no", "yes"},  // All income and gains are exempt from tax and have been, or will be, ap
+      {"10708", false, "Alpha10", "Beta10", "Gamma10"},  // Name
+      {"10719", false, "chosen", "chosen", "chosen"}}},  // Print the date on which the return is printed
+    {"Charities and CASCs (CT600E)", "ACME01", "page 28\n", "",
+     {{"10840", true, "yes", "no", "yes"}}},  // Over claimed tax
+    {"Charities and CASCs (CT600E)", "ACME01", "page 29\n", "",
+     {{"10909", false, "22", "44", "198"},  // Turnover
+      {"10939", false, "33", "66", "297"},  // Investment income
+      {"10912", false, "44", "88", "396"},  // UK land and buildings
+      {"10916", false, "55", "110", "495"},  // Gift Aid
+      {"10918", false, "66", "132", "594"},  // Other charities
+      {"10920", false, "77", "154", "693"},  // Gifts of shares or securities
+      {"10922", false, "88", "176", "792"},  // Gifts of real property
+      {"10924", false, "99", "198", "891"},  // Other sources
+      {"10927", false, "110", "220", "990"},  // Trading costs
+      {"10929", false, "121", "242", "1089"},  // UK land and buildings costs
+      {"10931", false, "132", "264", "1188"},  // General administration costs
+      {"10933", false, "143", "286", "1287"},  // Grants and donations made within the UK
+      {"10935", false, "154", "308", "1386"},  // Grants and donations made outside the UK
+      {"10937", false, "165", "330", "1485"}}},  // Other expenditure
+    {"Charities and CASCs (CT600E)", "ACME01", "page 30\n", "",
+     {{"11011", false, "22", "44", "198"},  // Tangible fixed assets: disposals in period
+      {"11024", false, "33", "66", "297"},  // Tangible fixed assets: held at the end of the period
+      {"11012", false, "44", "88", "396"},  // UK investments: disposals in period
+      {"11015", false, "55", "110", "495"},  // UK investments: held at the end of the period
+      {"11013", false, "66", "132", "594"},  // Controlled companies: disposals in period
+      {"11016", false, "77", "154", "693"},  // Controlled companies: held at the end of the period
+      {"11014", false, "88", "176", "792"},  // Overseas investments: disposals in period
+      {"11023", false, "99", "198", "891"},  // Overseas investments: held at the end of the period
+      {"11017", false, "110", "220", "990"},  // Loans and non trade debtors
+      {"11018", false, "121", "242", "1089"},  // Other current assets
+      {"11022", true, "yes", "no", "no"},  // Qualifying investments and loans
+      {"11026", false, "143", "286", "1287"},  // Value of any non-qualifying investments and loans
+      {"11020", false, "14", "15", "19"}}},  // Number of companies the charity controls
+    {"Tonnage Tax Profits (CT600F)", "ACME01", "page 31\n", "",
+     {{"24616", true, "yes", "no", "no"},  // Group election: No
+      {"24615", true, "yes", "yes", "yes"},  // Group election: Yes
+      {"24640", false, "Alpha4", "Beta4", "Gamma4"},  // Name of Tonnage Tax group
+      {"24618", true, "yes", "no", "yes"},  // Training certificate: Yes
+      {"24619", true, "yes", "no", "yes"},  // Training certificate: No
+      {"24623", true, "yes", "no", "yes"},  // Group limit: Yes
+      {"24624", true, "yes", "no", "yes"},  // Group limit: No
+      {"24625", true, "yes", "no", "yes"},  // Group limit: Not applicable
+      {"24626", true, "yes", "no", "yes"},  // Ships not registered: Yes
+      {"24627", true, "yes", "no", "yes"},  // Ships not registered: No
+      {"24628", true, "yes", "no", "yes"},  // Ships not registered: Not applicable
+      {"24632", true, "yes", "no", "yes"},  // Flagging condition: Yes
+      {"24633", true, "yes", "no", "yes"},  // Flagging condition: No
+      {"24629", true, "yes", "no", "yes"},  // Offshore special rules: Yes
+      {"24630", true, "yes", "no", "yes"}}},  // Offshore special rules: No
+    {"Ring Fence Trades (CT600I)", "ACME01", "page 37\n", "",
+     {{"6917", false, "11", "22", "99"},  // Profits of ring fence trades
+      {"6919", false, "33", "66", "297"},  // Disallowed financing costs related to the company
+      {"6920", false, "44", "88", "396"},  // Disallowed financing costs surrendered to the company
+      {"6921", false, "55", "110", "495"},  // Losses brought forward deducted
+      {"6945", false, "66", "132", "594"},  // Decommissioning adjustment
+      {"6947", false, "77", "154", "693"},  // Decommissioning reduction
+      {"6942", false, "88", "176", "792"},  // Field allowance
+      {"6950", false, "99", "198", "891"},  // Trade loss arising in the period
+      {"6951", true, "yes", "no", "yes"},  // Asset acquired this period
+      {"6952", true, "yes", "no", "yes"},  // Asset disposed of this period
+      {"6953", true, "yes", "no", "yes"},  // Asset acquired in a previous period
+      {"6954", true, "yes", "no", "yes"}}},  // Asset disposed of in a previous period
+    {"Restitution Tax (CT600K)", "ACME01", "page 39\n", "",
+     {{"20090", false, "10,000", "20,000", "30,000"},  // Restitution interest
+      {"20098", false, "100", "200", "300"}}},  // Tax already withheld
+    {"Research and Development", "ACME01", "page 40\n", "",
+     {{"39901", false, "11", "22", "99"},  // R&D enhanced expenditure adjustment
+      {"39902", false, "22", "44", "198"},  // R&D enhanced expenditure
+      {"39907", false, "44", "88", "396"},  // Qualifying expenditure
+      {"39908", false, "55", "110", "495"},  // Surrendered by group member
+      {"39909", false, "66", "132", "594"},  // Expenditure credit brought forward
+      {"39910", false, "77", "154", "693"},  // Notional tax brought forward
+      {"39906", false, "88", "176", "792"},  // Additional add back to profits
+      {"39904", true, "yes", "no", "yes"}}},  // Edit the above the line tax credit
+    {"Trading Losses", "ACME01", "page 45\n", "",
+     {{"47102", true, "no", "yes", "no"},  // Claim the loss against the total profits of the period
+      {"47106", false, "22", "44", "198"}}},  // Loss brought back from a later period
+    {"CVS loss relief", "ACME01", "page 55\n", "",
+     {{"25202", false, "11", "22", "99"},  // CVS Loss Relief
+      {"25203", false, "22", "44", "198"}}},  // Losses On Unquoted Shares
+    {"Excess management expenses", "ACME01", "page 56\n", "",
+     {{"50158", false, "11", "22", "99"},  // Brought forward (pre 1/4/2017)
+      {"50159", false, "22", "44", "198"},  // Brought forward (post 1/4/2017)
+      {"50115", false, "33", "66", "297"},  // Management expenses incurred
+      {"50119", true, "yes", "no", "yes"},  // Override utilised
+      {"50556", true, "yes", "no", "yes"}}},  // Split entered
+    {"Property Losses", "ACME01", "page 57\n", "",
+     {{"47301", false, "1,000", "2,000", "3,000"},  // Property losses brought forward
+      {"47302", false, "100", "200", "300"},  // Of which arose from 1 April 2017
+      {"47303", true, "yes", "no", "yes"}}},  // Losses utilised as keyed on Deductions and Reliefs
+    {"Box 450", "ACME01", "page 60\n", "",
+     {{"24702", false, "11", "22", "99"},  // Double taxation relief (excl training allowance)
+      {"24713", false, "22", "44", "198"}}},  // Double taxation relief brought back
+    {"Above the Line Tax Credit", "ACME01", "page 71\n", "",
+     {{"50210", false, "11", "22", "99"},  // Qualifying expenditure
+      {"20063", true, "yes", "no", "yes"}}},  // Ring fence trade
+    {"Non-Trading Intangible Fixed Assets", "ACME01", "page 76\n", "",
+     {{"31008", false, "11", "22", "99"},  // Gains
+      {"31017", false, "22", "44", "198"},  // Loss brought forward Pre 1/4/2017
+      {"31018", false, "33", "66", "297"},  // Loss brought forward Post 1/4/2017
+      {"31010", false, "44", "88", "396"},  // Amount Incurred
+      {"31014", true, "yes", "no", "yes"},  // Utilised amount keyed
+      {"31023", true, "yes", "no", "yes"}}},  // Carried forward split keyed
+    {"Overpayments and Repayment Claims", "ACME01", "page 79\n", "",
+     {{"1035", false, "1 High Street", "2 Low Road", "3 Mid Lane"},  // Address
+      {"1038", false, "Leeds", "York", "Hull"},  // Address line 2
+      {"1032", false, "Alpha2", "Beta2", "Gamma2"},  // Status
+      {"1034", false, "Alpha3", "Beta3", "Gamma3"},  // Authorise
+      {"1039", false, "Alpha6", "Beta6", "Gamma6"},  // Address line 3
+      {"1040", false, "Alpha7", "Beta7", "Gamma7"},  // Address line 4
+      {"1042", false, "LS1 1AA", "YO1 7HH", "HU1 2AB"},  // Postcode
+      {"1036", false, "Alpha10", "Beta10", "Gamma10"},  // Nominee reference
+      {"1037", false, "Alpha11", "Beta11", "Gamma11"}}},  // Name
 };
 
 class FormRoundTripRunTest : public DataFolderTest, public ::testing::WithParamInterface<FormCase> {
@@ -129,6 +341,10 @@ TEST_P(FormRoundTripRunTest, EveryEnabledFieldReopensAsKeyedAndCancelLosesIt) {
 std::string TestName(const ::testing::TestParamInfo<FormCase>& info) {
     std::string name;
     for (const char* p = info.param.name; *p != '\0'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    // Tabs of one form are opened by several pages: the lines that open it tell them apart.
+    name += '_';
+    for (const char* p = info.param.open; *p != '\0' && name.size() < 120; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
     return name;
 }
