@@ -318,6 +318,39 @@ const FormCase kForms[] = {
       {"1042", false, "LS1 1AA", "YO1 7HH", "HU1 2AB"},  // Postcode
       {"1036", false, "Alpha10", "Beta10", "Gamma10"},  // Nominee reference
       {"1037", false, "Alpha11", "Beta11", "Gamma11"}}},  // Name
+    // The forms that the pages' buttons open. The rest of them open the forms of the pages above or option trees, but
+    // for Excess charges, whose group surrender is refused where there are no excess charges (as on the demo), and
+    // Chargeable Gains Totals (page 69), which is the form of Edit > Legacy Data Entry.
+    {"Land remediation tax credit", "ACME01", "page 10\npush 1157\n", "cancel\n",
+     {{"4140", false, "11", "22", "99"},  // Trade Tax credit
+      {"4141", false, "22", "44", "198"}}},  // Property Tax credit
+    {"Creative enhanced expenditure", "ACME01", "page 12\npush 20054\n", "cancel\n",
+     {{"20041", false, "11", "22", "99"},  // film
+      {"20049", false, "22", "44", "198"},  // film
+      {"20050", false, "33", "66", "297"},  // drama
+      {"20051", false, "44", "88", "396"},  // drama
+      {"20054", false, "55", "110", "495"},  // documentary
+      {"20055", false, "66", "132", "594"},  // documentary
+      {"20056", false, "77", "154", "693"},  // animation
+      {"20057", false, "88", "176", "792"},  // animation
+      {"20062", false, "99", "198", "891"},  // children's programmes
+      {"20064", false, "110", "220", "990"},  // children's programmes
+      {"20061", false, "121", "242", "1089"},  // video games
+      {"20063", false, "132", "264", "1188"},  // video games
+      {"20073", false, "143", "286", "1287"},  // theatre, touring
+      {"20072", false, "154", "308", "1386"},  // theatre, touring
+      {"20058", false, "165", "330", "1485"},  // theatre, main rate
+      {"20059", false, "176", "352", "1584"},  // theatre, main rate
+      {"20083", false, "187", "374", "1683"},  // orchestra
+      {"20084", false, "198", "396", "1782"},  // orchestra
+      {"20085", false, "209", "418", "1881"},  // touring exhibition
+      {"20086", false, "220", "440", "1980"},  // touring exhibition
+      {"20088", false, "231", "462", "2079"},  // permanent exhibition
+      {"20089", false, "242", "484", "2178"}}},  // permanent exhibition
+    {"Schedule D case III", "ACME01", "page 17\npush 11214\n", "cancel\n",
+     {{"9701", false, "11", "22", "99"},  // Brought Forward
+      {"9702", false, "22", "44", "198"},  // Brought Back
+      {"9704", false, "33", "66", "297"}}},  // Carried Back
 };
 
 class FormRoundTripRunTest : public DataFolderTest, public ::testing::WithParamInterface<FormCase> {
