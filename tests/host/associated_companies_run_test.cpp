@@ -87,13 +87,7 @@ protected:
         ::unsetenv("XDG_CONFIG_HOME");
         EXPECT_EQ(r.code, 0) << r.err;
         const fs::path message = r.out.substr(0, r.out.find('\n'));
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-        int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+        ExpectFileable(message, dir_.string(), written_);
         return Slurp(message);
     }
 

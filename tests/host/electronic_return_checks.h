@@ -9,10 +9,14 @@
 #include <libxml/xpath.h>
 #include <openssl/evp.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ctax_runner.h"
 
@@ -110,6 +114,38 @@ inline std::string SchemaErrors(const fs::path& message, const std::string& work
                         .c_str()) != 0)
         return Slurp(log);
     return "";
+}
+
+// Keeps the agent's gateway credentials for the data folder `dir` in the configuration folder `config` (the
+// configuration folder is pointed there for that one command, then set back as it was) and sends the folder's returns
+// to the gateway's test service (GATEWAYTEST=1 in its KQ.INI), never a live filing. Empty when done, else why not.
+inline std::string UseTestGateway(const fs::path& dir, const fs::path& config, const std::string& agent,
+                                  const fs::path& password) {
+    const char* was = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> before = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const Result set = Ctax("credentials set " + Q(dir) + " --agent " + agent + " --user DEMOAGENT <" + Q(password));
+    if (before) ::setenv("XDG_CONFIG_HOME", before->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    if (set.code != 0) return "credentials set: " + set.err;
+    std::string ini = Slurp(dir / "KQ.INI");
+    const std::size_t section = ini.find("[CTAX]\n");
+    if (section == std::string::npos) return "no [CTAX] section in KQ.INI:\n" + ini;
+    if (ini.find("GATEWAYTEST=1\n") == std::string::npos) ini.insert(section + 7, "GATEWAYTEST=1\n");
+    std::ofstream(dir / "KQ.INI", std::ios::trunc) << ini;
+    return "";
+}
+
+// Fails the test where the return schema or the envelope schema refuses the message, or where the business rules it
+// breaks are other than `broken` (none unless given). The checks' files are named from `work` and added to `written`
+// for the test to remove.
+inline void ExpectFileable(const fs::path& message, const std::string& work, std::vector<fs::path>& written,
+                           const std::multiset<std::string>& broken = {}) {
+    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"}) written.push_back(work + made);
+    EXPECT_EQ(SchemaErrors(message, work), "") << message;
+    int code = 0;
+    EXPECT_EQ(BusinessRuleErrors(message, work + "_rules.xml", &code), broken) << Slurp(work + "_rules.xml");
+    EXPECT_EQ(code, 0) << Slurp(work + "_rules.xml");
 }
 
 }  // namespace ctaxtest

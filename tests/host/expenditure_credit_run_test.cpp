@@ -92,11 +92,7 @@ const std::multiset<std::string> kAttachmentsOnly{"9113", "9965"};
 
 void ExpenditureCreditRunTest::ExpectFileableButForAttachments(const fs::path& message) {
     EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-        written_.push_back(dir_.string() + made);
-    int code = 0;
-    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
-        << Slurp(dir_.string() + "_rules.xml");
+    ExpectFileable(message, dir_.string(), written_, kAttachmentsOnly);
 }
 
 // ACME01 (1 April 2023 to 31 March 2024), large: 100,000 of qualifying expenditure at 20% gives a credit of 20,000.

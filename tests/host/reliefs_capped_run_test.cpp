@@ -98,13 +98,7 @@ protected:
         if (said != nullptr) *said = r.err;
         const fs::path message = r.out.substr(0, r.out.find('\n'));
         if (r.code != 0 || !fs::is_regular_file(message)) return "";
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-        int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin() << "\n" << Slurp(dir_.string() + "_rules.xml");
+        ExpectFileable(message, dir_.string(), written_);
         return Slurp(message);
     }
     // The test return of the period ending `end` made unattended (the agent's credentials kept first, in a
@@ -114,14 +108,7 @@ protected:
             const std::string config = dir_.string() + "_config";
             written_.push_back(config);
             ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
-                                    Q(Write("password.txt", std::string(kPassword) + "\n")));
-            EXPECT_EQ(set.code, 0) << set.err;
-            std::string ini = Slurp(dir_ / "KQ.INI");
-            const std::size_t section = ini.find("[CTAX]\n");
-            if (section != std::string::npos && ini.find("GATEWAYTEST=1\n") == std::string::npos)
-                ini.insert(section + 7, "GATEWAYTEST=1\n");
-            std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+            EXPECT_EQ(UseTestGateway(dir_, config, kDemoAgent, Write("password.txt", std::string(kPassword) + "\n")), "");
             credentialsKept_ = true;
         }
         return Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1005 --overwrite");

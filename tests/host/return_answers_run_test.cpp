@@ -46,18 +46,9 @@ protected:
     // credentials; its returns go to the gateway's test service, as the demo's returns are made in the other tests.
     void FreshDemo() {
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
-        const fs::path password = Write("password.txt", std::string(kPassword) + "\n");
         // The credentials are kept in the configuration folder the electronic returns read them from; the other
         // commands keep the usual one (the fonts' configuration with it).
-        const ScopedEnv config("XDG_CONFIG_HOME", config_.string());
-        const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
-                                Q(password));
-        ASSERT_EQ(set.code, 0) << set.err;
-        std::string ini = Slurp(dir_ / "KQ.INI");
-        const std::size_t section = ini.find("[CTAX]\n");
-        ASSERT_NE(section, std::string::npos);
-        if (!Has(ini, "GATEWAYTEST=1\n")) ini.insert(section + 7, "GATEWAYTEST=1\n");
-        std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+        ASSERT_EQ(UseTestGateway(dir_, config_, kDemoAgent, Write("password.txt", std::string(kPassword) + "\n")), "");
     }
 
     // The demo practice with ACME01 changed by `change`, imported over the demo.

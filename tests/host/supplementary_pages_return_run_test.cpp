@@ -27,15 +27,7 @@ protected:
         written_.push_back(config_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
-        const fs::path password = Write("password.txt", "Gw-Sekr1t-4417\n");
-        const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kPagesDemoAgent + " --user DEMOAGENT <" +
-                                Q(password));
-        ASSERT_EQ(set.code, 0) << set.err;
-        std::string ini = Slurp(dir_ / "KQ.INI");
-        const std::size_t section = ini.find("[CTAX]\n");
-        ASSERT_NE(section, std::string::npos);
-        ini.insert(section + 7, "GATEWAYTEST=1\n");
-        std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+        ASSERT_EQ(UseTestGateway(dir_, config_, kPagesDemoAgent, Write("password.txt", "Gw-Sekr1t-4417\n")), "");
     }
     void TearDown() override {
         ::unsetenv("XDG_CONFIG_HOME");
@@ -56,13 +48,7 @@ protected:
         EXPECT_EQ(r.code, 0) << r.err;
         if (r.code != 0) return "";
         const fs::path message = r.out.substr(0, r.out.find('\n'));
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-        int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+        ExpectFileable(message, dir_.string(), written_);
         return Slurp(message);
     }
     // The printed CT600 of ACME01 (row 10) as text.

@@ -108,12 +108,7 @@ TEST_F(TaxOutstandingRunTest, IncomeTaxedAtSourceCarriesItsIncomeTaxIntoTheSetOf
     const std::string xml = Slurp(xmls[0]);
     EXPECT_EQ(ElementText(xml, "DeductedIncomeTax"), "257.00") << xml;
     EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
-    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-        written_.push_back(dir_.string() + made);
-    int code = 0;
-    EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code),
-              (std::multiset<std::string>{"9113", "9965"}))
-        << Slurp(dir_.string() + "_rules.xml");
+    ExpectFileable(xmls[0], dir_.string(), written_, std::multiset<std::string>{"9113", "9965"});
 
     // The page shows the whole 257; 300 keyed keeps 43 beside it, and the page shows 300.00 again.
     ASSERT_EQ(Run("more.key", "page 63\nexpect field 21514 = 257.00\nset 21514 = 300\nok\nleave\n").code, 0);

@@ -79,12 +79,7 @@ protected:
         const std::vector<fs::path> xmls = ViewedReturnFiles(client);
         EXPECT_EQ(xmls.size(), 1u);
         if (xmls.empty()) return "";
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
-        int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code);
-        EXPECT_EQ(errors, (std::multiset<std::string>{"9113", "9965"})) << Slurp(dir_.string() + "_rules.xml");
+        ExpectFileable(xmls[0], dir_.string(), written_, std::multiset<std::string>{"9113", "9965"});
         return Slurp(xmls[0]);
     }
     int prints_ = 0;

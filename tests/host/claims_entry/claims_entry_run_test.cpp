@@ -80,27 +80,14 @@ protected:
             const std::string config = dir_.string() + "_config";
             written_.push_back(config);
             ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
-                                    Q(Write("password.txt", std::string(kPassword) + "\n")));
-            EXPECT_EQ(set.code, 0) << set.err;
-            std::string ini = Slurp(dir_ / "KQ.INI");
-            const std::size_t section = ini.find("[CTAX]\n");
-            if (section != std::string::npos && ini.find("GATEWAYTEST=1\n") == std::string::npos)
-                ini.insert(section + 7, "GATEWAYTEST=1\n");
-            std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+            EXPECT_EQ(UseTestGateway(dir_, config, kDemoAgent, Write("password.txt", std::string(kPassword) + "\n")), "");
             credentialsKept_ = true;
         }
         const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --period " + end + " --event 1005");
         EXPECT_EQ(r.code, 0) << r.err << r.out;
         const fs::path message = r.out.substr(0, r.out.find('\n'));
         if (r.code != 0 || !fs::is_regular_file(message)) return "";
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-        int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+        ExpectFileable(message, dir_.string(), written_);
         return Slurp(message);
     }
     static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }

@@ -218,11 +218,7 @@ protected:
         EXPECT_EQ(xmls.size(), 1u);
         if (xmls.size() != 1u) return "";
         EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        int code = 0;
-        EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code), broken)
-            << Slurp(dir_.string() + "_rules.xml");
+        ExpectFileable(xmls[0], dir_.string(), written_, broken);
         return Slurp(xmls[0]);
     }
     // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
