@@ -276,8 +276,10 @@ void TakeCapitalGainsFigures(ctap_datastruct* result) {
     const double carried = previous != nullptr              ? previous->capital_losses_cf
                            : result->capital_gains_collected ? g_PeriodData.field_42
                                                              : result->capital_losses_bf;
-    const bool keyed =
-        result->capital_gains_collected == 0 && (NonZero(result->gains_for_period) || NonZero(result->capital_loss_for_period));
+    // Totals recorded with "Record totals only" stand even when nil.
+    const bool keyed = result->capital_gains_collected == 0 &&
+                       (result->gains_totals_only != 0 || NonZero(result->gains_for_period) ||
+                        NonZero(result->capital_loss_for_period));
     if (keyed) {
         if (previous != nullptr) result->capital_losses_bf = carried;
         return;

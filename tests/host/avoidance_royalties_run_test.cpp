@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "ctax_runner.h"
 
 namespace {
@@ -17,14 +19,21 @@ protected:
         DataFolderTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
     }
-    // Runs the script for ACME01; the run's result with the transcript's text in `out`.
-    Result Run(const std::string& name, const std::string& script) {
+    // Runs the script for the client (ACME01 unless named); the run's result with the transcript's text in `out`.
+    Result Run(const std::string& name, const std::string& script, const std::string& client = "ACME01") {
         const fs::path s = Write(name + ".key", script);
         const fs::path transcript = dir_.string() + "_" + name + ".txt";
         written_.push_back(transcript);
-        Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(s) + " --transcript " + Q(transcript));
+        Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(s) + " --transcript " +
+                        Q(transcript));
         r.out = Slurp(transcript);
         return r;
+    }
+    // The first CTAP of the client's computation.
+    nlohmann::json FirstCTAP(const std::string& client) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? nlohmann::json::parse(r.out)["ctaps"][0] : nlohmann::json::object();
     }
 };
 
@@ -66,6 +75,52 @@ TEST_F(AvoidanceRoyaltiesRunTest, GainsTotalsKeyedFromTheMenuAreShownAtTheNextRu
     const Result second = Run("second", "menu 40001\nexpect field 21280 = ticked\nexpect field 1061 = 2,000.00\n"
                                         "expect field 1054 = 500.00\ncancel\nleave\n");
     EXPECT_EQ(second.code, 0) << second.err << second.out;
+}
+
+// "Record totals only" is kept as ticked. BRIDGE02's gains come from its capital assets: 48,000 gains less 6,500
+// allowable losses, 41,500 net in the profits chargeable. Ticked with every figure nil, the totals stand at nil in
+// place of those (profits chargeable 41,500 lower), the form reopens ticked with its figures open to keying, and a
+// gain keyed there is the CTAP's; cleared, the capital assets' figures come back as before.
+TEST_F(AvoidanceRoyaltiesRunTest, GainsTotalsTickedWithEveryFigureNilAreKeptAndStandInPlaceOfTheCapitalAssets) {
+    const nlohmann::json before = FirstCTAP("BRIDGE02");
+    ASSERT_DOUBLE_EQ(before.value("net_chargeable_gains", -1.0), 41500);
+    const double pcct = before["pcct"].get<double>();
+    const std::string open = "menu 40001\nexpect form Chargeable Gains Totals\n";
+    Result r = Run("nil", open + "expect field 21280 = ticked\nset 1061 = 0\nset 1054 = 0\nok\nleave\n", "BRIDGE02");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    nlohmann::json c = FirstCTAP("BRIDGE02");
+    EXPECT_DOUBLE_EQ(c["net_chargeable_gains"].get<double>(), 0);
+    EXPECT_NEAR(c["pcct"].get<double>(), pcct - 41500, 0.005);
+
+    r = Run("reopened", open + "expect field 21280 = ticked\nexpect field 1061 = 0.00\nexpect field 1054 = 0.00\n"
+                               "set 1061 = 1,000\nok\nleave\n", "BRIDGE02");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    c = FirstCTAP("BRIDGE02");
+    EXPECT_DOUBLE_EQ(c["net_chargeable_gains"].get<double>(), 1000);
+    EXPECT_NEAR(c["pcct"].get<double>(), pcct - 40500, 0.005);
+
+    r = Run("cleared", open + "untick 21280\nok\nleave\n", "BRIDGE02");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    c = FirstCTAP("BRIDGE02");
+    EXPECT_DOUBLE_EQ(c["net_chargeable_gains"].get<double>(), 41500);
+    EXPECT_NEAR(c["pcct"].get<double>(), pcct, 0.005);
+    r = Run("capital", open + "expect field 21280 = ticked\nexpect field 1061 = 48,000.00\ncancel\nleave\n",
+            "BRIDGE02");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+}
+
+// A period of two CTAPs keeps the tick of each CTAP in the CTAP's own record: ticked on LONG03's second CTAP with
+// nothing keyed, it reopens there ticked and stays clear on the first; an untouched client opens clear.
+TEST_F(AvoidanceRoyaltiesRunTest, GainsTotalsTickOfASecondCTAPIsKeptForThatCTAPAlone) {
+    const std::string open = "menu 40001\nexpect form Chargeable Gains Totals\n";
+    Result r = Run("untouched", open + "expect field 21280 = not ticked\ncancel\nleave\n", "LONG03");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Run("ticked", "ctap 2\n" + open + "tick 21280\nok\nleave\n", "LONG03");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Run("second", "ctap 2\n" + open + "expect field 21280 = ticked\nset 1061 = 250\ncancel\nanswer Yes\n"
+                      "ctap 1\n" + open + "expect field 21280 = not ticked\ncancel\nleave\n",
+            "LONG03");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
 }
 
 }  // namespace

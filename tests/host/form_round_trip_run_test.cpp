@@ -384,6 +384,86 @@ std::string TestName(const ::testing::TestParamInfo<FormCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTripRunTest, ::testing::ValuesIn(kForms), TestName);
 
+// The forms of the Data Entry and Edit menus (`menu ID`), and of the buttons on them, that no page opens (a form a
+// page opens is in the table above, opened through its page), on ACME01 and, where a form differs for them or holds
+// entries only there, TWIN07 (several trades) and GRANGE06. A list form is opened on its first entry.
+const FormCase kMenuForms[] = {
+    {"Notes", "ACME01", "menu 11845\n", "", {{"4400", false, "First note", "Second note", "Lost note"}}},
+    // "Record totals only" is kept as ticked, with every figure nil too, and opens the figures to keying.
+    {"Chargeable Gains Totals", "ACME01", "menu 40001\n", "",
+     {{"21280", true, "yes", "yes", "yes"},
+      {"1061", false, "2,000.00", "3,000.00", "4,000.00"},  // gain for period
+      {"1054", false, "500.00", "600.00", "700.00"},        // loss for period
+      {"1058", false, "100.00", "200.00", "300.00"}}},      // brought forward
+    {"UITF40 Adjustment", "ACME01", "menu 20517\n", "", {{"101", false, "100.00", "200.00", "300.00"}}},
+    {"Corporation Tax Computation Options", "ACME01", "menu 20516\n", "",
+     {{"31201", true, "yes", "yes", "no"}, {"31202", true, "yes", "no", "yes"}, {"31203", true, "yes", "yes", "no"},
+      {"31204", true, "yes", "no", "yes"}, {"31205", true, "yes", "yes", "no"}, {"31206", true, "yes", "no", "yes"},
+      {"31207", true, "yes", "yes", "no"}, {"31208", true, "yes", "no", "yes"}, {"31209", true, "yes", "yes", "no"},
+      {"31210", true, "yes", "no", "yes"}, {"31211", true, "yes", "yes", "no"}, {"31212", true, "yes", "no", "yes"},
+      {"31213", true, "yes", "yes", "no"}, {"31214", true, "yes", "no", "yes"}, {"31215", true, "yes", "yes", "no"},
+      {"31216", true, "yes", "no", "yes"}, {"31217", true, "yes", "yes", "no"}, {"31218", true, "yes", "no", "yes"},
+      {"31219", true, "yes", "yes", "no"}, {"31220", true, "yes", "no", "yes"}}},
+    {"Account Period Details", "ACME01", "menu 40003\n", "",
+     {{"1012", true, "yes", "yes", "no"}, {"1013", true, "yes", "yes", "no"}}},
+    {"Directors", "ACME01", "menu 11873\nchoose Director = #1\n", "",
+     {{"4522", false, "Ann Roe", "Bob Roe", "Lost"},
+      {"4523", false, "AB123456C", "CD654321A", "ZZ999999D"},
+      {"4524", false, "01/01/2020", "02/02/2020", "03/03/2020"},
+      {"4525", false, "31/12/2024", "30/12/2024", "29/12/2024"},
+      {"4526", false, "2", "3", "4"}}},
+    {"Structures and Buildings Allowance", "ACME01", "menu 30000\nchoose Structure = #1\n", "",
+     {{"4502", false, "Warehouse", "Depot", "Lost"},
+      {"4503", false, "01/05/2023", "01/06/2023", "01/07/2023"},
+      {"4504", false, "01/06/2023", "01/07/2023", "01/08/2023"},
+      {"4505", false, "100,000.00", "200,000.00", "1.00"}}},
+    {"Trade Maintenance", "TWIN07", "menu 40012\nchoose Trade = #1\n", "",
+     {{"103", false, "Retail Shops", "Retail Stores", "Lost"},
+      {"104", false, "01/05/2016", "01/06/2016", "01/07/2016"},
+      {"105", false, "31/03/2030", "30/03/2030", "29/03/2030"}}},
+    {"Multiple Trade - Vazivudi Rur Allocation", "TWIN07", "menu 40011\nchoose Account = #1\n", "",
+     {{"110", false, "30.00", "45.00", "10.00"}, {"111", false, "70.00", "55.00", "20.00"}}},
+    {"Business Size", "ACME01", "menu 11841\n", "", {{"102", false, "Medium", "Large", "Small"}}},
+    {"Short Term Timing Differences", "ACME01", "menu 20502\n", "",
+     {{"27227", false, "25.00", "19.00", "30.00"}, {"27228", false, "19.00", "25.00", "20.00"}}},  // tax rates
+    // GRANGE06 holds a loan to its director and a group relief claim: each is changed and read back.
+    {"Loans to Participators by Close Companies (CT600A)", "GRANGE06", "menu 40008\nchoose Loan = #1\n", "",
+     {{"4532", false, "Tom Grange Jr", "T Grange", "Lost"},
+      {"4533", true, "no", "yes", "no"},                         // director
+      {"4534", false, "01/10/2023", "03/10/2023", "04/10/2023"},  // made
+      {"4536", false, "16,000.00", "17,000.00", "18,000.00"},    // outstanding at the end
+      {"4538", false, "4,000.00", "6,000.00", "7,000.00"},       // repaid within nine months
+      {"4540", false, "27/06/2024", "26/06/2024", "25/06/2024"},
+      {"4539", false, "100.00", "200.00", "300.00"},             // released within nine months
+      {"4541", false, "1,000.00", "2,000.00", "3,000.00"},       // repaid after nine months
+      {"4542", false, "10.00", "20.00", "30.00"},
+      {"4543", false, "15/01/2025", "16/01/2025", "17/01/2025"}}},
+    {"Group and Consortium (CT600C)", "GRANGE06", "menu 20090\nchoose Company = #1\n", "",
+     {{"47003", false, "Grange Holdings Ltd", "Grange Parent Ltd", "Lost Ltd"},
+      {"47004", false, "01/05/2023", "01/06/2023", "01/07/2023"},
+      {"47005", false, "30/04/2024", "31/05/2024", "30/06/2024"},
+      {"47006", false, "124", "125", "126"},
+      {"47007", false, "12346", "12347", "12348"},
+      {"47008", false, "09877", "09878", "09879"},
+      {"47009", false, "21,000.00", "22,000.00", "23,000.00"},  // amount claimed
+      {"47012", false, "Ann Grange", "Bob Grange", "Lost"},
+      {"47013", false, "Grange Parent Ltd", "Grange Top Ltd", "Lost Ltd"},
+      {"47014", false, "Secretary", "Company Secretary", "Lost"}}},
+    // Edit > Capital Allowances, its buttons E and F.
+    {"Maintain Asset Pools", "ACME01", "menu 11844\npush 3955\n", "cancel\n",
+     {{"4159", true, "yes", "yes", "yes"},  // override b/f (cleared, it closes the brought forward)
+      {"4112", false, "1,000", "2,000", "3,000"}, {"4173", false, "100", "200", "300"},
+      {"4171", false, "500", "600", "700"},       {"4182", false, "50", "60", "70"},
+      {"4142", false, "400", "500", "600"},       {"4180", false, "40", "50", "60"},
+      {"4133", false, "10", "20", "30"},          {"4187", false, "11", "21", "31"},
+      {"4130", false, "5", "6", "7"},             {"4186", false, "1", "2", "3"},
+      {"4179", false, "7", "8", "9"}}},
+    {"Annual Investment Allowance Limit", "ACME01", "menu 11844\npush 3956\n", "cancel\n",
+     {{"4462", false, "500,000", "600,000", "700,000"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(MenuForms, FormRoundTripRunTest, ::testing::ValuesIn(kMenuForms), TestName);
+
 // ---- The single scenarios ------------------------------------------------------------------------------------------
 
 class FormScenarioRunTest : public DataFolderTest {

@@ -189,6 +189,39 @@ TEST_F(PeriodPoolsTest, TheGroupCompaniesFieldsLeaveARecordOfAssociatedCompanies
     EXPECT_EQ(apart.field_17, 4);
 }
 
+// The chargeable gains recorded as totals ("Record totals only", field 45): a record stored without the field reads
+// as not recorded and keeps its bytes when stored back whole; the marker comes back as kept, with no gains figure.
+TEST_F(PeriodPoolsTest, TheGainsTotalsMarkerLeavesARecordWithoutItAsItWas) {
+    PERIOD_DATA before{};
+    before.field_40 = 1200.0;
+    before.field_41 = 300.0;
+    {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(pp::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+        std::vector<FAC_ROW> rows;
+        for (const FAC_ROW& row : pp::PeriodRecordFields(before))
+            if (row.field_id != 45) rows.push_back(row);
+        EXPECT_EQ(pp::StoreFields(fcb, 4400, pp::kPeriodRecordCode, 0, rows.data(), true, "test", __LINE__), kBsOk);
+        _btclose(&fcb, "test", __LINE__, 1);
+    }
+    const std::string stored = Raw(4400);
+    PERIOD_DATA got{};
+    got.field_45 = 7;  // cleared by the read
+    ASSERT_TRUE(Read(4400, 0, &got));
+    EXPECT_EQ(got.field_45, 0);
+    EXPECT_DOUBLE_EQ(got.field_40, 1200.0);
+    StoreWhole(4400, got);
+    EXPECT_EQ(Raw(4400), stored);
+
+    PERIOD_DATA ticked{};
+    ticked.field_45 = 1;
+    StoreWhole(4401, ticked);
+    PERIOD_DATA back{};
+    ASSERT_TRUE(Read(4401, 0, &back)) << "a record holding only the marker is kept";
+    EXPECT_EQ(back.field_45, 1);
+    EXPECT_DOUBLE_EQ(back.field_40, 0.0);
+}
+
 TEST_F(PeriodPoolsTest, AMissingFileIsAFailure) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);

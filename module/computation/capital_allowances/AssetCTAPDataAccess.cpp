@@ -96,6 +96,8 @@ std::vector<FAC_ROW> CTAPRecordFields(ctap_datastruct& r) {
         // Whether fields 40 to 42 of the CTAP are the capital-assets module's figures rather than keyed ones: the
         // computation takes the module's afresh, a keyed figure stays.
         Number(44, &r.capital_gains_collected, 4),
+        // "Record totals only" as ticked: the figures of 40 to 42 are the CTAP's keyed totals, nil ones too.
+        Number(45, &r.gains_totals_only, 1),
         Number(50, &r.trading_losses_bf, 8),
         Number(261, &r.trading_losses_bf_pre, 8),
         Number(262, &r.trading_losses_bf_post, 8),

@@ -99,6 +99,7 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     // whichever way the gains were taken: with the module's figures the first CTAP's brought forward adds the
     // module's own to them.
     if (first->capital_gains_collected == 0) p.field_42 = first->capital_losses_bf;
+    p.field_45 = first->gains_totals_only;
     p.field_43 = last->capital_losses_cf;
     p.field_50 = first->trading_losses_bf;
     p.field_261 = first->trading_losses_bf_pre;

@@ -62,6 +62,7 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
         CopyToEveryCTAP(p, r);
         // The period record keeps only keyed capital-gains figures.
         r->capital_gains_collected = 0;
+        r->gains_totals_only = r == first ? p.field_45 : 0;
         if (r == first) {
             r->gains_for_period = p.field_40;
             r->capital_loss_for_period = p.field_41;

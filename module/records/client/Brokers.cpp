@@ -260,7 +260,8 @@ CCapAssDataCollection* GetCapAssDataCollection() {
 bool HasCapitalAssetsGains(std::int32_t code) {
     const ctap_datastruct* r = GetCTAPDataForCTAP(code);
     if (r == nullptr) return false;
-    return kqdoubcmp(r->gains_for_period, 0.0) != 0 || kqdoubcmp(r->capital_loss_for_period, 0.0) != 0 ||
+    // Totals recorded with "Record totals only" are the CTAP's gains, nil ones too.
+    return r->gains_totals_only != 0 || kqdoubcmp(r->gains_for_period, 0.0) != 0 || kqdoubcmp(r->capital_loss_for_period, 0.0) != 0 ||
            kqdoubcmp(r->capital_losses_bf, 0.0) != 0;
 }
 

@@ -85,7 +85,8 @@ void DestroyCapAssDataCollection();
 CCapAssDataCollection* GetCapAssDataCollection();
 
 // True when any capital-gains figure of the CTAP's result record is non-zero: figures keyed for the CTAP, or the
-// capital-assets module's that the computation took into the record, with the capital losses brought forward.
+// capital-assets module's that the computation took into the record, with the capital losses brought forward;
+// also when the CTAP's gains are recorded as totals ("Record totals only"), nil ones too.
 bool HasCapitalAssetsGains(std::int32_t code);
 
 // `value` in `width` - 1 characters with `decimals` decimals, right-aligned, into `out` (`width` bytes with the

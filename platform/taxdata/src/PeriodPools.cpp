@@ -54,7 +54,8 @@ std::vector<FAC_ROW> PeriodRecordFields(PERIOD_DATA& p) {
         n(77, &p.field_77, 8),  n(78, &p.field_78, 8),   n(79, &p.field_79, 8),    n(300, &p.field_300, 8),
         n(226, &p.green_flag, 4), n(227, &p.field_227, 4), n(228, &p.field_228, 4), n(245, &p.aia_limit, 8),
         n(246, &p.aia_used, 8), n(247, &p.aia_limit_override, 4), n(248, &p.pooled_additions_at_100_percent, 8),
-        n(249, &p.field_249, 1), n(17, &p.field_17, 4), n(18, &p.field_18, 4), FAC_ROW{},
+        n(249, &p.field_249, 1), n(17, &p.field_17, 4), n(18, &p.field_18, 4), n(45, &p.field_45, 1),
+        FAC_ROW{},
     };
 }
 

@@ -223,7 +223,8 @@ bool EditChargeableGainsTotals(std::int32_t code) {
     fp_pokemoney(&g_gainsForm, kGainsLossForPeriod, result->capital_loss_for_period);
     fp_pokemoney(&g_gainsForm, kGainsBroughtForward, result->capital_losses_bf);
     fp_pokemoney(&g_gainsForm, kGainsCarriedForward, result->capital_losses_cf);
-    bool any = false;
+    // The tick as it was kept; a CTAP kept without it shows it ticked when any of its figures is above 0.
+    bool any = result->gains_totals_only != 0;
     for (double v : {result->gains_for_period, result->capital_loss_for_period, result->capital_losses_bf,
                      result->capital_losses_cf})
         if (kqdoubcmp(v, 0.0) > 0) any = true;
@@ -234,6 +235,7 @@ bool EditChargeableGainsTotals(std::int32_t code) {
         r.capital_loss_for_period = fp_getmoney(&g_gainsForm, kGainsLossForPeriod);
         r.capital_losses_bf = fp_getmoney(&g_gainsForm, kGainsBroughtForward);
         r.capital_losses_cf = fp_getmoney(&g_gainsForm, kGainsCarriedForward);
+        r.gains_totals_only = fp_getcheckbox(&g_gainsForm, kGainsTotalsOnly) != 0 ? 1 : 0;
         // Keyed totals stand in the computation in place of the figures the capital assets give.
         r.capital_gains_collected = 0;
     });

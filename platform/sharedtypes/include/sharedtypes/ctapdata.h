@@ -250,4 +250,6 @@ struct ctap_datastruct {
     double deficitBroughtBackUsed;       // loan-relationship deficit brought back from a later period and used
     std::uint32_t capital_gains_collected;  // 1: the CTAP's gains and capital losses of the period were taken from
                                             // the capital-assets module's results, not keyed for the CTAP
+    std::uint8_t gains_totals_only;      // f45: 1 when "Record totals only" is ticked: the CTAP's gains are the
+                                         // totals keyed (nil ones too), never the capital-assets module's
 };

@@ -99,4 +99,6 @@ struct PERIOD_DATA {
     double pooled_additions_at_100_percent;  // field 248
     double field_254;
     char field_249;                      // 'Y' or not
+    std::uint8_t field_45;               // chargeable gains: 1 when "Record totals only" was ticked for the
+                                         // first CTAP (kept even with every figure nil)
 };

@@ -6,7 +6,9 @@
 //   record code 1: the period record of an accounting period (trade 0 for a single trade), fields as
 //   PeriodRecordFields gives them; codes 2, 3, 17 and 18: the CTAPs' pool records
 //   fields 13 and 14 hold the associated companies of each financial year, 17 the 51% group companies and 18 a
-//   1 once those are kept apart (a record without them has the one count of 13 and 14 for both)
+//   1 once those are kept apart (a record without them has the one count of 13 and 14 for both); field 45 (one
+//   byte, in the CTAP records too) a 1 when the chargeable gains are recorded as totals ("Record totals only"),
+//   which a record without it works out from the figures of fields 40 to 42
 //
 // A record is kept only while it holds a field: a write that leaves it none deletes it.
 

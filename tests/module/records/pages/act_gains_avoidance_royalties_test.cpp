@@ -102,6 +102,31 @@ TEST_F(ResultRecordForms, GainsTotalsAllZeroShowTheTickClearAndEveryFieldClosedT
         << Failure();
 }
 
+// The tick is kept as keyed: ticked with every figure nil, the result record keeps it and the form reopens ticked
+// with the figures open; cleared, it is gone. A CTAP kept without it shows the tick from its figures, as before.
+TEST_F(ResultRecordForms, GainsTotalsTickIsKeptWithEveryFigureNilAndACTAPWithoutItShowsItFromItsFigures) {
+    LoadCTAPs(Day(2020, 1, 1), Day(2020, 12, 31), {1.0});
+    ASSERT_TRUE(Script("tick 21280\nok\n", [] { return EditChargeableGainsTotals(6); })) << Failure();
+    EXPECT_EQ(Result(1)->gains_totals_only, 1);
+    EXPECT_DOUBLE_EQ(Result(1)->gains_for_period, 0);
+    ASSERT_TRUE(Script("expect field 21280 = ticked\nexpect field 1061 = 0.00\nset 1061 = 10\nset 1054 = 4\nok\n",
+                       [] { return EditChargeableGainsTotals(6); }))
+        << Failure() << Transcript();
+    EXPECT_DOUBLE_EQ(Result(1)->gains_for_period, 10);
+    ASSERT_TRUE(Script("untick 21280\nok\n", [] { return EditChargeableGainsTotals(6); })) << Failure();
+    EXPECT_EQ(Result(1)->gains_totals_only, 0);
+    EXPECT_DOUBLE_EQ(Result(1)->gains_for_period, 0);
+    EXPECT_FALSE(Script("expect field 21280 = not ticked\ncancel\n", [] { return EditChargeableGainsTotals(6); }));
+    EXPECT_EQ(Failure(), "");
+
+    // Figures kept before the tick was: the tick is worked out from them.
+    Result(1)->capital_losses_bf = 300;
+    ASSERT_TRUE(Script("expect field 21280 = ticked\nexpect field 1058 = 300.00\nok\n",
+                       [] { return EditChargeableGainsTotals(6); }))
+        << Failure();
+    EXPECT_EQ(Result(1)->gains_totals_only, 1);
+}
+
 TEST_F(ResultRecordForms, ActCarryBackUpToTheTotalSurplusAndCancelLeavesTheResultRecordAsItWas) {
     LoadCTAPs(Day(1998, 4, 1), Day(1999, 3, 31), {1.0});
     ctap_datastruct* r = Result(1);
