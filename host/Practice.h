@@ -65,6 +65,9 @@ struct CtapFiguresSpec {
     CTAPDeclarationAnswers declaration;
     bool has_summary = false;
     CTAPSummaryAnswers summary;
+    // The Northern Ireland answers of the CTAP's company information, when given.
+    bool has_northern_ireland = false;
+    CTAPNorthernIrelandAnswers northern_ireland;
     // The user's notes of the CTAP, line by line (none: the CTAP keeps no notes).
     std::vector<std::string> notes;
     // The buildings allowances of each trade of a company with several (trade id, figures).

@@ -59,6 +59,8 @@ bool WriteCtapReturnAnswers(const PMCO_INT_REF& ref, std::uint32_t periodId, con
         ok = ClearCTAPReturnAnswers(ref, periodId, k + 1);
         if (ok && f != nullptr && f->has_declaration) ok = StoreCTAPDeclaration(ref, periodId, k + 1, f->declaration);
         if (ok && f != nullptr && f->has_summary) ok = StoreCTAPSummary(ref, periodId, k + 1, f->summary);
+        if (ok && f != nullptr && f->has_northern_ireland)
+            ok = StoreCTAPNorthernIreland(ref, periodId, k + 1, f->northern_ireland);
         if (ok) ok = StoreCTAPNotes(periodId, k + 1, f != nullptr ? f->notes : std::vector<std::string>{});
         // The claims of losses brought forward against total profits as the file gives them (none when it does not).
         if (ok)

@@ -80,7 +80,7 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
                      "non_corporate_distributions", "buildings_allowances", "structures_and_buildings", "declaration",
-                     "summary", "notes", "trade_buildings_allowances",
+                     "summary", "notes", "trade_buildings_allowances", "northern_ireland",
                      "trading_losses_claimed_against_total_profits",
                      "loan_relationship_deficits_claimed_against_total_profits"}))
         return false;
@@ -145,6 +145,17 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
         return false;
     if (auto s = j.find("summary"); s != j.end() && !ReadSummaryAnswers(c, *s, path + ".summary", out))
         return false;
+    if (auto ni = j.find("northern_ireland"); ni != j.end()) {
+        const std::string np = path + ".northern_ireland";
+        if (!ni->is_object()) return c.Fail(np, "must be an object");
+        CTAPNorthernIrelandAnswers& a = out->northern_ireland;
+        if (!OnlyFields(c, *ni, np, {"trading_activity", "sme", "employer", "special_circumstances"}) ||
+            !Boolean(c, *ni, np, "trading_activity", &a.trading_activity) || !Boolean(c, *ni, np, "sme", &a.sme) ||
+            !Boolean(c, *ni, np, "employer", &a.employer) ||
+            !Boolean(c, *ni, np, "special_circumstances", &a.special_circumstances))
+            return false;
+        out->has_northern_ireland = true;
+    }
     if (!OptionalAmount(c, j, path, "chargeable_gains", &out->chargeable_gains, &out->has_gains) ||
         !OptionalAmount(c, j, path, "allowable_losses", &out->allowable_losses, &out->has_gains) ||
         !OptionalAmount(c, j, path, "capital_losses_brought_forward", &out->capital_losses_brought_forward,

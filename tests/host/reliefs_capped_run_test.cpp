@@ -5,7 +5,9 @@
 //   carried-forward losses (box 312) no more than what that claim leaves;
 // - community investment relief (box 445) no more than the tax, double taxation relief (box 450) no more than the
 //   tax the community investment relief leaves (TIOPA 2010 s.42), whenever that tax changes: a loss carried back
-//   included, and taken again in full when the tax rises once more.
+//   included, and taken again in full when the tax rises once more;
+// and where the CTAP's computation knows the figures, a claim or relief keyed above them is refused on its page
+// (page 22, page 8), naming the most it may take.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -290,21 +292,98 @@ TEST_F(ReliefsCappedRunTest, DoubleTaxationReliefFollowsTheTaxAfterALossCarriedB
     FiledReturn("2023-03-31");
 }
 
-// SMALL04's 2021 of the demo makes a loss: no tax. Community investment relief of 1,008 keyed on its page is taken as
-// 0 (box 445 0 beside box 440 0: rules 9241 and 9344) and said, as double taxation relief on the same page is
-// refused.
-TEST_F(ReliefsCappedRunTest, CommunityInvestmentReliefOnALossMakingPeriodRelievesNothing) {
+// Community investment relief relieves no more than the tax (box 440 less the CVS investment relief): keyed above the
+// tax the CTAP's computation has worked out, page 8 refuses it, naming the most it may take, and keeps what it held.
+// - SMALL04's 2021 of the demo makes a loss: no tax, so 1,008 is refused and the most is £0.00 (as double taxation
+//   relief on the same page is): nothing kept, nothing limited, and the return passes (rules 9241 and 9344);
+// - the year to 31 March 2023 with profits of 46,000 is taxed 46,000 x 19% = 8,740.00 (financial year 2022): 9,000
+//   is refused naming £8,740.00, 3,000 is taken whole. A loss of 36,000 of the year after (sales 10,000, costs
+//   46,000) carried back (CTA 2010 s.37(3)(b)) leaves profits of 10,000 and a tax of 1,900.00: the relief kept is
+//   then the computation's to limit, to 1,900.00 (said), and the return still passes.
+TEST_F(ReliefsCappedRunTest, CommunityInvestmentReliefAboveTheTaxIsRefusedWhereItIsKeyed) {
+    const std::string refusedOnLoss =
+        "Community investment relief of \u00a31,008.00 is more than the tax of \u00a30.00 it may relieve: the most it "
+        "may take is \u00a30.00 (box 445).";
     ASSERT_NO_FATAL_FAILURE(Import({}));
-    Keyed("2021-12-31", "page 8\nset Community investment relief = 1,008.00\nok\n");
-    const json ctap = Computed("2021-12-31");
+    std::string seen = Keyed("2021-12-31", "page 8\nset Community investment relief = 1,008.00\nok\n"
+                                           "expect box Reliefs and Deductions in Terms of Tax\nanswer OK\n"
+                                           "expect field Community investment relief = 0.00\nok\n");
+    EXPECT_TRUE(Has(seen, refusedOnLoss)) << seen;
+    json ctap = Computed("2021-12-31");
     EXPECT_NEAR(Figure(ctap, "ct_chargeable"), 0, 0.005);
     EXPECT_NEAR(Figure(ctap, "community_investment_relief"), 0, 0.005);
-    EXPECT_NEAR(Figure(ctap, "net_corporation_tax_liability"), 0, 0.005);
-    EXPECT_TRUE(Has(Limited(ctap), "community investment relief of £1,008.00 is more than the tax of £0.00 it may "
-                                   "relieve; £0.00 is taken (box 445)"))
-        << Limited(ctap);
-    const std::string xml = FiledReturn("2021-12-31");
+    EXPECT_EQ(Limited(ctap), "");
+    std::string xml = FiledReturn("2021-12-31");
     EXPECT_NEAR(Amount(xml, "CommunityInvestmentRelief"), 0, 0.005);
+
+    ASSERT_NO_FATAL_FAILURE(
+        Import({{"2022-04-01", "2023-03-31", 46000, 0, json()}, {"2023-04-01", "2024-03-31", 10000, 46000, json()}}));
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "ct_chargeable"), 8740, 0.005);
+    seen = Keyed("2023-03-31", "page 8\nset Community investment relief = 9,000.00\nok\nanswer OK\n"
+                               "set Community investment relief = 3,000.00\nok\n");
+    EXPECT_TRUE(Has(seen, "Community investment relief of \u00a39,000.00 is more than the tax of \u00a38,740.00 it may "
+                          "relieve: the most it may take is \u00a38,740.00 (box 445)."))
+        << seen;
+    ctap = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(ctap, "community_investment_relief"), 3000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "net_corporation_tax_liability"), 5740, 0.005);
+    EXPECT_EQ(Limited(ctap), "");
+
+    Keyed("2024-03-31", "menu 40007\nset Loss carried back to the previous period = 36,000.00\nok\n");
+    ctap = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(ctap, "pcct"), 10000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "ct_chargeable"), 1900, 0.005);
+    EXPECT_NEAR(Figure(ctap, "community_investment_relief"), 1900, 0.005);
+    EXPECT_NEAR(Figure(ctap, "net_corporation_tax_liability"), 0, 0.005);
+    EXPECT_TRUE(Has(Limited(ctap), "community investment relief of \u00a33,000.00 is more than the tax of \u00a31,900.00 "
+                                   "it may relieve; \u00a31,900.00 is taken (box 445)"))
+        << Limited(ctap);
+    xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "CommunityInvestmentRelief"), 1900, 0.005) << "box 445";
+}
+
+// A claim to group relief keyed on page 22 above the profits the CTAP's computation leaves for it (CTA 2010 s.137)
+// is refused where it is keyed, naming the most it may claim; the entry stays open with what was keyed:
+// - SMALL04's 2021 of the demo makes a loss: a claim of 1,022 has no profits to relieve, the most is £0.00, and
+//   cancelled nothing is kept (no claim, box 310 0);
+// - the year from 1 April 2023 with profits of 40,000: a claim of 50,000 is refused naming £40,000.00, the claim
+//   keyed again at 40,000 is taken whole (box 310 40,000, box 315 0) without a warning, and the return passes.
+TEST_F(ReliefsCappedRunTest, AGroupClaimAboveTheProfitsIsRefusedWhereItIsKeyed) {
+    const auto claimKeyed = [](const char* from, const char* to, const char* amount) {
+        return std::string("page 22\nexpect form Group and Consortium (CT600C)\n"
+                           "choose Kind = Claim to group relief\nset Company name = Consort Holdings Ltd\n"
+                           "set Accounting period from = ") +
+               from + "\nset Accounting period to = " + to +
+               "\nset Tax reference part 2 = 12345\nset Tax reference part 3 = 67890\n"
+               "set Amount claimed or surrendered = " +
+               amount +
+               "\nset Authorised person = Sarah Smallwood\nset Authorising company = SMALL04 Ltd\n"
+               "set Status of the authorised person = DIRECTOR\nok\nexpect box Group and Consortium (CT600C)\n"
+               "answer OK\nexpect form Group and Consortium (CT600C)\n";
+    };
+    ASSERT_NO_FATAL_FAILURE(Import({}));
+    std::string seen = Keyed("2021-12-31", claimKeyed("01/01/2021", "31/12/2021", "1,022.00") + "cancel\nanswer Yes\n");
+    EXPECT_TRUE(Has(seen, "The claims to group relief (box 310) of \u00a31,022.00 are more than the profits of \u00a30.00 "
+                          "they may relieve: the most they may claim is \u00a30.00."))
+        << seen;
+    json ctap = Computed("2021-12-31");
+    EXPECT_NEAR(Figure(ctap, "group_relief"), 0, 0.005);
+    EXPECT_EQ(Limited(ctap), "");
+    FiledReturn("2021-12-31");
+
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 40000, 0, json()}}));
+    seen = Keyed("2024-03-31", claimKeyed("01/04/2023", "31/03/2024", "50,000.00") +
+                                   "set Amount claimed or surrendered = 40,000.00\nok\n");
+    EXPECT_TRUE(Has(seen, "The claims to group relief (box 310) of \u00a350,000.00 are more than the profits of "
+                          "\u00a340,000.00 they may relieve: the most they may claim is \u00a340,000.00."))
+        << seen;
+    ctap = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(ctap, "group_relief"), 40000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(ctap), "");
+    const std::string xml = FiledReturn("2024-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 40000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "ctax_runner.h"
 #include "electronic_return_checks.h"
 
@@ -191,6 +193,62 @@ TEST_F(SupplementaryPagesReturnRunTest, AStoppedRepaymentIsFiledWithItsSurrender
     EXPECT_EQ(ElementText(surrender, "Amount"), "1000.00");
     EXPECT_EQ(ElementText(surrender, "WillFollow"), "yes");
     EXPECT_EQ(ElementText(surrender, "StopUntilNotice"), "500.00");
+}
+
+
+// The Northern Ireland answers of Company Information (the return's boxes 5 to 8) are keyed there and kept, and page
+// 35 then opens without its reminder (without the trading activity it shows the reminder). The return takes them only
+// for a period ending on or after 1 April 2050, when the Northern Ireland rate may apply (HMRC's rule 9102): ACME01's
+// return is refused before it is made, naming why, and once they are unticked it is made and carries none.
+const char* const kNorthernIrelandRefused = "Boxes 5, 6, 7 and 8 (Northern Ireland) can only be completed if the return "
+                                            "period ends on or after 01/04/2050";
+
+TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandAnswersOfCompanyInformationAreKept) {
+    Result keyed = Key("ni", "menu 19000\nexpect form Company Information\ntick Northern Ireland trading activity\n"
+                             "tick Northern Ireland SME\nok\nmenu 19000\n"
+                             "expect field Northern Ireland trading activity = ticked\n"
+                             "expect field Northern Ireland SME = ticked\n"
+                             "expect field Northern Ireland employer = not ticked\ncancel\npage 35\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_EQ(keyed.out.find("NI Trading Activity must be selected"), std::string::npos) << keyed.out;
+    const Result refused = Ctax("run " + Q(dir_) + " --client ACME01 --event 1005 --overwrite");
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.err.find(kNorthernIrelandRefused), std::string::npos) << refused.err;
+
+    keyed = Key("ni-off", "menu 19000\nuntick Northern Ireland trading activity\nuntick Northern Ireland SME\nok\n"
+                          "page 35\nanswer OK\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find("NI Trading Activity must be selected when completing the CT600(G)."), std::string::npos)
+        << keyed.out;
+    EXPECT_EQ(ElementText(FiledReturn(), "NItradingActivity"), "(none)");
+}
+
+// The practice file carries the same answers for a CTAP (`northern_ireland` of its `ctaps` entry); a value that is
+// not true or false is refused with its place.
+TEST_F(SupplementaryPagesReturnRunTest, ThePracticeFileCarriesTheNorthernIrelandAnswers) {
+    nlohmann::json demo = nlohmann::json::parse(std::ifstream(Demo()));
+    nlohmann::json client;
+    for (const nlohmann::json& c : demo["clients"])
+        if (c["id"] == "ACME01") client = c;
+    nlohmann::json& ctaps = client["periods"].back()["ctaps"];
+    if (ctaps.empty()) ctaps.push_back(nlohmann::json::object());
+    ctaps[0]["northern_ireland"] = {{"trading_activity", true}, {"employer", true}};
+    demo["clients"] = nlohmann::json::array({client});
+    Result r = Ctax("import " + Q(dir_) + " " + Q(Write("ni.json", demo.dump())));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Result shown = Key("ni-shown", "menu 19000\nexpect field Northern Ireland trading activity = ticked\n"
+                                         "expect field Northern Ireland employer = ticked\n"
+                                         "expect field Northern Ireland SME = not ticked\ncancel\nleave\n");
+    EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
+    const Result refused = Ctax("run " + Q(dir_) + " --client ACME01 --event 1005 --overwrite");
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.err.find(kNorthernIrelandRefused), std::string::npos) << refused.err;
+
+    ctaps[0]["northern_ireland"] = {{"trading_activity", "yes"}};
+    demo["clients"] = nlohmann::json::array({client});
+    r = Ctax("import " + Q(dir_) + " " + Q(Write("ni-bad.json", demo.dump())));
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find(".northern_ireland.trading_activity"), std::string::npos) << r.err;
 }
 
 }  // namespace

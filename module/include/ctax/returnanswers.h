@@ -35,12 +35,24 @@ struct CTAPSummaryAnswers {
     std::string no_computations_reason_text;
 };
 
+// The Northern Ireland answers of a CTAP's company information (the return's boxes 5 to 8).
+struct CTAPNorthernIrelandAnswers {
+    bool trading_activity = false;
+    bool sme = false;
+    bool employer = false;
+    bool special_circumstances = false;
+};
+
 // Stores the declaration of CTAP `ctapNo` (1-4) of the client's period. False, reported, when it is not stored.
 [[nodiscard]] bool StoreCTAPDeclaration(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                         const CTAPDeclarationAnswers& answers);
 // Stores the Summary page of CTAP `ctapNo` (1-4) of the client's period. False, reported, when it is not stored.
 [[nodiscard]] bool StoreCTAPSummary(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                     const CTAPSummaryAnswers& answers);
+// Stores the Northern Ireland answers of CTAP `ctapNo` (1-4) of the client's period in its company information page
+// (the page's other choices as a new client's). False, reported, when they are not stored.
+[[nodiscard]] bool StoreCTAPNorthernIreland(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                            const CTAPNorthernIrelandAnswers& answers);
 // Forgets the declaration and the Summary page of CTAP `ctapNo` (1-4) of the client's period (an import that gives
 // none for it). False, reported, when they could not be emptied.
 [[nodiscard]] bool ClearCTAPReturnAnswers(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);

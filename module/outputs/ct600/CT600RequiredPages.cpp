@@ -77,8 +77,10 @@ int LoadCT600DataAndRequiredPages(bool force) {
                       (r->group_relief_surrendered.has_data == 1 &&
                        GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered));
     present[kPageE] = HasCharityData(*r);
-    present[kPageF] = TonnageTaxInfoOf(*r).has_data != 0 || r->tonnage_tax.profits.has_data != 0 ||
-                      RelevantShippingProfitsOf(*r).has_data != 0;
+    // Page F of the version-3 return holds the tonnage tax information only beside its relevant shipping profits or
+    // its ships' profits (the information alone, as a bring forward leaves it, is not a page the return may carry).
+    const bool tonnageFigures = r->tonnage_tax.profits.has_data != 0 || RelevantShippingProfitsOf(*r).has_data != 0;
+    present[kPageF] = tonnageFigures || (TonnageTaxInfoOf(*r).has_data != 0 && CTAPStartsBeforeLegislationDate(code));
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
                       r->deferral_relief.has_data == 1 ||
                       (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);

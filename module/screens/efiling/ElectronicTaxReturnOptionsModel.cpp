@@ -21,6 +21,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/StringTableCTax.h"
+#include "taxdata/daynumber.h"
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600RequiredPages.h"
@@ -429,6 +430,17 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
                                           fp::FormatMoney(claimed, 2, true) +
                                           " have no profits left to relieve: the most they may relieve is " +
                                           fp::FormatMoney(0.0, 2, true) + ". Remove them on Group and Consortium.",
+                                      22));
+        return false;
+    }
+    // The Northern Ireland answers of the company information (boxes 5 to 8) are taken by the return only for a
+    // period ending on or after 1 April 2050, from when the Northern Ireland rate may apply (HMRC's rule 9102).
+    if ((c.ni_trading_activity == 1 || c.ni_sme == 1 || c.ni_employer == 1 || c.ni_special_circumstances == 1) &&
+        GetCTAPEndDate(code) < taxdata::DayNumber(2050, 4, 1)) {
+        static_cast<void>(ShowWarning(ctap_, "Electronic Tax Return Warning",
+                                      "Boxes 5, 6, 7 and 8 (Northern Ireland) can only be completed if the return "
+                                      "period ends on or after 01/04/2050: untick them on Company Information to "
+                                      "make the return.",
                                       22));
         return false;
     }

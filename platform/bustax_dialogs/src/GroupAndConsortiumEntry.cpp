@@ -122,9 +122,41 @@ std::string CheckLine(const GroupAndConsortiumLine& l, std::size_t n) {
     return {};
 }
 
+std::string Pounds(double v) {
+    // With the thousands separated: "£40,000.00".
+    const long cents = Cents(v);
+    std::string whole = std::to_string((cents < 0 ? -cents : cents) / 100);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
+    char pence[8];
+    std::snprintf(pence, sizeof pence, ".%02ld", (cents < 0 ? -cents : cents) % 100);
+    return std::string(cents < 0 ? "-" : "") + "\u00a3" + whole + pence;
+}
+
+// What is wrong with the claims to group relief of the lines against the profits they may relieve (CTA 2010 s.137;
+// the claim for carried-forward losses after the current year's, s.188BB); empty when nothing is.
+std::string CheckClaims(const std::vector<GroupAndConsortiumLine>& lines, double relievable) {
+    long current = 0, broughtForward = 0;
+    for (const GroupAndConsortiumLine& l : lines) {
+        if (l.kind != GroupReliefClaim::Claim) continue;
+        current += Cents(l.row.currentYearAmount);
+        broughtForward += Cents(l.row.broughtForwardAmount);
+    }
+    const long most = Cents(relievable) > 0 ? Cents(relievable) : 0;
+    if (current > most)
+        return "The claims to group relief (box 310) of " + Pounds(current / 100.0) + " are more than the profits of " +
+               Pounds(most / 100.0) + " they may relieve: the most they may claim is " + Pounds(most / 100.0) + ".";
+    if (broughtForward > most - current)
+        return "The claims to group relief for carried-forward losses (box 312) of " + Pounds(broughtForward / 100.0) +
+               " are more than the profits of " + Pounds((most - current) / 100.0) +
+               " the claims of the current year leave: the most they may claim is " +
+               Pounds((most - current) / 100.0) + ".";
+    return {};
+}
+
 class EntryForm : public fp_FORM {
 public:
-    EntryForm(std::vector<GroupAndConsortiumLine>& lines, int startKind) : fp_FORM(E::kDialogId), lines_(lines) {
+    EntryForm(std::vector<GroupAndConsortiumLine>& lines, int startKind, std::optional<double> relievable)
+        : fp_FORM(E::kDialogId), lines_(lines), relievable_(relievable) {
         for (int k = 0; k < 4; ++k) kind.add_mapping(kKindTexts[k], k + 1);
         startKind_ = startKind >= 1 && startKind <= 4 ? startKind : 1;
         for (const auto& [at, caption] : kAnalysisFields) {
@@ -186,6 +218,12 @@ public:
                                   "none of them.");
             return E::kAuthorisedPerson;
         }
+        if (relievable_) {
+            if (const std::string wrong = CheckClaims(lines_, *relievable_); !wrong.empty()) {
+                wp_messagebox(kTitle, wrong.c_str());
+                return E::kAmount;
+            }
+        }
         return 0;
     }
 
@@ -239,6 +277,7 @@ private:
     }
 
     std::vector<GroupAndConsortiumLine>& lines_;
+    std::optional<double> relievable_;
     int startKind_ = 1;
     std::size_t current_ = 0;
     bool loading_ = false;
@@ -312,7 +351,7 @@ GroupAndConsortiumEntry::GroupAndConsortiumEntry(std::vector<GroupAndConsortiumL
 
 bool GroupAndConsortiumEntry::Run() {
     std::vector<GroupAndConsortiumLine> working = lines_;
-    EntryForm form(working, startKind_);
+    EntryForm form(working, startKind_, relievable_);
     form.authorisedPerson.set(authorisation_.person);
     form.authorisingCompany.set(authorisation_.company);
     form.authorisedStatus.set(authorisation_.status);

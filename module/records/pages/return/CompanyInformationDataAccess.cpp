@@ -79,6 +79,21 @@ bool PracticeManagerLinkOn() {
 
 bool IsCompanyInformationLoaded() { return g_Loaded; }
 
+bool StoreCompanyInformationNorthernIrelandOf(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                                              bool tradingActivity, bool sme, bool employer, bool specialCircumstances) {
+    // The field table is over the page's image: the image is put back as it was after the store.
+    const CT600CompanyInformation kept = g_Image;
+    g_Image = CT600CompanyInformation{};
+    g_Image.ni_trading_activity = tradingActivity ? 1 : 0;
+    g_Image.ni_sme = sme ? 1 : 0;
+    g_Image.ni_employer = employer ? 1 : 0;
+    g_Image.ni_special_circumstances = specialCircumstances ? 1 : 0;
+    const PageStore op =
+        WritePageRecordOf(clientNo, periodId, kCompanyInformationRecordType, code, 0, kFields, kSource);
+    g_Image = kept;
+    return op != PageStore::Failed;
+}
+
 void ResetCompanyInformationState() {
     g_Image = CT600CompanyInformation{};
     g_Cache.ClearAll();

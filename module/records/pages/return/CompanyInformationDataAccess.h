@@ -20,6 +20,13 @@ inline constexpr std::uint16_t kNameChoiceCompanyName = 29;
 inline constexpr std::uint16_t kAddressOnReturn = 30;
 inline constexpr std::uint16_t kAddressNotOnReturn = 31;
 
+// Stores the Northern Ireland answers (fields 208 to 211) of the company information page of a client's period that
+// need not be loaded (the practice import); the page's other stored choices as a new client's. False when the store
+// failed (reported by the store).
+[[nodiscard]] bool StoreCompanyInformationNorthernIrelandOf(std::uint32_t clientNo, std::uint32_t periodId,
+                                                            std::int32_t code, bool tradingActivity, bool sme,
+                                                            bool employer, bool specialCircumstances);
+
 class CompanyInformationDataAccess {
 public:
     CompanyInformationDataAccess() = default;

@@ -5,6 +5,7 @@
 
 #include "busobjects/Declaration.h"
 #include "records/pages/losses/SummaryDataAccess.h"
+#include "records/pages/return/CompanyInformationDataAccess.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
@@ -62,4 +63,10 @@ bool ClearCTAPReturnAnswers(const PMCO_INT_REF& client, std::uint32_t periodId, 
     CT600Summary empty;
     std::memset(&empty, 0, sizeof empty);
     return StoreSummaryOf(client.client_no, periodId, CodeOf(ctapNo), empty);  // an empty page keeps no record
+}
+
+bool StoreCTAPNorthernIreland(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                              const CTAPNorthernIrelandAnswers& a) {
+    return StoreCompanyInformationNorthernIrelandOf(client.client_no, periodId, CodeOf(ctapNo), a.trading_activity,
+                                                    a.sme, a.employer, a.special_circumstances);
 }

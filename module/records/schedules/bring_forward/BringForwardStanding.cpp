@@ -248,6 +248,10 @@ bool BringForward::BringForwardTonnageTaxInfo(BringForwardPeriods& p) {
     return outcome.written > 0;
 }
 
+// The ships of the last CTAP that had them are listed on the report, and no row goes into the new period: a ship's
+// row holds the days it was operated and its profits for that period, which the new period has not yet, and a row
+// without them cannot be filed (the return takes a ship operated for 1 day or more). The year's ships are keyed on
+// the tonnage tax page with their days and profits. False: nothing is written.
 bool BringForward::BringForwardTonnageTaxProfits(BringForwardPeriods& p) {
     const std::int32_t last = CTAPDataCheck().FindLastCTAPWithRecordList(static_cast<std::uint32_t>(p.previousPeriod),
                                                                          kTonnageTaxProfitsType);
@@ -270,20 +274,13 @@ bool BringForward::BringForwardTonnageTaxProfits(BringForwardPeriods& p) {
                                              },
                                              kSource);
     if (!read) ReportBringForwardFailure("The ships could not all be read", kSource, __LINE__);
-    // Each ship is noted once.
+    // Each ship is noted once, for the report.
     for (const SFTonnageTaxProfitsList& entry : ships) SetBroughtForwardTonnageTaxProfit(entry, &g_CTaxCurrency);
-    bool written = false;
-    for (std::int32_t code : bringforward::NewPeriodCTAPCodes()) {
-        for (const SFTonnageTaxProfitsList& entry : ships) {
-            ship = entry;
-            const PageStore op = StorePageRecordOfPeriod(static_cast<std::uint32_t>(p.newPeriod), kTonnageTaxProfitsType,
-                                                         code, static_cast<std::uint32_t>(entry.sequence),
-                                                         map.Without({5804, 5805}), map, false, kSource);
-            written = written || IsStored(op);
-        }
-    }
-    AddBringForwardItemLine("Tonnage tax profit", true);
-    return written;
+    AddBringForwardProgressLine("Tonnage tax profit",
+                                ships.empty() ? kNothingToBringForward
+                                              : "Ships listed on the report: key the year's ships with their days and "
+                                                "profits");
+    return false;
 }
 
 void BringForward::BringForwardNorthernIreland(BringForwardPeriods& p) {

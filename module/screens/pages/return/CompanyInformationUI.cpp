@@ -25,7 +25,11 @@ const fp_DIALOG_REGISTRATION kDialog{{kCompanyInformationDialog,
                                        {kCIFieldAddress1 + 4, "Address line 5"},
                                        {kCIFieldAddress1 + 5, "Address line 6"},
                                        {kCIFieldAddressOnReturn, "Show the address on the return"},
-                                       {kCIFieldTypeCode, "Company type code"}}}};
+                                       {kCIFieldTypeCode, "Company type code"},
+                                       {kCIFieldNITradingActivity, "Northern Ireland trading activity"},
+                                       {kCIFieldNISME, "Northern Ireland SME"},
+                                       {kCIFieldNIEmployer, "Northern Ireland employer"},
+                                       {kCIFieldNISpecialCircumstances, "Northern Ireland special circumstances"}}}};
 
 constexpr long kTypeCodeLimit = 10;  // the return's company "Type" box takes codes below 11
 
@@ -64,6 +68,10 @@ bool CompanyInformationWrapper::ShowCompanyInformation(HWND, HWND, CompInfoWrapp
     for (int i = 0; i < 6; ++i) lines[i]->set(record.address[i]);
     address_on_return.set(record.address_choice == kAddressOnReturn);
     type_code.set(record.type_code);
+    ni_trading_activity.set(record.ni_trading_activity);
+    ni_sme.set(record.ni_sme);
+    ni_employer.set(record.ni_employer);
+    ni_special_circumstances.set(record.ni_special_circumstances);
 
     if (!process()) return false;
     // The form does not close on a code out of range; a second check keeps a bad value from being stored.
@@ -72,6 +80,10 @@ bool CompanyInformationWrapper::ShowCompanyInformation(HWND, HWND, CompInfoWrapp
     record.name_choice = static_cast<std::uint16_t>(name_choice.get() > 0 ? name_choice.get() : kNameChoiceCompanyName);
     record.address_choice = address_on_return.get() ? kAddressOnReturn : kAddressNotOnReturn;
     record.type_code = static_cast<std::int32_t>(type_code.get());
+    record.ni_trading_activity = ni_trading_activity.get();
+    record.ni_sme = ni_sme.get();
+    record.ni_employer = ni_employer.get();
+    record.ni_special_circumstances = ni_special_circumstances.get();
 
     const int code = static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctap_no_)));
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -79,6 +91,10 @@ bool CompanyInformationWrapper::ShowCompanyInformation(HWND, HWND, CompInfoWrapp
     r->company_information.name_choice = record.name_choice;
     r->company_information.address_choice = record.address_choice;
     r->company_information.company_kind = record.type_code;
+    r->company_information.ni_trading_activity = record.ni_trading_activity ? 1 : 0;
+    r->company_information.ni_sme = record.ni_sme ? 1 : 0;
+    r->company_information.ni_employer = record.ni_employer ? 1 : 0;
+    r->company_information.ni_special_circumstances = record.ni_special_circumstances ? 1 : 0;
     CompanyInformationDataAccess access;
     access.CT600Check_CompanyType(code);
     access.CT600Write_CompanyInformation(code);
@@ -105,6 +121,10 @@ bool ShowCompanyInformation(int ctapNo, HWND parent, HWND owner) {
     record.name_choice = block.name_choice;
     record.address_choice = block.address_choice;
     record.type_code = block.company_kind;
+    record.ni_trading_activity = block.ni_trading_activity == 1;
+    record.ni_sme = block.ni_sme == 1;
+    record.ni_employer = block.ni_employer == 1;
+    record.ni_special_circumstances = block.ni_special_circumstances == 1;
 
     bool confirmed = false;
     {

@@ -21,6 +21,11 @@ inline constexpr long kCIFieldTaxReference = 19006;
 inline constexpr long kCIFieldAddress1 = 19007;  // to 19012 for the six lines
 inline constexpr long kCIFieldAddressOnReturn = 19013;
 inline constexpr long kCIFieldTypeCode = 19014;
+// The Northern Ireland answers of the return's company information (boxes 5 to 8).
+inline constexpr long kCIFieldNITradingActivity = 19015;
+inline constexpr long kCIFieldNISME = 19016;
+inline constexpr long kCIFieldNIEmployer = 19017;
+inline constexpr long kCIFieldNISpecialCircumstances = 19018;
 
 // What the screen shows of a CTAP's company information.
 struct CompInfoWrapper {
@@ -33,6 +38,10 @@ struct CompInfoWrapper {
     std::uint16_t name_choice = 29;
     std::uint16_t address_choice = 31;
     std::int32_t type_code = 0;
+    bool ni_trading_activity = false;
+    bool ni_sme = false;
+    bool ni_employer = false;
+    bool ni_special_circumstances = false;
 };
 
 // The screen of one CTAP of the client's period. `ShowCompanyInformation` runs it and, on OK, stores the choices
@@ -63,6 +72,10 @@ public:
     fp_STRING_FIELD address6{kCIFieldAddress1 + 5, 40, FP_FLAG_PROTECT};
     fp_TICK_FIELD address_on_return{kCIFieldAddressOnReturn};
     fp_INTEGER_FIELD type_code{kCIFieldTypeCode, 2};
+    fp_TICK_FIELD ni_trading_activity{kCIFieldNITradingActivity};
+    fp_TICK_FIELD ni_sme{kCIFieldNISME};
+    fp_TICK_FIELD ni_employer{kCIFieldNIEmployer};
+    fp_TICK_FIELD ni_special_circumstances{kCIFieldNISpecialCircumstances};
 
 private:
     std::uint32_t client_no_;

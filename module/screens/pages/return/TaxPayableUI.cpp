@@ -14,6 +14,7 @@
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/return/TaxPayable.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
+#include "forms/format.h"
 #include "recordstore/kqhelpers.h"
 #include "screens/client/PageForms.h"
 #include "winctl/boxes.h"
@@ -50,12 +51,13 @@ void SetTexts(FP_FORMHANDLE form, std::initializer_list<std::pair<long, const ch
 long ReliefsPicker(long field, long, int event);
 long ReliefsButton(long field, long, int event);
 long ReliefsDoubleTaxationReliefExit(long field, long, int event);
+long ReliefsCommunityInvestmentReliefExit(long field, long, int event);
 long ReliefsFormExit();
 
 fp_FIELDDEF g_reliefRows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kRTCorporationTax},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kRTInvestmentRelief},
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kRTCommunityInvestmentRelief},
+    {FPT_MONEY, ReliefsCommunityInvestmentReliefExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kRTCommunityInvestmentRelief},
     {FPT_MONEY, ReliefsDoubleTaxationReliefExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kRTDoubleTaxationRelief},
     {FPT_TICK, nullptr, nullptr, 1, 0, kRTUnderlyingRateTick},
     {FPT_TICK, nullptr, nullptr, 1, 0, kRTBroughtBackTick},
@@ -252,6 +254,28 @@ long ReliefsDoubleTaxationReliefExit(long, long, int) {
     static_cast<void>(MessageBoxA(GetActiveWindow(), text, "Warning", kWarningStyle));  // OK is its only answer
     Put(&g_reliefs, kRTDoubleTaxationRelief, 0.0);
     return 0;
+}
+
+// Community investment relief relieves no more than the tax the investment relief leaves (box 440 less the CVS
+// relief): a figure keyed above it is refused, naming the most, and the field goes back to what the CTAP keeps and
+// keeps the focus. A figure kept from before is left to the computation, which limits it as the tax changes.
+long ReliefsCommunityInvestmentReliefExit(long, long, int) {
+    const std::int32_t code = g_CurrentCTAPCode;
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 0;
+    const double keyed = fp_getmoney(&g_reliefs, kRTCommunityInvestmentRelief);
+    const double kept = r->deductions.CommunityInvestmentRelief;
+    if (kqdoubcmp(keyed, kept) == 0) return 0;
+    double most = r->tax_calculation.corporation_tax_chargeable - r->deductions.CVSInvestmentRelief;
+    if (kqdoubcmp(most, 0.0) < 0) most = 0.0;
+    if (kqdoubcmp(keyed, most) <= 0) return 0;
+    const std::string text = "^eCommunity investment relief of " + fp::FormatMoney(keyed, 2, true) +
+                             " is more than the tax of " + fp::FormatMoney(most, 2, true) +
+                             " it may relieve: the most it may take is " + fp::FormatMoney(most, 2, true) +
+                             " (box 445).";
+    wp_messagebox("Reliefs and Deductions in Terms of Tax", text.c_str());
+    Put(&g_reliefs, kRTCommunityInvestmentRelief, kept);
+    return kRTCommunityInvestmentRelief;
 }
 
 long ReliefsFormExit() { return ReliefsSave(g_CurrentCTAPCode) ? 0 : kRTCommunityInvestmentRelief; }

@@ -6,6 +6,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/GroupReliefEntry.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
@@ -30,6 +31,14 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         Orba::Tax::Wrappers::GroupAndConsortiumLinesOf(ReadGroupReliefOfCTAP(client.client_ref, client.period_id, code)),
         mode == 2 ? 2 : 1,
         {claims.text_1, claims.text_2, claims.text_3});
+    // A CTAP computed knows the profits its claims may relieve (after its qualifying donations): claims above them
+    // are refused where they are keyed. The computation still limits claims whose profits change later (a loss
+    // carried back).
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && result->computed != kCTAPNotComputed) {
+        static_cast<void>(ReadDeductionsAndReliefs(code));  // always 1
+        const CT600DeductionsAndReliefs& d = GetCT600StructForCTAP(code)->deductions_and_reliefs;
+        entry.LimitClaimsTo(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);  // below 0: none
+    }
     if (!entry.Run()) return false;
 
     const bool stored = StoreGroupReliefOfCTAP(client.client_no, client.period_id, code,

@@ -14,6 +14,7 @@
 #include "screens/schedules/ListViewStyle.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
 #include "winctl/boxes.h"
 #include "winctl/controls.h"
 #include "winctl/window.h"
@@ -46,6 +47,11 @@ constexpr long kGroupLimit[3] = {24623, 24624, 24625};
 constexpr long kShipsNotRegistered[3] = {24626, 24627, 24628};
 constexpr long kFlaggingYes = 24632, kFlaggingNo = 24633;
 constexpr long kOffshoreYes = 24629, kOffshoreNo = 24630;
+
+// The return's rule on the flagging condition (F35A/F35B), said where it is answered.
+constexpr const char* kFlaggingNeedsShipsNotRegistered =
+    "Boxes F35A or F35B must not be completed unless F30A is Yes: answer the flagging condition only when ships not "
+    "registered for the first time is Yes.";
 
 // ---- Relevant shipping profits controls ----
 constexpr long kShippingPicker = 24226;
@@ -480,6 +486,10 @@ long TonnageTaxInfoUI::field_exit(long field, unsigned long*, int exitCode, bool
         exclusive({kShipsNotRegistered[0], kShipsNotRegistered[1], kShipsNotRegistered[2]});
     } else if (field == kFlaggingYes || field == kFlaggingNo) {
         exclusive({kFlaggingYes, kFlaggingNo});
+        if (Tick(field) && !Tick(kShipsNotRegistered[0])) {
+            wp_messagebox("Tonnage Tax", kFlaggingNeedsShipsNotRegistered);
+            SetTick(field, false);
+        }
     } else if (field == kOffshoreYes) {
         SetTick(kOffshoreNo, false);
         EnableTrainingAllowance();
@@ -503,11 +513,19 @@ long TonnageTaxInfoUI::key_pressed(long, unsigned long& key, bool&, bool&, bool&
 
 long TonnageTaxInfoUI::form_exit() {
     if (earlier_ || container_ == nullptr) return 0;
-    if (!container_->HasRelevantShippingProfits() && !container_->HasShipRows()) return 0;
     auto refuse = [](const char* text, long field) {
         wp_messagebox("Tonnage Tax", text);
         return field;
     };
+    // Answers the return cannot carry, whatever else the page holds.
+    if ((Tick(kFlaggingYes) || Tick(kFlaggingNo)) && !Tick(kShipsNotRegistered[0]))
+        return refuse(kFlaggingNeedsShipsNotRegistered, kFlaggingYes);
+    if ((Tick(kShipsNotRegistered[0]) || Tick(kShipsNotRegistered[1])) &&
+        GetCTAPStartDate(CodeOf(ctap_)) >= taxdata::DayNumber(2022, 4, 1))
+        return refuse("If the return period starts on or after 01/04/2022, the ships not registered for the first time "
+                      "(F30A Yes, F30B No) are not answered: tick Not applicable (F30C).",
+                      kShipsNotRegistered[2]);
+    if (!container_->HasRelevantShippingProfits() && !container_->HasShipRows()) return 0;
     if (!group_yes_.get() && !group_no_.get())
         return refuse("Please specify whether the company was a party to a Tonnage Tax group election.", kGroupYes);
     if (group_yes_.get() && group_name_.get().empty())
@@ -695,9 +713,11 @@ DetailsOfQualifyingShipUI::~DetailsOfQualifyingShipUI() = default;
 long DetailsOfQualifyingShipUI::form_exit() {
     std::string name = name_.get();
     name.erase(0, name.find_first_not_of(" \t"));
-    if (!name.empty()) return 0;
-    wp_messagebox("Tonnage Tax", "Please enter the Name of ship: a qualifying ship without a name is not stored.");
-    return kShipName;
+    if (name.empty()) {
+        wp_messagebox("Tonnage Tax", "Please enter the Name of ship: a qualifying ship without a name is not stored.");
+        return kShipName;
+    }
+    return 0;
 }
 
 bool DetailsOfQualifyingShipUI::EditShip(TonnageTaxShipRow* row) {

@@ -11,10 +11,12 @@
 // every line (a name and an accounting period for a line that holds anything, the period's end not before its
 // start, no brought-forward amount or analysis for EUFT, the Northern Ireland part of the trading losses not above
 // them, and a surrender's analysis adding up to its amounts) and answers the lines; a line left empty is dropped.
+// Given the profits the claims may relieve, OK also refuses claims to group relief above them, naming the most.
 #pragma once
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,12 @@ public:
     GroupAndConsortiumEntry(std::vector<GroupAndConsortiumLine> lines, int startKind,
                             GroupReliefClaimsAuthorisation authorisation);
 
+    // The profits the claims to group relief may relieve (the claimant's profits after its qualifying donations, as
+    // last worked out): OK refuses claims of the current year above them, and claims for carried-forward losses
+    // above what the claims of the current year leave, each naming the most it may claim. Without it (the figures
+    // are not known) nothing is refused for it.
+    void LimitClaimsTo(double relievableProfits) { relievable_ = relievableProfits; }
+
     // Shows the form; true when the person confirmed it (the lines then hold what was keyed).
     bool Run();
     const std::vector<GroupAndConsortiumLine>& Lines() const { return lines_; }
@@ -71,6 +79,7 @@ private:
     std::vector<GroupAndConsortiumLine> lines_;
     int startKind_;
     GroupReliefClaimsAuthorisation authorisation_;
+    std::optional<double> relievable_;
 };
 
 }  // namespace Orba::Tax::Wrappers
