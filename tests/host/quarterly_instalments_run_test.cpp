@@ -15,11 +15,14 @@ namespace {
 using namespace ctaxtest;
 using json = nlohmann::json;
 
-// Companies made large: one large in the year before too, one large for the first time, one with no tax to pay and
-// one whose second period runs eighteen months.
+// Companies made large: one large in the year before too, one large for the first time (one with a period before,
+// one without), one with no tax to pay and one whose second period runs eighteen months.
 constexpr const char* kInstalmentCompanies = R"({"clients": [
   {"id": "BIGCO1", "name": "Bigco Trading Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
    "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 2000000}},
+               {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 3000000}}]},
+  {"id": "LATEBIG", "name": "Latebig Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+   "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 100000}},
                {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 3000000}}]},
   {"id": "NEWBIG", "name": "Newbig Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
    "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 3000000}}]},
@@ -262,6 +265,38 @@ TEST_F(QuarterlyInstalmentsRunTest, FirstTimeLargeHasNoInstalmentsAndNoTaxIsRefu
     EXPECT_EQ(none.code, 1) << none.err;
     EXPECT_TRUE(Has(none.err, "has no corporation tax to pay")) << none.err;
     EXPECT_FALSE(fs::exists(Report("NOTAX1", 1, ".pdf")));
+}
+
+// A company large for the first time after a year that was not (100,000 then 3,000,000), and one large in the year
+// before too (2,000,000 then 3,000,000): the warning "Quarterly Instalment payments required" stands where the
+// workings find instalments due, and only there, whether the later period has been brought forward or not.
+TEST_F(QuarterlyInstalmentsRunTest, TheInstalmentsWarningAgreesWithTheWorkingsBeforeAndAfterTheBringForward) {
+    const struct {
+        const char* client;
+        bool instalments;
+        const char* finding;
+    } cases[] = {{"LATEBIG", false, "Not large: Large for the first time in twelve months"},
+                 {"BIGCO1", true, "Large: Profits of \u00a33,000,000 are above the large company threshold"}};
+    for (const auto& c : cases) {
+        for (const bool broughtForward : {false, true}) {
+            SCOPED_TRACE(std::string(c.client) + (broughtForward ? " brought forward" : " not brought forward"));
+            if (broughtForward) {
+                const std::string keys = std::string(c.instalments ? "expect form Client Warnings\ncancel\n" : "") +
+                                         "menu 11848\nanswer Yes\npush Close\nleave\n";
+                const Result run = Ctax("run " + Q(dir_) + " --client " + c.client + " --script " +
+                                        Q(Write(std::string(c.client) + "_bf.key", keys)));
+                ASSERT_EQ(run.code, 0) << run.err << run.out;
+            }
+            const Result opened = Ctax("run " + Q(dir_) + " --client " + c.client);
+            ASSERT_EQ(opened.code, 0) << opened.err;
+            EXPECT_EQ(Has(opened.err, "Quarterly Instalment payments required"), c.instalments) << opened.err;
+            const Result r = Launch(c.client);
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_TRUE(Has(r.err, c.finding)) << r.err;
+            EXPECT_EQ(Has(Slurp(Report(c.client, 1, ".txt")), "Quarterly instalment payments on Corporation Tax"),
+                      c.instalments);
+        }
+    }
 }
 
 // The second CTAP of an eighteen-month period: six months, so two instalments of half the tax each, the last 3
