@@ -3,7 +3,8 @@
 // label run into its figure or note; the printed CT600, the tagged computation and `compute` give one figure each
 // for a group surrender, the self-assessment of a CTAP before April 2015, a year under the non-corporate
 // distribution rules and a marginal relief across two financial years; the structures of a company of several
-// trades are listed on row 18 and a trade's loss no claim uses is summed up on row 14.
+// trades are listed on row 18 and a trade's loss no claim uses (or a ceased trade's, unavailable to carry forward) is
+// summed up on row 14; the printed tax calculation of the distribution years adds up as its captions say.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -344,4 +345,53 @@ TEST_F(PrintedFiguresTest, RowsOfACompanyOfSeveralTradesShowItsLossAndItsStructu
     EXPECT_NE(line.find("2,254"), std::string::npos) << structures;
 }
 
+// A company of two trades whose second trade (Gadgets) ceases on 31 December 2023 with a loss of 128,000: a loss of a
+// ceased trade cannot go forward, so what the claim against total profits does not take is unavailable to carry
+// forward, and row 14 sums it up as a one-trade company's does. Worked by hand: with Retail's profits of 300,000 and
+// the claim declined, none of the 128,000 is used and all of it is unavailable; with Retail's 50,000 and the claim
+// made, 50,000 is set against the total profits (nothing chargeable) and 128,000 - 50,000 = 78,000 is unavailable.
+// Nothing goes forward either way.
+TEST_F(PrintedFiguresTest, RowFourteenSumsUpACeasedTradesLossUnavailableToCarryForward) {
+    const auto company = [](const std::string& id, double retail) {
+        return json{{"id", id},
+                    {"name", id + " Ltd"},
+                    {"accounts", json::array({{{"number", 1000}, {"description", "Sales"}},
+                                              {{"number", 2000}, {"description", "Gadget costs"}}})},
+                    {"trades", json::array({{{"id", 1}, {"name", "Retail"}},
+                                            {{"id", 2}, {"name", "Gadgets"}, {"end", "2023-12-31"}}})},
+                    {"periods", json::array({{{"start", "2023-04-01"},
+                                              {"end", "2024-03-31"},
+                                              {"totals", {{"1000", retail}, {"2000", -128000}}},
+                                              {"trade_allocations",
+                                               json::array({{{"account", 1000}, {"trade", 1}, {"percent", 100}},
+                                                            {{"account", 2000}, {"trade", 2}, {"percent", 100}}})}}})}};
+    };
+    ASSERT_NO_FATAL_FAILURE(Import(json::array({company("CEASED1", 300000), company("CEASED2", 50000)})));
+    ASSERT_NO_FATAL_FAILURE(Keyed("CEASED1", "decline.key",
+                                  "menu 40007\nuntick Claim the loss against the total profits of the period\nok\nstop\n"));
+    const struct {
+        const char* id;
+        double used, unavailable, pcct;
+    } cases[] = {{"CEASED1", 0, 128000, 300000}, {"CEASED2", 50000, 78000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json ctap = FirstCTAP(c.id);
+        EXPECT_DOUBLE_EQ(ctap["loss_against_total_profits"].get<double>(), c.used);
+        EXPECT_DOUBLE_EQ(ctap["terminal_loss"].get<double>(), c.unavailable);
+        EXPECT_DOUBLE_EQ(ctap["trading_losses_cf"].get<double>(), 0.0);
+        EXPECT_DOUBLE_EQ(ctap["pcct"].get<double>(), c.pcct);
+
+        const std::string computation = Slurp(Print(c.id, 14).at(".txt"));
+        const std::size_t at = computation.find("MEMO: Summary of trading losses");
+        ASSERT_NE(at, std::string::npos) << computation;
+        const std::string memo = computation.substr(at);
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(memo, "Trading loss")), 128000.0) << memo;
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(memo, "current year")), -c.used) << memo;
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(memo, "Losses unavailable to carry forward")), -c.unavailable) << memo;
+        EXPECT_NE(LineWith(memo, "Losses carried forward").find("NIL"), std::string::npos) << memo;
+        // A loss set off below is set off: a line naming one leads to the claim's line.
+        if (computation.find("set off below") != std::string::npos)
+            EXPECT_NE(computation.find("Current year trading losses"), std::string::npos) << computation;
+    }
+}
 }  // namespace
