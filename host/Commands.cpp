@@ -637,8 +637,15 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
                         y.financial_year, taxdata::LastFinancialYearWithRates());
     }
     PrintLine("Corporation tax", t.corporation_tax);
-    PrintLine("Marginal relief", t.marginal_relief);
-    if (t.ncd_tax_higher) std::printf("    (the tax under the non-corporate distribution rules is higher)\n");
+    // Under the non-corporate distribution rules the years' tax already charges the other profits at the underlying
+    // rate, after the marginal relief: no relief is taken off it again.
+    PrintLine("Marginal relief", t.ncd_tax_higher ? 0.0 : t.marginal_relief);
+    if (t.ncd_tax_higher && t.marginal_relief != 0)
+        std::printf("    (the tax under the non-corporate distribution rules is higher; the marginal relief of %s is "
+                    "within the underlying rate)\n",
+                    MoneyText(t.marginal_relief).c_str());
+    else if (t.ncd_tax_higher)
+        std::printf("    (the tax under the non-corporate distribution rules is higher)\n");
     PrintLine("Corporation tax chargeable", t.chargeable);
     if (t.payable_known) {
         PrintLine("Reliefs in terms of tax", t.reliefs);

@@ -3,7 +3,8 @@
 // label run into its figure or note; the printed CT600, the tagged computation and `compute` give one figure each
 // for a group surrender, the self-assessment of a CTAP before April 2015, a year under the non-corporate
 // distribution rules and a marginal relief across two financial years; the structures of a company of several
-// trades are listed on row 18 and a trade's loss no claim uses is summed up on row 14.
+// trades are listed on row 18 and a trade's loss no claim uses (or a ceased trade's, unavailable to carry forward) is
+// summed up on row 14; the printed tax calculation of the distribution years adds up as its captions say.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -221,6 +222,102 @@ TEST_F(PrintedFiguresTest, ThePrintedBoxesAndTheTaggedComputationGiveTheComputat
     }
 }
 
+// The printed CT600's tax calculation in the years of the non-corporate distribution rules adds up as its captions
+// say (box 430 the total of the rows' tax, box 440 box 430 less box 435), each row's profits at its rate give its
+// tax, and the boxes and `compute`'s lines are the computation's. Worked by hand (FY2004: starting rate 0% to
+// 10,000, marginal relief 19/400 up to 50,000; small companies' rate 19%, relief 11/400 up to 1,500,000; the
+// distribution rate 19%):
+// - NCD05, 8,000 all distributed: the starting rate gives 0, the rules 8,000 at 19% = 1,520 (box 345), the total
+//   (430) and the charge (440), no relief left (435);
+// - NCDPART, 20,000 of which 15,000 distributed: without the rules 3,800 less 19/400 x (50,000 - 20,000) = 1,425,
+//   2,375, an underlying rate of 11.875%; under them 15,000 at 19% = 2,850 (345) and 5,000 at 11.875% = 593.75
+//   (360), 3,443.75 in 430 and 440;
+// - NCDHIGH, 400,000 of which 100,000 distributed: 120,000 less 11/400 x (1,500,000 - 400,000) = 30,250, an
+//   underlying rate of 22.4375%, above 19%: the rules do not apply, 430 is 120,000, 435 30,250 and 440 89,750;
+// - NCDSTR, October 2005 to September 2006: the rules in FY2005 only; the rows add up to the charge.
+TEST_F(PrintedFiguresTest, ThePrintedTaxCalculationOfTheDistributionYearsAddsUp) {
+    ASSERT_NO_FATAL_FAILURE(Import(json::array(
+        {Company("NCD05", "2004-04-01", "2005-03-31", 8000, {{"ctaps", json::array({{{"non_corporate_distributions", 8000}}})}}),
+         Company("NCDPART", "2004-04-01", "2005-03-31", 20000,
+                 {{"ctaps", json::array({{{"non_corporate_distributions", 15000}}})}}),
+         Company("NCDHIGH", "2004-04-01", "2005-03-31", 400000,
+                 {{"ctaps", json::array({{{"non_corporate_distributions", 100000}}})}}),
+         Company("NCDSTR", "2005-10-01", "2006-09-30", 20000,
+                 {{"ctaps", json::array({{{"non_corporate_distributions", 15000}}})}})})));
+    // The figure of a money box ("345   1,520.00"); 0 for a box left empty.
+    const auto money = [](const std::string& printed, const std::string& box) {
+        const std::regex figure("(^|[ \n])" + box + " +([0-9][0-9,]*\\.[0-9][0-9])");
+        std::smatch m;
+        if (!std::regex_search(printed, m, figure)) return 0.0;
+        std::string digits;
+        for (char c : m[2].str())
+            if (c != ',') digits += c;
+        return std::stod(digits);
+    };
+    // A row's profits and rate ("335   15,000   340 19.00%").
+    const auto row = [](const std::string& printed, const std::string& profitBox, const std::string& rateBox,
+                        double* profits, double* rate) {
+        const std::regex line(profitBox + " +([0-9][0-9,]*) +" + rateBox + " +([0-9.]+)%");
+        std::smatch m;
+        if (!std::regex_search(printed, m, line)) return false;
+        std::string digits;
+        for (char c : m[1].str())
+            if (c != ',') digits += c;
+        *profits = std::stod(digits);
+        *rate = std::stod(m[2].str());
+        return true;
+    };
+    const struct {
+        const char* id;
+        double box345, box360, box430, box435, box440;  // box345 < 0: not worked by hand
+    } cases[] = {
+        {"NCD05", 1520, 0, 1520, 0, 1520},
+        {"NCDPART", 2850, 593.75, 3443.75, 0, 3443.75},
+        {"NCDHIGH", 120000, 0, 120000, 30250, 89750},
+        {"NCDSTR", -1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json ctap = FirstCTAP(c.id);
+        const std::string printed = PdfText(Print(c.id, 10).at(".pdf"));
+        const double b430 = LastFigure(BoxLine(printed, "430")), b435 = LastFigure(BoxLine(printed, "435")),
+                     b440 = LastFigure(BoxLine(printed, "440"));
+        // The rows stand above box 430, whose caption names them.
+        const std::size_t total = printed.find(BoxLine(printed, "430"));
+        ASSERT_NE(total, std::string::npos) << printed;
+        const std::string years = printed.substr(0, total);
+        EXPECT_NEAR(b440, ctap["ct_chargeable"].get<double>(), 0.005) << BoxLine(printed, "440");
+        EXPECT_NEAR(b430 - b435, b440, 0.005) << BoxLine(printed, "430") << "\n" << BoxLine(printed, "435");
+        double rows = 0;
+        const char* taxes[] = {"345", "360", "375", "395", "410", "425"};
+        const char* profitBoxes[][2] = {{"335", "340"}, {"350", "355"}, {"365", "370"},
+                                        {"385", "390"}, {"400", "405"}, {"415", "420"}};
+        for (int k = 0; k < 6; ++k) {
+            const double tax = money(years, taxes[k]);
+            rows += tax;
+            double profits = 0, rate = 0;
+            if (row(years, profitBoxes[k][0], profitBoxes[k][1], &profits, &rate))
+                // The profits are printed in whole pounds: their rate gives the tax within half a pound's tax.
+                EXPECT_NEAR(profits * rate / 100, tax, rate / 200 + 0.005) << taxes[k];
+        }
+        EXPECT_NEAR(rows, b430, 0.005) << "box 430 is the total of the rows' tax";
+        if (c.box345 >= 0) {
+            EXPECT_NEAR(money(years, "345"), c.box345, 0.005);
+            EXPECT_NEAR(money(years, "360"), c.box360, 0.005);
+            EXPECT_NEAR(b430, c.box430, 0.005);
+            EXPECT_NEAR(b435, c.box435, 0.005);
+            EXPECT_NEAR(b440, c.box440, 0.005);
+        }
+        // `compute`'s lines add up to its charge in the same way.
+        const std::string lines = ComputeText(c.id);
+        const double tax = LastFigure(LineWith(lines, "Corporation tax  "));
+        const double relief = LastFigure(LineWith(lines, "Marginal relief  "));
+        const double charge = LastFigure(LineWith(lines, "Corporation tax chargeable"));
+        EXPECT_NEAR(tax - relief, charge, 0.005) << lines;
+        EXPECT_NEAR(charge, ctap["ct_chargeable"].get<double>(), 0.005) << lines;
+    }
+}
+
 // TWIN07 (Retail 209,800, Wholesale a loss of 115,100): with the claim against total profits declined row 14 names
 // no loss "set off below" and sums the loss up, all of it carried forward; with a structure keyed, row 18 lists it.
 TEST_F(PrintedFiguresTest, RowsOfACompanyOfSeveralTradesShowItsLossAndItsStructures) {
@@ -248,4 +345,53 @@ TEST_F(PrintedFiguresTest, RowsOfACompanyOfSeveralTradesShowItsLossAndItsStructu
     EXPECT_NE(line.find("2,254"), std::string::npos) << structures;
 }
 
+// A company of two trades whose second trade (Gadgets) ceases on 31 December 2023 with a loss of 128,000: a loss of a
+// ceased trade cannot go forward, so what the claim against total profits does not take is unavailable to carry
+// forward, and row 14 sums it up as a one-trade company's does. Worked by hand: with Retail's profits of 300,000 and
+// the claim declined, none of the 128,000 is used and all of it is unavailable; with Retail's 50,000 and the claim
+// made, 50,000 is set against the total profits (nothing chargeable) and 128,000 - 50,000 = 78,000 is unavailable.
+// Nothing goes forward either way.
+TEST_F(PrintedFiguresTest, RowFourteenSumsUpACeasedTradesLossUnavailableToCarryForward) {
+    const auto company = [](const std::string& id, double retail) {
+        return json{{"id", id},
+                    {"name", id + " Ltd"},
+                    {"accounts", json::array({{{"number", 1000}, {"description", "Sales"}},
+                                              {{"number", 2000}, {"description", "Gadget costs"}}})},
+                    {"trades", json::array({{{"id", 1}, {"name", "Retail"}},
+                                            {{"id", 2}, {"name", "Gadgets"}, {"end", "2023-12-31"}}})},
+                    {"periods", json::array({{{"start", "2023-04-01"},
+                                              {"end", "2024-03-31"},
+                                              {"totals", {{"1000", retail}, {"2000", -128000}}},
+                                              {"trade_allocations",
+                                               json::array({{{"account", 1000}, {"trade", 1}, {"percent", 100}},
+                                                            {{"account", 2000}, {"trade", 2}, {"percent", 100}}})}}})}};
+    };
+    ASSERT_NO_FATAL_FAILURE(Import(json::array({company("CEASED1", 300000), company("CEASED2", 50000)})));
+    ASSERT_NO_FATAL_FAILURE(Keyed("CEASED1", "decline.key",
+                                  "menu 40007\nuntick Claim the loss against the total profits of the period\nok\nstop\n"));
+    const struct {
+        const char* id;
+        double used, unavailable, pcct;
+    } cases[] = {{"CEASED1", 0, 128000, 300000}, {"CEASED2", 50000, 78000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json ctap = FirstCTAP(c.id);
+        EXPECT_DOUBLE_EQ(ctap["loss_against_total_profits"].get<double>(), c.used);
+        EXPECT_DOUBLE_EQ(ctap["terminal_loss"].get<double>(), c.unavailable);
+        EXPECT_DOUBLE_EQ(ctap["trading_losses_cf"].get<double>(), 0.0);
+        EXPECT_DOUBLE_EQ(ctap["pcct"].get<double>(), c.pcct);
+
+        const std::string computation = Slurp(Print(c.id, 14).at(".txt"));
+        const std::size_t at = computation.find("MEMO: Summary of trading losses");
+        ASSERT_NE(at, std::string::npos) << computation;
+        const std::string memo = computation.substr(at);
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(memo, "Trading loss")), 128000.0) << memo;
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(memo, "current year")), -c.used) << memo;
+        EXPECT_DOUBLE_EQ(LastFigure(LineWith(memo, "Losses unavailable to carry forward")), -c.unavailable) << memo;
+        EXPECT_NE(LineWith(memo, "Losses carried forward").find("NIL"), std::string::npos) << memo;
+        // A loss set off below is set off: a line naming one leads to the claim's line.
+        if (computation.find("set off below") != std::string::npos)
+            EXPECT_NE(computation.find("Current year trading losses"), std::string::npos) << computation;
+    }
+}
 }  // namespace

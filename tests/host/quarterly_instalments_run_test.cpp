@@ -15,11 +15,14 @@ namespace {
 using namespace ctaxtest;
 using json = nlohmann::json;
 
-// Companies made large: one large in the year before too, one large for the first time, one with no tax to pay and
-// one whose second period runs eighteen months.
+// Companies made large: one large in the year before too, one large for the first time (one with a period before,
+// one without), one with no tax to pay and one whose second period runs eighteen months.
 constexpr const char* kInstalmentCompanies = R"({"clients": [
   {"id": "BIGCO1", "name": "Bigco Trading Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
    "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 2000000}},
+               {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 3000000}}]},
+  {"id": "LATEBIG", "name": "Latebig Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+   "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 100000}},
                {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 3000000}}]},
   {"id": "NEWBIG", "name": "Newbig Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
    "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 3000000}}]},
@@ -95,8 +98,10 @@ TEST_F(QuarterlyInstalmentsRunTest, TheWorkingsSayTheSizeTheThresholdTheReasonAn
         const char* single;  // the due date of the one payment, or "" with instalments
         const char* first;   // the first instalment's due date, or ""
     } cases[] = {
-        {"BIGCO1", 1, "Large", "\u00a31,500,000", "above the large company threshold of \u00a31,500,000", "",
-         "14/10/2023"},
+        {"BIGCO1", 1, "Large", "\u00a31,500,000",
+         "above the large company threshold of \u00a31,500,000, and the company was large in the previous twelve "
+         "months too: the tax is due in quarterly instalments.",
+         "", "14/10/2023"},
         {"VERYBIG", 1, "Very large", "\u00a31,500,000", "above the very large company threshold of \u00a320,000,000",
          "", "14/06/2023"},
         {"NEWBIG", 1, "Not large (large for the first time)", "\u00a31,500,000",
@@ -150,8 +155,8 @@ TEST_F(QuarterlyInstalmentsRunTest, TheComparativeTaxIsAfterItsReliefAndEachReli
     EXPECT_TRUE(first != std::string::npos && payable.find(figure, first + 1) != std::string::npos)
         << "both columns " << figure << ": " << payable;
     EXPECT_FALSE(Has(payable, "50,000.00")) << payable;
-    EXPECT_TRUE(Has(Flat(t), "Upper limit 250000; lower limit 50000")) << t;
-    EXPECT_TRUE(Has(t, "(250000 - 200000) x")) << t;
+    EXPECT_TRUE(Has(Flat(t), "Upper limit 250,000; lower limit 50,000")) << t;
+    EXPECT_TRUE(Has(Flat(t), "(250,000.00 - 200,000.00) x 200,000.00 / 200,000.00 x 3/200 = 750.00")) << t;
     EXPECT_TRUE(Has(Line(t, "Tax due in one payment on"), "01/01/2026")) << t;
 
     // A CTAP of 183 days: the limits are the year's cut to 183/365 (the relief row 14 gives).
@@ -160,8 +165,9 @@ TEST_F(QuarterlyInstalmentsRunTest, TheComparativeTaxIsAfterItsReliefAndEachReli
     const Result s = Launch("SHORTM", "--ctap 2");
     ASSERT_EQ(s.code, 0) << s.err;
     const std::string st = Slurp(Report("SHORTM", 2, ".txt"));
-    EXPECT_TRUE(Has(Flat(st), "Upper limit 250000 x 183/365 = 125342; lower limit 50000 x 183/365 = 25068")) << st;
-    EXPECT_TRUE(Has(st, "(125342 - 74000) x")) << st;
+    EXPECT_TRUE(Has(Flat(st), "Upper limit 250,000 x 183/365 = 125,342.47; lower limit 50,000 x 183/365 = 25,068.49"))
+        << st;
+    EXPECT_TRUE(Has(st, "(125,342.47 - 74,000.00) x")) << st;
     EXPECT_TRUE(Has(Line(st, "Less: Marginal relief"), Grouped(shortCTAP["marginal_relief"].get<double>(), true))) << st;
 }
 
@@ -209,7 +215,8 @@ TEST_F(QuarterlyInstalmentsRunTest, TheShowInstalmentsTickIsKeptForTheNextLaunch
     const std::string keys =
         "expect form Client Warnings\ncancel\n"
         "expect form Quarterly Instalment Payments\n"
-        "expect field 51535 = Large: Profits of £3,000,000 are above the large company threshold of £1,500,000.\n"
+        "expect field 51535 = Large: Profits of £3,000,000 are above the large company threshold of £1,500,000, and "
+        "the company was large in the previous twelve months too: the tax is due in quarterly instalments.\n"
         "untick 51539\nok\nanswer PDF file\nleave\n";
     const Result keyed = Launch("BIGCO1", "--script " + Q(Write("untick.key", keys)));
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
@@ -239,7 +246,8 @@ TEST_F(QuarterlyInstalmentsRunTest, FirstTimeLargeHasNoInstalmentsAndNoTaxIsRefu
         "not above \u00a310,000,000: the tax is due in one payment.\n"
         "tick 51538\n"
         "expect field 51535 = Large: Profits of \u00a33,000,000 are above the large company threshold of "
-        "\u00a31,500,000.\n"
+        "\u00a31,500,000, and the company was large in the previous twelve months too: the tax is due in quarterly "
+        "instalments.\n"
         "ok\nanswer PDF file\nleave\n";
     const Result keyed = Launch("NEWBIG", "--script " + Q(Write("first.key", keys)));
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
@@ -257,6 +265,38 @@ TEST_F(QuarterlyInstalmentsRunTest, FirstTimeLargeHasNoInstalmentsAndNoTaxIsRefu
     EXPECT_EQ(none.code, 1) << none.err;
     EXPECT_TRUE(Has(none.err, "has no corporation tax to pay")) << none.err;
     EXPECT_FALSE(fs::exists(Report("NOTAX1", 1, ".pdf")));
+}
+
+// A company large for the first time after a year that was not (100,000 then 3,000,000), and one large in the year
+// before too (2,000,000 then 3,000,000): the warning "Quarterly Instalment payments required" stands where the
+// workings find instalments due, and only there, whether the later period has been brought forward or not.
+TEST_F(QuarterlyInstalmentsRunTest, TheInstalmentsWarningAgreesWithTheWorkingsBeforeAndAfterTheBringForward) {
+    const struct {
+        const char* client;
+        bool instalments;
+        const char* finding;
+    } cases[] = {{"LATEBIG", false, "Not large: Large for the first time in twelve months"},
+                 {"BIGCO1", true, "Large: Profits of \u00a33,000,000 are above the large company threshold"}};
+    for (const auto& c : cases) {
+        for (const bool broughtForward : {false, true}) {
+            SCOPED_TRACE(std::string(c.client) + (broughtForward ? " brought forward" : " not brought forward"));
+            if (broughtForward) {
+                const std::string keys = std::string(c.instalments ? "expect form Client Warnings\ncancel\n" : "") +
+                                         "menu 11848\nanswer Yes\npush Close\nleave\n";
+                const Result run = Ctax("run " + Q(dir_) + " --client " + c.client + " --script " +
+                                        Q(Write(std::string(c.client) + "_bf.key", keys)));
+                ASSERT_EQ(run.code, 0) << run.err << run.out;
+            }
+            const Result opened = Ctax("run " + Q(dir_) + " --client " + c.client);
+            ASSERT_EQ(opened.code, 0) << opened.err;
+            EXPECT_EQ(Has(opened.err, "Quarterly Instalment payments required"), c.instalments) << opened.err;
+            const Result r = Launch(c.client);
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_TRUE(Has(r.err, c.finding)) << r.err;
+            EXPECT_EQ(Has(Slurp(Report(c.client, 1, ".txt")), "Quarterly instalment payments on Corporation Tax"),
+                      c.instalments);
+        }
+    }
 }
 
 // The second CTAP of an eighteen-month period: six months, so two instalments of half the tax each, the last 3
@@ -296,6 +336,98 @@ TEST_F(QuarterlyInstalmentsRunTest, RingFenceProfitsHaveTheirOwnPage) {
     EXPECT_TRUE(Has(ringFence, "Quarterly instalment payments on Ring fence Tax")) << ringFence;
     EXPECT_TRUE(Has(Line(ringFence, "Instalment 3"), "14/04/2024")) << ringFence;
     EXPECT_FALSE(Has(t.substr(0, page), "Ring fence profits")) << "the main section keeps to the main profits";
+}
+
+// The demo's CTAPs across 1 April 2023, whose FY2023 relief uses limits cut by days over the 366 days of FY2023
+// (it holds 29 February 2024) and whose FY2022 has one rate: the workings print the limit, the counts and the
+// profits the relief used, so that the printed sum gives the relief shown to the penny. Worked by hand:
+// - BRIDGE02, 1 January to 31 December 2023, profits 114,190: FY2023 has 275 of its 365 days, 114,190 x 275/365
+//   = 86,033.56; the upper limit 250,000 x 275/366 = 187,841.53; (187,841.53 - 86,033.56) x 3/200 = 1,527.12;
+// - LONG03 CTAP 1, 1 July 2022 to 30 June 2023, profits 142,872: 91 days in FY2023, 142,872 x 91/365 = 35,620.14;
+//   the limit 250,000 x 91/366 = 62,158.47; (62,158.47 - 35,620.14) x 3/200 = 398.07;
+// - LONG03 CTAP 2, 1 July to 31 December 2023, all in FY2023 (one year's limits, cut over 365 days): 74,418; the
+//   limit 250,000 x 184/365 = 126,027.40; (126,027.40 - 74,418) x 3/200 = 774.14.
+class DemoInstalmentWorkingsTest : public QuarterlyInstalmentsRunTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        out_ = dir_ / "out";
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    // The column (of characters) where `what` ends on `line`; npos when it is not there.
+    static std::size_t EndOf(const std::string& line, const std::string& what) {
+        const std::size_t at = line.find(what);
+        return at == std::string::npos ? at : CharColumn(line, at + what.size());
+    }
+    static std::size_t CharColumn(const std::string& line, std::size_t bytes) {
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < bytes && k < line.size(); ++k)
+            if ((static_cast<unsigned char>(line[k]) & 0xC0) != 0x80) ++n;
+        return n;
+    }
+};
+
+TEST_F(DemoInstalmentWorkingsTest, TheWorkingsPrintTheLimitsCountsAndProfitsTheReliefUsed) {
+    const struct {
+        const char* client;
+        int ctap;
+        double relief;
+        const char* limits;
+        const char* working;
+        const char* tax1;  // each year's tax in its column: the first year's (or "" with one year)
+        const char* tax2;
+        const char* years[2];  // the years whose counts are shown (with the comparative CTAP's)
+    } cases[] = {
+        {"BRIDGE02", 1, 1527.12, "Upper limit 250,000 x 275/366 = 187,841.53; lower limit 50,000 x 275/366 = 37,568.31",
+         "(187,841.53 - 86,033.56) x 86,033.56 / 86,033.56 x 3/200 = 1,527.12", "5,349.64", "21,508.50",
+         {"FY2022", "FY2023"}},
+        {"LONG03", 1, 398.07, "Upper limit 250,000 x 91/366 = 62,158.47; lower limit 50,000 x 91/366 = 12,431.69",
+         "(62,158.47 - 35,620.14) x 35,620.14 / 35,620.14 x 3/200 = 398.07", "20,377.88", "8,905.00",
+         {"FY2022", "FY2023"}},
+        {"LONG03", 2, 774.14, "Upper limit 250,000 x 184/365 = 126,027.40; lower limit 50,000 x 184/365 = 25,205.48",
+         "(126,027.40 - 74,418.00) x 74,418.00 / 74,418.00 x 3/200 = 774.14", "", "18,604.50", {"FY2022", "FY2023"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.client) + " CTAP " + std::to_string(c.ctap));
+        const json computed = Computed(c.client, c.ctap);
+        EXPECT_NEAR(computed["marginal_relief"].get<double>(), c.relief, 0.001);
+        const Result r = Launch(c.client, "--ctap " + std::to_string(c.ctap));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string t = Slurp(Report(c.client, c.ctap, ".txt"));
+        EXPECT_TRUE(Has(Flat(t), c.limits)) << t;
+        EXPECT_TRUE(Has(Flat(t), c.working)) << t;
+        EXPECT_TRUE(Has(Line(t, "Less: Marginal relief"), Grouped(c.relief, true))) << t;
+        EXPECT_TRUE(Has(t, "Marginal relief FY2023:")) << t;
+
+        // Each year's lines in its own column, the rate apart from the tax: the rate ends where the tax under it
+        // ends, the FY2023 figures a column right of FY2022's, and nothing runs a rate into a figure.
+        EXPECT_FALSE(Has(t, "@")) << t;
+        const std::string rate = Line(t, "Rate"), tax = Line(t, "Tax   "), year = Line(t, "Financial year");
+        EXPECT_EQ(EndOf(rate, "25%"), EndOf(tax, c.tax2)) << rate << "\n" << tax;
+        EXPECT_EQ(EndOf(year, "FY2023"), EndOf(tax, c.tax2)) << year << "\n" << tax;
+        if (*c.tax1 != '\0') {
+            EXPECT_EQ(EndOf(rate, "19%"), EndOf(tax, c.tax1)) << rate << "\n" << tax;
+            EXPECT_EQ(EndOf(year, "FY2022"), EndOf(tax, c.tax1)) << year << "\n" << tax;
+            EXPECT_LT(EndOf(tax, c.tax1), EndOf(tax, c.tax2)) << tax;
+            EXPECT_TRUE(Has(Line(t, "Apportioned days"), "/365")) << t;
+        } else {
+            EXPECT_FALSE(Has(year, "FY2022")) << "one year, one column: " << year;
+        }
+
+        // One count per financial year, headed by the year: the relief of a CTAP reaching FY2023 shares its limits
+        // with associated companies, in each of its years.
+        for (const char* fy : c.years)
+            EXPECT_EQ(Count(t, std::string("Associated companies in ") + fy + ":"), 1) << fy << "\n" << t;
+        EXPECT_FALSE(Has(t, "Related 51% group companies")) << t;
+        // The reason says why the tax is paid as it is.
+        EXPECT_TRUE(Has(Flat(t), "are not above the large company threshold")) << t;
+        EXPECT_TRUE(Has(Flat(t), "the tax is due in one payment.")) << t;
+    }
 }
 
 }  // namespace

@@ -18,15 +18,6 @@ using Orba::Tax::DAL::Wrappers::CQuarterlyInstalmentTaxCalculation;
 
 double Round(double v, int places) { return kqround(v, places, 2); }
 
-// A number in fixed notation without decimals ("-0" shows as "0").
-std::string Whole(double v) {
-    if (!std::isfinite(v)) return "0";
-    std::ostringstream s;
-    s << std::fixed << std::setprecision(0) << v;
-    const std::string text = s.str();
-    return text == "-0" ? "0" : text;
-}
-
 // A rate as a percentage in a stream's default notation: " @ 19%".
 std::string RateText(double rate) {
     std::ostringstream s;
@@ -182,11 +173,9 @@ double QuarterlyInstalmentWorkings::RingFenceShare() const {
 void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
     const ClientAccountFigures& f = figures_;
     const int y = year - 1;
-    const double p = CurrentProfits();
-    const double r = current_ring_fenced_profits_;
     const double share = year == 1 ? f.daysShareFY1 : f.daysShareFY2;
-    // The limits are those of a year, cut to the CTAP's days in it (a short CTAP's are less than a year's) and
-    // shared among the associated companies.
+    // The limits are those of a year, cut to the CTAP's days in it over the days of the year the computation
+    // shares them by, and shared among the companies the computation counted for that year.
     double yearShare = year == 1 ? f.yearShareFY1 : f.yearShareFY2;
     const std::string& yearDays = year == 1 ? f.yearDaysFY1Text : f.yearDaysFY2Text;
     if (!(yearShare > 0)) yearShare = share;
@@ -195,28 +184,33 @@ void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
     const int associates = current_associates_[y];
     const double part = section == 0 ? MainShare() : RingFenceShare();
     const double limit = Round(part * upper * yearShare / (associates + 1), 2);
+    // The year's profits as the computation shares them between the years (to the penny), with the year's share of
+    // the franked investment income.
+    const double fii = Round(current_fii_ * share, 2);
     double a = 0, b = 0;
     std::string fraction;
     if (section == 0) {
-        a = (p + current_fii_ - r) * share;
-        b = (p - r) * share;
+        b = Round(main_profit_[y], 2);
+        a = b + fii;
         fraction = year == 1 ? f.marginalFractionFY1Text : f.marginalFractionFY2Text;
     } else {
-        a = Round(current_fii_ * share, 2) + ring_fence_profit_[y];
-        b = ring_fence_profit_[y];
+        b = Round(ring_fence_profit_[y], 2);
+        a = fii + b;
         fraction = year == 1 ? f.ringFenceFractionFY1Text : f.ringFenceFractionFY2Text;
     }
-    working_[section][y][0] = "(" + Whole(limit) + " - " + Whole(a) + ") x";
-    working_[section][y][1] = Whole(b) + " / " + Whole(a) + " x " + fraction;
+    working_[section][y][0] = "(" + fp::FormatMoney(limit) + " - " + fp::FormatMoney(a) + ") x " +
+                              fp::FormatMoney(b) + " / " + fp::FormatMoney(a) + " x " + fraction;
+    const double relief = section == 0 ? main_relief_[y] : ring_fence_relief_[y];
+    working_[section][y][1] = "= " + fp::FormatMoney(relief);
 
-    // "250000 x 184/365 / 2 companies = 63014": the parts that changed the year's limit, then what it came to.
+    // "250,000 x 184/365 / 2 companies = 63,013.70": the parts that changed the year's limit, then what it came to.
     const auto worked = [&](double base, double used) {
-        std::string text = Whole(base);
+        std::string text = fp::FormatMoney(base, 0);
         const bool cut = kqdoubcmp(yearShare, 1) != 0 && !yearDays.empty();
         if (cut) text += " x " + yearDays;
         if (kqdoubcmp(part, 1) != 0) text += section == 0 ? " x main profits share" : " x ring fence profits share";
         if (associates > 0) text += " / " + std::to_string(associates + 1) + " companies";
-        if (cut || kqdoubcmp(part, 1) != 0 || associates > 0) text += " = " + Whole(used);
+        if (cut || kqdoubcmp(part, 1) != 0 || associates > 0) text += " = " + fp::FormatMoney(used);
         return text;
     };
     limits_[section][y] = "Upper limit " + worked(upper, limit) + "; lower limit " +
@@ -281,14 +275,46 @@ std::string QuarterlyInstalmentWorkings::ComparativeAssociatedCompaniesText(int 
     return std::to_string(comparative_associates_[y]) + " (FY" + std::to_string(comparative_financial_year_[y]) + ")";
 }
 std::string QuarterlyInstalmentWorkings::AssociatedCompaniesCaption(int year) const {
+    // A year only the comparative CTAP has is named by that CTAP's year.
+    const int fy = FinancialYear(year) != 0 ? FinancialYear(year) : comparative_financial_year_[year == 1 ? 0 : 1];
+    return CompaniesCaptionForYear(fy);
+}
+
+std::vector<int> QuarterlyInstalmentWorkings::CountedFinancialYears() const {
+    std::vector<int> years;
+    for (int fy : {financial_year_[0], financial_year_[1], comparative_financial_year_[0],
+                   comparative_financial_year_[1]})
+        if (fy != 0 && std::find(years.begin(), years.end(), fy) == years.end()) years.push_back(fy);
+    std::sort(years.begin(), years.end());
+    return years;
+}
+
+int QuarterlyInstalmentWorkings::CurrentCompaniesInYear(int fy) const {
+    for (int k = 0; k < 2; ++k)
+        if (fy != 0 && financial_year_[k] == fy) return current_associates_[k];
+    return -1;
+}
+
+int QuarterlyInstalmentWorkings::ComparativeCompaniesInYear(int fy) const {
+    for (int k = 0; k < 2; ++k)
+        if (fy != 0 && comparative_financial_year_[k] == fy) return comparative_associates_[k];
+    return -1;
+}
+
+std::string QuarterlyInstalmentWorkings::CompaniesCaptionForYear(int fy) const {
     // The CTAP's start from the loaded client, else the figures record's.
     long start = GetCTAPStartDate(ctap_code_);
     if (start == 0) start = figures_.ctapStartDate;
-    // A year only the comparative CTAP has is named by that CTAP's year.
-    const int fy = FinancialYear(year) != 0 ? FinancialYear(year) : comparative_financial_year_[year == 1 ? 0 : 1];
     // The companies that share the limits are counted by the test of the year itself: 51% group companies to
-    // 31 March 2023, associated companies from 1 April 2023, whatever year the CTAP starts in.
+    // 31 March 2023, associated companies from 1 April 2023, whatever year the CTAP starts in. A CTAP that reaches
+    // FY2023 counts associated companies in each of its years (the relief and the return use that count), and so
+    // does the row of a year such a CTAP shares.
+    const auto reaches2023 = [](const int (&years)[2], int year) {
+        return (years[0] == year || years[1] == year) && std::max(years[0], years[1]) >= 2023;
+    };
     if (fy != 0) start = std::max(start, static_cast<long>(civil::DayNumber(fy, 4, 1)));
+    if (fy != 0 && (reaches2023(financial_year_, fy) || reaches2023(comparative_financial_year_, fy)))
+        start = std::max(start, static_cast<long>(civil::DayNumber(2023, 4, 1)));
     return CTaxBusinessObjectBroker::GetGroupCompanyText(start).GetQIPNumberOfGroupCompaniesFYInfo() +
            std::to_string(fy) + ":";
 }

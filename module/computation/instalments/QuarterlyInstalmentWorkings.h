@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "computation/ClientAccountFigures.h"
 #include "sharedtypes/recordkeys.h"
@@ -26,10 +27,12 @@ public:
     double RingFenceInstalmentAmount(int n) const;
     double InstalmentTotal() const { return instalment_total_; }
     double RingFenceInstalmentTotal() const { return ring_fence_instalment_total_; }
-    // Line 1 or 2 of the marginal-relief working of a section and year.
+    // Line 1 or 2 of the marginal-relief working of a section and year: the limit less the year's profits with its
+    // franked investment income, times its profits over those, times the fraction ("(187,841.53 - 86,033.56) x
+    // 86,033.56 / 86,033.56 x 3/200"), then the relief it gives ("= 1,527.12").
     std::string WorkingText(int section, int year, int line) const;
-    // The limits that working used, each with how it was shared and cut ("Upper limit 250000 x 184/365 = 126027;
-    // lower limit 50000 x 184/365 = 25205").
+    // The limits that working used, each with how it was cut and shared ("Upper limit 250,000 x 275/366 =
+    // 187,841.53; lower limit 50,000 x 275/366 = 37,568.31").
     std::string LimitsText(int section, int year) const;
     // The calling module's finding for the CTAP: the company's size, the thresholds with how they were worked, the
     // reason, and the due date of the one payment when there are no instalments (empty with instalments).
@@ -63,6 +66,13 @@ public:
     bool RingFenceMarginalReliefPresent(int year) const;
     std::string ComparativeAssociatedCompaniesText(int year) const;
     std::string AssociatedCompaniesCaption(int year) const;
+    // The financial years the counts of companies are shown for: the CTAP's and the comparative CTAP's, each once,
+    // in order; for each, the caption naming the count and its year, and the count of the CTAP and of the
+    // comparative CTAP in it (-1 when that CTAP has no such year).
+    std::vector<int> CountedFinancialYears() const;
+    std::string CompaniesCaptionForYear(int fy) const;
+    int CurrentCompaniesInYear(int fy) const;
+    int ComparativeCompaniesInYear(int fy) const;
 
     // ---- Figures ----
     const PMCO_INT_REF& ClientKey() const { return client_; }

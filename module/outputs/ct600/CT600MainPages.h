@@ -35,6 +35,13 @@ void FillCT600Page3FinancialYearRows(const CT600Struct& record, int fillMode, lo
 // The printed rows of the same financial years: each year in its year box and up to three of its lines (profit,
 // rate, tax) in the three rows under it, and the corporation tax; nothing when the profits chargeable are 0.
 void PrintCT600Page3FinancialYearRows(TAXI_BOXDATA* boxes, const CT600Struct& record, long parentId);
+// The printed form's rows of a CTAP whose tax the non-corporate distribution rules give: for each financial year
+// the profits distributed at the distribution rate and the other profits at the underlying rate (the rate after
+// marginal relief), with box 430 their total. False, writing nothing, where the rules do not give the tax.
+bool PrintCT600Page3NonCorporateDistributionRows(TAXI_BOXDATA* boxes, const CT600Struct& record, long parentId);
+// Whether the non-corporate distribution rules give the tax of the CTAP the return record is of (the tax under them
+// is higher than without).
+bool NonCorporateDistributionRulesGiveTheTax(const CT600Struct& record);
 
 // The three row element names of one financial year: tax, rate and profit.
 struct TaxRowElementNames {
@@ -68,6 +75,9 @@ struct CT600Page4Figures {
     double cjrs_overpayment = 0.0;
     double cjrs_entitlement = 0.0;
     double jrb_overpayments = 0.0;
+    // The non-corporate distribution rules give the tax: the printed form's rows already charge each year's other
+    // profits at the underlying rate, after marginal relief, so box 435 has no relief left to take off.
+    bool ncd_rules_give_the_tax = false;
 };
 // The writes of the two page 4 sections on figures already brought up to date.
 void WriteCT600Page4TaxCalculation(const CT600Struct& record, const CT600Page4Figures& figures, TAXI_BOXDATA* boxes,

@@ -1,7 +1,10 @@
 // Page 3 of the main return: deductions and reliefs down to the profits chargeable, and the tax calculation by
 // financial year (fixed boxes before the version-3 return, numbered electronic rows from it).
+#include <cmath>
 #include <cstdio>
 
+#include "ncd/NCDFinancialYearData.h"
+#include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/StringTableCTax.h"
@@ -146,6 +149,7 @@ bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
     if (associates && CheckCT600RatesForPeriod(result->ctap_start.GetDay(), result->ctap_end.GetDay(), r))
         Tick(true, boxes, 4, fillMode, p, 30081);
 
+    if (fillMode == 1 && PrintCT600Page3NonCorporateDistributionRows(boxes, *r, p)) return true;
     if (CTAPStartsBeforeLegislationDate(code)) FillCT600Page3FinancialYearBoxes(boxes, fillMode, *r, p);
     else if (fillMode == 1) PrintCT600Page3FinancialYearRows(boxes, *r, p);
     else FillCT600Page3FinancialYearRows(*r, fillMode, p);
@@ -268,6 +272,70 @@ void PrintCT600Page3FinancialYearRows(TAXI_BOXDATA* boxes, const CT600Struct& r,
         }
     }
     WriteMoneyBoxById(r.tax_calculation.corporation_tax, boxes, 25, 1, p, 30090, false);
+}
+
+namespace {
+
+const CNCDCTAPData* NonCorporateDistributionData(const CT600Struct& r) {
+    if (r.non_corporate_distributions.ncd_applies != 1) return nullptr;
+    CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(&g_CTaxCurrency);
+    const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode));
+    return period != nullptr ? period->GetCTAPData(ctapNo) : nullptr;
+}
+
+// A rate with as many decimals as it has (two at least, four at most): "19.00%", "11.875%", "15.4473%", so that the
+// profits at the rate give the tax beside them.
+std::string ExactRateText(double rate) {
+    for (int decimals = 2; decimals < 4; ++decimals) {
+        const double scale = decimals == 2 ? 100.0 : 1000.0;
+        if (std::fabs(rate * scale - std::round(rate * scale)) < 1e-6) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.*f%%", decimals, rate);
+            return text;
+        }
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f%%", rate);
+    return text;
+}
+
+}  // namespace
+
+bool NonCorporateDistributionRulesGiveTheTax(const CT600Struct& r) {
+    const CNCDCTAPData* data = NonCorporateDistributionData(r);
+    return data != nullptr && IsNCDTaxHigher(data, nullptr, nullptr);
+}
+
+bool PrintCT600Page3NonCorporateDistributionRows(TAXI_BOXDATA* boxes, const CT600Struct& r, long p) {
+    const CNCDCTAPData* data = NonCorporateDistributionData(r);
+    if (data == nullptr || !IsNCDTaxHigher(data, nullptr, nullptr)) return false;
+    const CTChargeStruct& m = r.tax_calculation.main_lines;
+    const CNCDFinancialYearDataCollection& years = data->GetPeriodsData();
+    double total = 0.0;
+    for (std::size_t i = 0; i < years.Size() && i < 2; ++i) {
+        const CNCDFinancialYearData& y = *years.Item(i);
+        // The year's place on the form: the first financial year's rows or the second's.
+        const int fy = y.GetFinancialYear() == m.fy2_year && m.fy2_year != 0 ? 1 : 0;
+        Year(static_cast<std::uint16_t>(y.GetFinancialYear()), boxes, fy == 0 ? 5 : 15, 1, p, fy == 0 ? 30082 : 30086);
+        const double rest = NotBelowZero(y.GetProfits() - y.GetCharged());
+        const struct {
+            double profit, rate, tax;
+        } rows[2] = {{y.GetCharged(), y.GetNCDRate(), y.GetTaxAtNCDRate()},
+                     {rest, y.GetUnderlyingRate(), y.GetTaxAtUnderlyingRate()}};
+        int row = 0;
+        for (const auto& line : rows) {
+            if (!NonZero(RoundedProfit(line.profit))) continue;
+            const int at = (fy == 0 ? 6 : 16) + 3 * row;
+            const double tax = kqround(line.tax, 2, 2);
+            WriteMoneyBoxById(RoundedProfit(line.profit), boxes, at, 1, p, fy == 0 ? 30083 : 30087, true);
+            Text(ExactRateText(line.rate), boxes, at + 1, 1, p, fy == 0 ? 30084 : 30088);
+            WriteMoneyBoxById(tax, boxes, at + 2, 1, p, fy == 0 ? 30085 : 30089, true);
+            total += tax;
+            ++row;
+        }
+    }
+    WriteMoneyBoxById(total, boxes, 25, 1, p, 30090, false);
+    return true;
 }
 
 void WriteTaxCalculationRows(const TaxCalculationLines& lines, int fillMode, const std::string& parentName,

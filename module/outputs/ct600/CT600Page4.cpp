@@ -83,7 +83,9 @@ void WriteCT600Page4TaxCalculation(const CT600Struct& r, const CT600Page4Figures
     // which the electronic return states to the penny as the difference of the two amounts it stands between, so
     // that box 440 is box 430 less box 435.
     const ctap_datastruct* result = GetCTAPDataForCTAP(g_CurrentCTAPCode);
-    if (fillMode == 2 && result != nullptr && StatesMarginalReliefInBox435(result->ctap_end.GetDay()))
+    if (fillMode == 1 && figures.ncd_rules_give_the_tax)
+        WriteMoneyBoxById(0.0, boxes, 0, fillMode, p, 30091, false);
+    else if (fillMode == 2 && result != nullptr && StatesMarginalReliefInBox435(result->ctap_end.GetDay()))
         WriteMoneyBoxById(BTSHFunctions::round2(t.corporation_tax) - BTSHFunctions::round2(t.corporation_tax_chargeable),
                           boxes, 0, fillMode, p, 30091, false);
     else
@@ -190,6 +192,7 @@ bool FillCT600Page4TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
     static_cast<void>(CalculateTaxChargeable(code));
     CT600Page4Figures figures;
     figures.highest_ncd_rate = HighestNCDRate(*r, GetCTAPDataForCTAP(code));
+    figures.ncd_rules_give_the_tax = fillMode == 1 && NonCorporateDistributionRulesGiveTheTax(*r);
     WriteCT600Page4TaxCalculation(*r, figures, boxes, fillMode);
     return true;
 }

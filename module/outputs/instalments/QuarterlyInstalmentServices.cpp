@@ -121,6 +121,18 @@ bool FillQuarterlyInstalmentFigures(PMCO_INT_REF client, long periodId, int ctap
         *ringFenceRate[k] = *ringFenceProfit[k] > 0 ? y.ring_fence / *ringFenceProfit[k] : 0.0;
     }
     ShareMarginalRelief(*r, t, &record->mainMarginalReliefFY1, &record->mainMarginalReliefFY2);
+    // Each year's limits are cut by the CTAP's days in it over the days of the year the computation shared them by
+    // (366 for a financial year with a 29 February where the limits change between the years).
+    if (r->fy_slices != nullptr) {
+        double* yearShare[2] = {&record->yearShareFY1, &record->yearShareFY2};
+        std::string* yearDays[2] = {&record->yearDaysFY1Text, &record->yearDaysFY2Text};
+        for (int k = 0; k < 2; ++k) {
+            const FinancialYearSlice& s = r->fy_slices[k];
+            if (!t.years[k].present || s.limit_year_days == 0) continue;
+            *yearShare[k] = static_cast<double>(s.days) / s.limit_year_days;
+            *yearDays[k] = std::to_string(s.days) + "/" + std::to_string(s.limit_year_days);
+        }
+    }
 
     // The current figures the workings read from the instalment data.
     CQuarterlyInstalmentTaxCalculation& c = current->figures;
@@ -131,8 +143,9 @@ bool FillQuarterlyInstalmentFigures(PMCO_INT_REF client, long periodId, int ctap
     c.Set(CQuarterlyInstalmentTaxCalculation::CurrentOtherReliefsDeductions, t.reliefs);
     c.Set(CQuarterlyInstalmentTaxCalculation::CurrentLoansParticipators, x.loans_participators);
     c.Set(CQuarterlyInstalmentTaxCalculation::CurrentControlledForeignCompanies, x.controlled_foreign_companies);
-    c.Set(CQuarterlyInstalmentTaxCalculation::CurrentAssociatedCompaniesFirst, x.associated_companies_first);
-    c.Set(CQuarterlyInstalmentTaxCalculation::CurrentAssociatedCompaniesSecond, x.associated_companies_second);
+    // The companies each year's limits were shared with, as the relief counted them.
+    c.Set(CQuarterlyInstalmentTaxCalculation::CurrentAssociatedCompaniesFirst, r->associates_used_fy1);
+    c.Set(CQuarterlyInstalmentTaxCalculation::CurrentAssociatedCompaniesSecond, r->associates_used_fy2);
     c.Set(CQuarterlyInstalmentTaxCalculation::CurrentRingFencedProfits, x.ring_fenced_profits);
     c.Set(CQuarterlyInstalmentTaxCalculation::CurrentSuppChargeRingFencedTrades, x.supplementary_charge);
     current->profits = r->pcct + x.franked_investment_income;

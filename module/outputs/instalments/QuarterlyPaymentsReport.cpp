@@ -33,10 +33,6 @@ constexpr const char* kTitle = "Quarterly Instalment Payments Workings";
 constexpr int kReportNumber = 24;
 constexpr const char* kWhole = "de:0 ne:ns ne:br ro:ne co:ye ze:bl";
 constexpr const char* kPence = "de:2 ne:ns ne:br ro:ne co:ye ze:bl";
-// The profits before their rate on a year's tax line: with " @ 19%" after them they fit the caption column of the
-// year's set (16), so that the rate never runs into the tax beside it.
-constexpr const char* kLead = "le:10 de:0 ne:br ro:ne co:ye ju:le ze:ze";
-
 constexpr int kCaption = 1000;
 constexpr int kFirst = 1001;
 constexpr int kSecond = 1002;
@@ -186,7 +182,8 @@ void CQuarterlyPaymentsReport::Print() {
     rp_setheader(PrintWorkingsHeader);
     g_QipSetHeadings = Register(46, 11, 11, false);
     g_QipSetBody = Register(46, 10, 10, false);
-    g_QipSetYearTax = Register(16, 10, 10, true);
+    // The years' columns end where the current period's column begins, so that their total stands under it.
+    g_QipSetYearTax = Register(18, 10, 10, true);
     g_QipSetFrankedInvestmentIncome = Register(31, 10, 10, false);
     g_QipSetInstalmentHeading = Register(14, 11, 11, true, 1);
     g_QipSetInstalmentLines = Register(14, 11, 10, true, 1);
@@ -237,54 +234,86 @@ void CQuarterlyPaymentsReport::PrintFrankedInvestmentIncome(bool ringFence) {
 
 void CQuarterlyPaymentsReport::PrintAssociatedCompanies() {
     const QuarterlyInstalmentWorkings& w = *workings_;
-    for (int year = 1; year <= (w.EitherPeriodHasSecondFinancialYear() ? 2 : 1); ++year) {
-        const std::string caption = w.AssociatedCompaniesCaption(year);
-        const std::string comparative = w.ComparativeAssociatedCompaniesText(year);
-        // A year only the comparative CTAP has leaves the current column empty.
-        if (w.FinancialYear(year) == 0)
-            rp_print("@%s@%s@%s\n", kCaption, caption.c_str(), kFirst, "", kSecond, comparative.c_str());
-        else
-            rp_print("@%s@%li@%s\n", kCaption, caption.c_str(), kFirst,
-                     static_cast<long>(w.CurrentAssociatedCompanies(year)), kSecond, comparative.c_str());
+    // One line per financial year, headed by the count that year uses and the year: the CTAP's count in the current
+    // column, the comparative CTAP's in the comparative column, each empty where that CTAP has no such year.
+    const auto count = [](int n) { return n < 0 ? std::string() : std::to_string(n); };
+    for (int fy : w.CountedFinancialYears()) {
+        const std::string caption = w.CompaniesCaptionForYear(fy);
+        const std::string current = count(w.CurrentCompaniesInYear(fy));
+        const std::string comparative = count(w.ComparativeCompaniesInYear(fy));
+        rp_print("@%s@%s@%s\n", kCaption, caption.c_str(), kFirst, current.c_str(), kSecond, comparative.c_str());
     }
     rp_print("\n");
 }
 
-void CQuarterlyPaymentsReport::PrintYearTax(int year, bool ringFence, bool twoYears) {
+void CQuarterlyPaymentsReport::PrintYearsTax(bool ringFence) {
     const QuarterlyInstalmentWorkings& w = *workings_;
-    // With two years each year's figures stand in its own column; with one, in the second.
-    const int column = twoYears ? (year == 1 ? kFirst : kSecond) : kSecond;
-    const std::string fy = w.FinancialYearText(year);
-    const std::string days = w.ApportionedDays(year);
-    const std::string rate = ringFence ? w.RingFenceRateText(year) : w.MainRateText(year);
-    const double profit = ringFence ? w.RingFenceProfitWhole(year) : w.MainProfitWhole(year);
-    const double tax = ringFence ? w.RingFenceTax(year) : w.MainTax(year);
-    const double relief = ringFence ? w.RingFenceMarginalRelief(year) : w.MainMarginalRelief(year);
-    const bool present = ringFence ? w.RingFenceMarginalReliefPresent(year) : w.MainMarginalReliefPresent(year);
-    const int section = ringFence ? 1 : 0;
-
-    rp_print("@%s@%s\n", kCaption, "Financial year", column, fy.c_str());
-    if (twoYears) rp_print("@%s@%s\n", kCaption, "Apportioned days", column, days.c_str());
-    rp_print("@%ulf%s@%ulf\n", kCaption, profit, kLead, rate.c_str(), column, tax, kPence);
-    if (present) rp_print("@%s@%ulf\n", kCaption, "Less: Marginal relief", column, relief, kPence);
-    RuleUnder({column});
-    rp_print("\n");
-    rp_print("@%ulf\n", kNet, tax - relief, kPence);
-    if (!present) return;
-    const std::string limits = w.LimitsText(section, year);
-    const std::string line1 = w.WorkingText(section, year, 1);
-    const std::string line2 = w.WorkingText(section, year, 2);
-    // The upper limit on a line of its own, the lower under it.
-    const std::size_t split = limits.find("; ");
-    if (split != std::string::npos) {
-        PrintWrapped(limits.substr(0, split + 1), kCaption, kLimitsWidth);
-        PrintWrapped(limits.substr(split + 2), kCaption, kLimitsWidth);
-    } else if (!limits.empty()) {
-        PrintWrapped(limits, kCaption, kLimitsWidth);
+    // Each financial year in a column of its own (with one year, the second), line for line: the year, its days,
+    // its profits, their rate, the tax, the marginal relief and the tax after it.
+    const bool twoYears = w.HasSecondFinancialYear();
+    const int years = twoYears ? 2 : 1;
+    const auto column = [&](int year) { return twoYears && year == 1 ? kFirst : kSecond; };
+    const auto text = [&](const char* caption, auto value) {
+        rp_print("@%s", kCaption, caption);
+        for (int year = 1; year <= years; ++year) {
+            const std::string v = value(year);
+            rp_print("@%s", column(year), v.c_str());
+        }
+        rp_print("\n");
+    };
+    const auto money = [&](const char* caption, const char* spec, auto value) {
+        rp_print("@%s", kCaption, caption);
+        for (int year = 1; year <= years; ++year) rp_print("@%ulf", column(year), value(year), spec);
+        rp_print("\n");
+    };
+    const auto tax = [&](int y) { return ringFence ? w.RingFenceTax(y) : w.MainTax(y); };
+    const auto relief = [&](int y) { return ringFence ? w.RingFenceMarginalRelief(y) : w.MainMarginalRelief(y); };
+    const auto present = [&](int y) {
+        return ringFence ? w.RingFenceMarginalReliefPresent(y) : w.MainMarginalReliefPresent(y);
+    };
+    text("Financial year", [&](int y) { return w.FinancialYearText(y); });
+    if (twoYears) text("Apportioned days", [&](int y) { return w.ApportionedDays(y); });
+    money("Profits", kWhole, [&](int y) { return ringFence ? w.RingFenceProfitWhole(y) : w.MainProfitWhole(y); });
+    text("Rate", [&](int y) {
+        const std::string rate = ringFence ? w.RingFenceRateText(y) : w.MainRateText(y);
+        return rate.rfind(" @ ", 0) == 0 ? rate.substr(3) : rate;
+    });
+    money("Tax", kPence, tax);
+    bool anyRelief = false;
+    for (int year = 1; year <= years; ++year) anyRelief = anyRelief || present(year);
+    if (anyRelief) {
+        rp_print("@%s", kCaption, "Less: Marginal relief");
+        for (int year = 1; year <= years; ++year) {
+            if (present(year))
+                rp_print("@%ulf", column(year), relief(year), kPence);
+            else
+                rp_print("@%s", column(year), "");
+        }
+        rp_print("\n");
     }
-    rp_print("@%s\n", kCaption, line1.c_str());
-    // In the main section the first year's working is followed by an empty line when a second year follows.
-    rp_print(!ringFence && twoYears && year == 1 ? "@%s\n\n" : "@%s\n", kCaption, line2.c_str());
+    RuleUnder(twoYears ? std::initializer_list<int>{kFirst, kSecond} : std::initializer_list<int>{kSecond});
+    rp_print("\n");
+    money("", kPence, [&](int y) { return tax(y) - relief(y); });
+
+    // Each relief's working: the limits it used and the sum that gives it.
+    const int section = ringFence ? 1 : 0;
+    for (int year = 1; year <= years; ++year) {
+        if (!present(year)) continue;
+        rp_print("\n");
+        const std::string heading = "Marginal relief " + w.FinancialYearText(year) + ":";
+        rp_print("@%s\n", kCaption, heading.c_str());
+        const std::string limits = w.LimitsText(section, year);
+        // The upper limit on a line of its own, the lower under it.
+        const std::size_t split = limits.find("; ");
+        if (split != std::string::npos) {
+            PrintWrapped(limits.substr(0, split + 1), kCaption, kLimitsWidth);
+            PrintWrapped(limits.substr(split + 2), kCaption, kLimitsWidth);
+        } else if (!limits.empty()) {
+            PrintWrapped(limits, kCaption, kLimitsWidth);
+        }
+        PrintWrapped(w.WorkingText(section, year, 1), kCaption, kLimitsWidth);
+        PrintWrapped(w.WorkingText(section, year, 2), kCaption, kLimitsWidth);
+    }
 }
 
 void CQuarterlyPaymentsReport::PrintInstalments(bool ringFence) {
@@ -346,9 +375,7 @@ void CQuarterlyPaymentsReport::PrintMainSection() {
     rp_selectset(g_QipSetHeadings);
     rp_print("@%s\n\n", kCaption, "Corporation tax chargeable and payable");
     rp_selectset(g_QipSetYearTax);
-    const bool twoYears = w.HasSecondFinancialYear();
-    PrintYearTax(1, false, twoYears);
-    if (twoYears) PrintYearTax(2, false, true);
+    PrintYearsTax(false);
 
     rp_selectset(g_QipSetBody);
     RuleUnder({kFirst, kSecond});
@@ -420,9 +447,7 @@ void CQuarterlyPaymentsReport::PrintRingFenceSection() {
     rp_selectset(g_QipSetHeadings);
     rp_print("@%s\n\n", kCaption, "Ring fence tax chargeable and payable");
     rp_selectset(g_QipSetYearTax);
-    const bool twoYears = w.HasSecondFinancialYear();
-    PrintYearTax(1, true, twoYears);
-    if (twoYears) PrintYearTax(2, true, true);
+    PrintYearsTax(true);
 
     rp_selectset(g_QipSetBody);
     RuleUnder({kFirst, kSecond});

@@ -31,7 +31,7 @@ private:
     void PrintRingFenceSection();
     void PrintFrankedInvestmentIncome(bool ringFence);
     void PrintAssociatedCompanies();
-    void PrintYearTax(int year, bool ringFence, bool twoYears);
+    void PrintYearsTax(bool ringFence);
     void PrintInstalments(bool ringFence);
     void PrintColumnHeadings();
     // The company's size for the CTAP, the thresholds and how they were worked, the reason and, with no

@@ -211,7 +211,9 @@ InstalmentPlan PlanQuarterlyInstalments(const InstalmentCompany& c) {
     if (plan.very_large_threshold > 0 && c.profits > plan.very_large_threshold) {
         plan.size = CompanySize::VeryLarge;
         plan.reason = "Profits of " + Pounds(c.profits) + " are above the very large company threshold of " +
-                      Pounds(plan.very_large_threshold) + ".";
+                      Pounds(plan.very_large_threshold) +
+                      ": the tax is due in quarterly instalments from the third month of the CTAP, whether or not "
+                      "the company was large in the previous twelve months.";
     } else if (!c.large_before && !(c.profits > plan.first_time_limit)) {
         plan.first_time = true;
         plan.reason = "Large for the first time in twelve months with profits of " + Pounds(c.profits) +
@@ -220,7 +222,13 @@ InstalmentPlan PlanQuarterlyInstalments(const InstalmentCompany& c) {
     } else {
         plan.size = CompanySize::Large;
         plan.reason = "Profits of " + Pounds(c.profits) + " are above the large company threshold of " +
-                      Pounds(plan.large_threshold) + ".";
+                      Pounds(plan.large_threshold) +
+                      (c.large_before
+                           ? ", and the company was large in the previous twelve months too: the tax is due in "
+                             "quarterly instalments."
+                           : ", and above " + Pounds(plan.first_time_limit) +
+                                 ", so the company pays by quarterly instalments though it is large for the first "
+                                 "time.");
     }
     if (plan.months <= 0) return plan;
     const std::vector<std::int32_t> dates = plan.size == CompanySize::VeryLarge ? VeryLargeDates(c.start, c.end)

@@ -68,12 +68,13 @@ TEST_F(InstalmentWorkingsTest, MarginalReliefWorkingsAndTotals) {
     EXPECT_DOUBLE_EQ(w.CurrentProfits(), 200000);
     EXPECT_DOUBLE_EQ(w.MainShare(), 1.0);
     EXPECT_DOUBLE_EQ(w.RingFenceShare(), 0.0);
-    // L = 1 x 250,000 x 1 / (1 + 1); A = P + F; B = P.
-    EXPECT_EQ(w.WorkingText(0, 1, 1), "(125000 - 210000) x");
-    EXPECT_EQ(w.WorkingText(0, 1, 2), "200000 / 210000 x 3/200");
+    // L = 1 x 250,000 x 1 / (1 + 1); A = P + F; B = P, the year's profits to the penny; then the year's relief.
+    EXPECT_EQ(w.WorkingText(0, 1, 1), "(125,000.00 - 210,000.40) x 200,000.40 / 210,000.40 x 3/200");
+    EXPECT_EQ(w.WorkingText(0, 1, 2), "= 750.00");
+    EXPECT_EQ(w.LimitsText(0, 1), "Upper limit 250,000 / 2 companies = 125,000.00; lower limit 0 / 2 companies = 0.00");
     // No ring fence profits: its limit is 0.
-    EXPECT_EQ(w.WorkingText(1, 1, 1), "(0 - 10000) x");
-    EXPECT_EQ(w.WorkingText(1, 1, 2), "0 / 10000 x 11/400");
+    EXPECT_EQ(w.WorkingText(1, 1, 1), "(0.00 - 10,000.00) x 0.00 / 10,000.00 x 11/400");
+    EXPECT_EQ(w.WorkingText(1, 1, 2), "= 0.00");
     EXPECT_DOUBLE_EQ(w.MainProfitWhole(1), 200000);
     EXPECT_DOUBLE_EQ(w.AugmentedMainProfits(1), 210000);
     EXPECT_DOUBLE_EQ(w.MainCorporationTax(), 49250);
@@ -119,7 +120,7 @@ TEST_F(InstalmentWorkingsTest, NoProfitsGiveZeroSharesAndZeroLimits) {
         for (int year = 1; year <= 2; ++year) {
             SCOPED_TRACE(section * 10 + year);
             const std::string text = w.WorkingText(section, year, 1);
-            EXPECT_EQ(text.rfind("(0 - ", 0), 0u) << text;
+            EXPECT_EQ(text.rfind("(0.00 - ", 0), 0u) << text;
             EXPECT_EQ(text.find("nan"), std::string::npos);
             EXPECT_EQ(text.find("inf"), std::string::npos);
         }
@@ -202,7 +203,7 @@ TEST_F(QuarterlyPaymentsReportTest, TwoInstalmentsAndOneFinancialYear) {
     EXPECT_NE(text.find("24,625.00"), std::string::npos) << text;
     EXPECT_EQ(Count(text, "Apportioned days"), 0);
     EXPECT_NE(text.find("Corporation tax chargeable and payable"), std::string::npos);
-    EXPECT_NE(text.find("(250000 - 200000) x"), std::string::npos) << text;  // relief present: its working
+    EXPECT_NE(text.find("(250,000.00 - 200,000.40) x"), std::string::npos) << text;  // relief present: its working
     EXPECT_NE(text.find("49,250.00"), std::string::npos);                    // tax less relief
     EXPECT_EQ(text.find('\f'), std::string::npos);                          // no ring fence page
     EXPECT_FALSE(rp_writtenfiles().empty());
@@ -227,7 +228,7 @@ TEST_F(QuarterlyPaymentsReportTest, RingFencePageOnlyForAFirstYearProfit) {
         EXPECT_EQ(text.find('\f') != std::string::npos, c.page);
         EXPECT_EQ(text.find("Ring fence tax chargeable and payable") != std::string::npos, c.page);
         EXPECT_EQ(text.find("Quarterly instalment payments on Ring fence Tax") != std::string::npos, c.page);
-        EXPECT_EQ(Count(text, "Apportioned days"), c.page ? 4 : 2);  // two years: a line per year and section
+        EXPECT_EQ(Count(text, "Apportioned days"), c.page ? 2 : 1);  // two years side by side: a line per section
     }
 }
 
