@@ -189,4 +189,63 @@ TEST_F(CreativeCreditRunTest, TheLossSetAgainstOtherProfitsCannotAlsoBeSurrender
     EXPECT_DOUBLE_EQ(year["trading_losses_cf"].get<double>(), 248800.0);
 }
 
+// The practice file's `creative_credits` of a CTAP: the relief's additional deduction and the credit claimed on the
+// loss surrendered for it. SMALL04's 2021 with the film figures above computes as keyed; a credit above its rate of
+// the deduction is refused as the file is read, naming the most, and so is one above its rate of the loss, once the
+// import has computed the CTAP (ACME01: 25% of 348,800 = 87,200), the data folder left as it was.
+TEST_F(CreativeCreditRunTest, APracticeFileClaimsTheCreditWithinTheLoss) {
+    nlohmann::json demo = nlohmann::json::parse(Slurp(Demo()));
+    const auto Client = [&demo](const std::string& id, const nlohmann::json& credits) {
+        nlohmann::json file = demo;
+        file["clients"] = nlohmann::json::array();
+        for (const nlohmann::json& c : demo["clients"])
+            if (c["id"] == id) file["clients"].push_back(c);
+        file["clients"][0]["periods"][0]["ctaps"][0]["creative_credits"] = credits;
+        return file.dump();
+    };
+    const Result imported = Ctax("import " + Q(dir_) + " " +
+                                 Q(Write("film.json", Client("SMALL04", {{{"relief", "film"},
+                                                                           {"additional_deduction", 350000},
+                                                                           {"credit", 87500}}}))));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const nlohmann::json year = FirstCTAP("SMALL04", "2021-12-31");
+    EXPECT_DOUBLE_EQ(year["sch_d_case1"].get<double>(), -365000.0);
+    EXPECT_DOUBLE_EQ(year["creatives_tax_credit"].get<double>(), 87500.0);
+    EXPECT_DOUBLE_EQ(year["trading_losses_cf"].get<double>(), 15000.0);
+    // The screen shows what the file gave.
+    const Result shown = Keyed("SMALL04", "2021-12-31", "shown",
+                               "page 10\nexpect field 1163 = 87,500.00\npush 1169\nexpect field 4198 = 87,500.00\n"
+                               "expect field 50264 = 25%\ncancel\ncancel\nleave\n");
+    EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
+
+    // Refused as the file is read: above 20% of the deduction; a rate the relief does not take; a relief twice.
+    ExpectImportRefused("deduction",
+                        Client("SMALL04", {{{"relief", "drama"}, {"additional_deduction", 1000}, {"credit", 200.01},
+                                            {"rate", 20}}}),
+                        "$.clients[0].periods[0].ctaps[0].creative_credits[0].credit: is more than 20% of the "
+                        "additional deduction of 1000.00: at most 200.00");
+    ExpectImportRefused("rate",
+                        Client("SMALL04", {{{"relief", "theatre_main_rate"}, {"additional_deduction", 1000},
+                                            {"rate", 25}}}),
+                        "$.clients[0].periods[0].ctaps[0].creative_credits[0].rate: must be 20 for "
+                        "theatre_main_rate");
+    ExpectImportRefused("twice",
+                        Client("SMALL04", {{{"relief", "film"}, {"additional_deduction", 1000}},
+                                           {{"relief", "film"}, {"additional_deduction", 2000}}}),
+                        "$.clients[0].periods[0].ctaps[0].creative_credits[1].relief: the relief is given twice");
+
+    // Refused once computed: ACME01's loss of 350,000 less the 1,200 set against its other profits.
+    const auto before = Snapshot(dir_);
+    const Result over = Ctax("import " + Q(dir_) + " " +
+                             Q(Write("over.json", Client("ACME01", {{{"relief", "film"},
+                                                                     {"additional_deduction", 520631},
+                                                                     {"credit", 87500}}}))));
+    EXPECT_NE(over.code, 0);
+    EXPECT_NE(over.err.find("client ACME01, the period ending 2024-03-31, CTAP 1: the film credit of 87500.00 is "
+                            "more than 25% of the loss it may surrender (348800.00): at most 87200.00"),
+              std::string::npos)
+        << over.err;
+    EXPECT_TRUE(Snapshot(dir_) == before) << "the data folder changed";
+}
+
 }  // namespace

@@ -588,11 +588,8 @@ double CResearchAndDevelopmentUI::CreativeCreditLossAvailable(double tradeLoss, 
     // reliefs' surrender as stored; the screen's rows stand in for it.
     double loss = tradeLoss;
     const ctap_datastruct* result = GetCTAPDataForCTAP(Code());
-    if (result != nullptr && ReturnRecord() != nullptr) {
-        const double company = LossSurrenderableForPayableCredit(result, ReturnRecord()) +
-                                result->second_credit_loss_surrendered - result->rd_credit_loss_surrendered;
-        loss = std::min(loss, company);
-    }
+    if (result != nullptr && ReturnRecord() != nullptr)
+        loss = std::min(loss, LossSurrenderableForCreativeCredits(result, ReturnRecord()));
     for (const Row& r : rows_) {
         if (r.category == category) continue;
         const double rate = RateOfKey(r.rate->get());
