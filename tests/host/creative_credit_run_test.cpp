@@ -122,6 +122,8 @@ TEST_F(CreativeCreditRunTest, AFilmCompanysLossIsSurrenderedForTheCreditAndNotCa
     const std::string printed = Report("SMALL04", "2021-12-31", 10, "SMALL04-CT600-CTAP1-2021-12-31.pdf");
     for (const char* box : {"540", "545", "570", "605"})
         EXPECT_NE(BoxLine(printed, box).find("87,500.00"), std::string::npos) << BoxLine(printed, box);
+    // Box 665, the film's additional deduction, as the return's CreativeEnhancedExpenditure.
+    EXPECT_NE(BoxLine(printed, "665").find("350,000"), std::string::npos) << BoxLine(printed, "665");
     // The printed computation (row 14) and the tagged one (row 0): the credit and the loss given up for it.
     const std::string computation = Report("SMALL04", "2021-12-31", 14, "SMALL04-Computation-CTAP1-2021-12-31.pdf");
     EXPECT_NE(computation.find("(87,500.00)"), std::string::npos) << computation;
