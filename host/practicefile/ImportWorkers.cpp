@@ -104,6 +104,14 @@ namespace host {
 using namespace practicefile;
 
 bool CheckImportedCreativeCredits(const Practice& practice, std::string* error) {
+    const auto claims = [](const PeriodSpec& p) {
+        return std::any_of(p.ctaps.begin(), p.ctaps.end(),
+                           [](const CtapFiguresSpec& f) { return !f.creative_credits.empty(); });
+    };
+    if (std::none_of(practice.clients.begin(), practice.clients.end(), [&claims](const ClientSpec& c) {
+            return std::any_of(c.periods.begin(), c.periods.end(), claims);
+        }))
+        return true;
     struct Phases {
         ~Phases() { kq::EndFolderPhases(); }
     } phases;
@@ -112,9 +120,7 @@ bool CheckImportedCreativeCredits(const Practice& practice, std::string* error) 
     for (const ClientSpec& c : practice.clients) {
         for (std::size_t k = 0; k < c.periods.size() && ok; ++k) {
             const PeriodSpec& p = c.periods[k];
-            if (std::none_of(p.ctaps.begin(), p.ctaps.end(),
-                             [](const CtapFiguresSpec& f) { return !f.creative_credits.empty(); }))
-                continue;
+            if (!claims(p)) continue;
             kq::BeginFolderPhase();
             ClientSummary found;
             if (!FindClient(c.id, &found)) {
