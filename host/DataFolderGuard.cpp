@@ -864,6 +864,7 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
         ok = practicefile::WritePlannedPractice(practice, plan, jobs, error);
         // What is computed, printed and filed after the import carries the allowances of its register.
         ok = ok && WorkOutImportedPools(practice, jobs, error);
+        ok = ok && CheckImportedCreativeCredits(practice, error);
         // Every record file closes, its log copied into it, before the import counts as done.
         recordstore::CloseAllFiles();
     }

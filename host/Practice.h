@@ -34,6 +34,21 @@ struct PostingSpec {
     std::int32_t expense_type = 0;  // the expense type chosen for the adjustment (its tag), 0 none
 };
 
+// The creative industry reliefs a practice file names, in the order of the tax reconciliation's creative sectors
+// (television, which has no credit of its own, left out).
+inline constexpr int kCreativeReliefCount = 11;
+inline constexpr const char* kCreativeReliefNames[kCreativeReliefCount] = {
+    "film",       "drama",        "documentary",       "animation",       "childrens_programming", "video_games",
+    "theatre_touring", "theatre_main_rate", "orchestra", "museums_touring", "museums_main_rate"};
+// The one rate a relief's credit takes (0: 20 or 25 percent, the screen reliefs).
+inline int CreativeReliefFixedRate(int relief) {
+    switch (relief) {
+        case 6: case 8: case 9: return 25;  // theatre touring, orchestra, museums touring
+        case 7: case 10: return 20;         // theatre main rate, museums main rate
+        default: return 0;
+    }
+}
+
 // Figures of one CTAP that neighbouring modules keep (chargeable gains, non-corporate distributions, buildings
 // allowances). Amounts are 0 or more.
 struct CtapFiguresSpec {
@@ -60,6 +75,15 @@ struct CtapFiguresSpec {
     // losses (CTA 2010 s.45A) and non-trading loan-relationship deficits (CTA 2009 s.463G); 0 for none.
     double trading_losses_claimed_against_total_profits = 0;
     double loan_relationship_deficits_claimed_against_total_profits = 0;
+    // The creative industry reliefs of the CTAP (CTA 2009 Parts 15 to 15E): each relief's additional deduction and
+    // the payable credit claimed on the loss surrendered for it, at its rate (20 or 25 percent).
+    struct CreativeCredit {
+        int relief = 0;  // index into kCreativeReliefNames
+        double additional_deduction = 0;
+        double credit = 0;
+        double rate = 25;
+    };
+    std::vector<CreativeCredit> creative_credits;
     // The return's answers of the CTAP: its declaration and its Summary page, when given.
     bool has_declaration = false;
     CTAPDeclarationAnswers declaration;
@@ -276,6 +300,10 @@ bool IsDataFolder(const std::string& folder);
 // With `jobs` above 1 the clients are shared out among that many processes forked from this one (each a run of
 // consecutive clients); what they write to stderr comes out in the clients' order all the same.
 [[nodiscard]] bool WorkOutImportedPools(const Practice& practice, int jobs, std::string* error);
+// After an import: every CTAP that claims creative industry credits is computed, and a credit above its rate of the
+// loss its relief may surrender (the CTAP's loss left after its other reliefs, less what the other creative reliefs
+// take, never more than the relief's additional deduction) refuses the import, naming the most.
+[[nodiscard]] bool CheckImportedCreativeCredits(const Practice& practice, std::string* error);
 
 // Clients of the data folder, in visible-id order.
 struct ClientSummary {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "btba/btba010.h"
+#include "busobjects/CapitalAllowances.h"
+#include "busobjects/Reconciliation.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "ctax/lossclaims.h"
 #include "ctax/notes.h"
@@ -11,6 +13,41 @@
 #include "taxdata/CTAPEnumerationSupport.h"
 
 namespace host::practicefile {
+
+namespace {
+
+// Each relief's additional deduction (the trade's adjustment and the return's figure alike) goes to the CTAP's
+// enhanced expenditure; its credit and rate to the tax reconciliation, with the loss surrendered for the credits (the
+// tax adjustment: each credit grossed up by its rate), which is then not carried forward.
+[[nodiscard]] bool WriteCreativeCredits(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo,
+                                        const std::vector<CtapFiguresSpec::CreativeCredit>& credits) {
+    static constexpr EnhancedSector kSectors[kCreativeReliefCount] = {
+        EnhancedSector::Films,           EnhancedSector::Drama,     EnhancedSector::Documentary,
+        EnhancedSector::Animation,       EnhancedSector::ChildrensProgramming, EnhancedSector::VideoGames,
+        EnhancedSector::TheatreTourProd, EnhancedSector::TheatreMainRate,      EnhancedSector::Orchestra,
+        EnhancedSector::TouringMuseum,   EnhancedSector::PermanentMuseum};
+    static constexpr CreativeSector kCreditSectors[kCreativeReliefCount] = {
+        CreativeSector::Film,            CreativeSector::Drama,     CreativeSector::Documentary,
+        CreativeSector::Animation,       CreativeSector::ChildrensProgramming, CreativeSector::VideoGames,
+        CreativeSector::TheatreTourProd, CreativeSector::TheatreMainRate,      CreativeSector::Orchestra,
+        CreativeSector::TouringMuseum,   CreativeSector::PermanentMuseum};
+    const counted_ptr<CCapitalAllowances> allowances = busobjects::GetCapitalAllowances(ref, periodId, ctapNo, 0);
+    static_cast<void>(allowances->EnsurePopulated(true));  // a CTAP without figures holds zeros
+    const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(ref, periodId, ctapNo, 0, 0, 0);
+    static_cast<void>(reconciliation->EnsurePopulated(true));
+    double surrendered = 0;
+    for (const CtapFiguresSpec::CreativeCredit& c : credits) {
+        allowances->SetEnhancedExpenditureAdjDI(kSectors[c.relief], c.additional_deduction);
+        allowances->SetEnhancedExpenditureCT600(kSectors[c.relief], c.additional_deduction);
+        reconciliation->SetTaxCredit(kCreditSectors[c.relief], c.credit);
+        reconciliation->SetPayableCreditRate(kCreditSectors[c.relief], c.rate);
+        surrendered += c.credit * 100.0 / c.rate;
+    }
+    reconciliation->SetTaxAdjustment(surrendered);
+    return allowances->EnsurePersisted() && reconciliation->EnsurePersisted();
+}
+
+}  // namespace
 
 [[nodiscard]] bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo,
                                     const CtapFiguresSpec& f) {
@@ -49,6 +86,7 @@ namespace host::practicefile {
     for (const auto& [trade, figures] : f.trade_buildings)
         ok = ok && btba010_store_trade_figures(ref.client_no, periodId, ctapNo, trade, figures);
     if (ok && !f.structures.empty()) ok = btba010_store_structures(ref.client_no, periodId, ctapNo, f.structures);
+    if (ok && !f.creative_credits.empty()) ok = WriteCreativeCredits(ref, periodId, ctapNo, f.creative_credits);
     return ok;
 }
 

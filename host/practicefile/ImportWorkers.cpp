@@ -1,6 +1,7 @@
 #include "practicefile/ImportWorkers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -11,6 +12,7 @@
 #include "ctax/compute.h"
 #include "ctax/session.h"
 #include "helpers/kqhelpers.h"
+#include "practicefile/FieldChecks.h"
 #include "practicefile/PostingFiles.h"
 #include "practicefile/RecordFiles.h"
 #include "practicefile/Writers.h"
@@ -100,6 +102,76 @@ bool WorkOutImportedPools(const ClientSpec& c, std::uint32_t number, std::string
 namespace host {
 
 using namespace practicefile;
+
+bool CheckImportedCreativeCredits(const Practice& practice, std::string* error) {
+    const auto claims = [](const PeriodSpec& p) {
+        return std::any_of(p.ctaps.begin(), p.ctaps.end(),
+                           [](const CtapFiguresSpec& f) { return !f.creative_credits.empty(); });
+    };
+    if (std::none_of(practice.clients.begin(), practice.clients.end(), [&claims](const ClientSpec& c) {
+            return std::any_of(c.periods.begin(), c.periods.end(), claims);
+        }))
+        return true;
+    struct Phases {
+        ~Phases() { kq::EndFolderPhases(); }
+    } phases;
+    const TBCTRL kept = *GetToolBar();
+    bool ok = true;
+    for (const ClientSpec& c : practice.clients) {
+        for (std::size_t k = 0; k < c.periods.size() && ok; ++k) {
+            const PeriodSpec& p = c.periods[k];
+            if (!claims(p)) continue;
+            kq::BeginFolderPhase();
+            ClientSummary found;
+            if (!FindClient(c.id, &found)) {
+                *error = "client " + c.id + " is not in the data folder after its import";
+                ok = false;
+                break;
+            }
+            TBCTRL* toolbar = GetToolBar();
+            std::memset(toolbar, 0, sizeof *toolbar);
+            strncpy2(toolbar->visible_id, c.id.c_str(), sizeof toolbar->visible_id);
+            strncpy2(toolbar->chart_code, c.chart.c_str(), sizeof toolbar->chart_code);
+            toolbar->business_no = found.client_no;
+            toolbar->liable_for_ct = 1;
+            toolbar->posting_entry = static_cast<std::uint32_t>(k + 1);
+            const ctax::ComputeRun run = ctax::ComputeClientPeriod(found.client_no, p.end);
+            for (std::size_t n = 0; n < p.ctaps.size() && ok; ++n) {
+                const std::vector<CtapFiguresSpec::CreativeCredit>& credits = p.ctaps[n].creative_credits;
+                if (credits.empty()) continue;
+                const std::string where = "client " + c.id + ", the period ending " + IsoDate(p.end) + ", CTAP " +
+                                          std::to_string(n + 1) + ": ";
+                const bool computed = run.loaded && n < run.ctaps.size() && run.ctaps[n].computed;
+                if (!computed) {
+                    *error = where + "the CTAP could not be computed to check its creative credits";
+                    ok = false;
+                    break;
+                }
+                const double loss = ctax::CreativeCreditLossAvailable(static_cast<int>(n + 1));
+                for (const CtapFiguresSpec::CreativeCredit& credit : credits) {
+                    // What the other reliefs surrender is not this one's to surrender.
+                    double left = loss;
+                    for (const CtapFiguresSpec::CreativeCredit& other : credits)
+                        if (&other != &credit) left -= other.credit * 100.0 / other.rate;
+                    const double base = std::max(0.0, std::min(left, credit.additional_deduction));
+                    const double most = std::floor(credit.rate * base + 0.0000001) / 100.0;
+                    if (credit.credit > most + 0.000001) {
+                        *error = where + "the " + kCreativeReliefNames[credit.relief] + " credit of " +
+                                 AmountText(credit.credit) + " is more than " + std::to_string(static_cast<int>(credit.rate)) +
+                                 "% of the loss it may surrender (" + AmountText(base) + "): at most " +
+                                 AmountText(most);
+                        ok = false;
+                        break;
+                    }
+                }
+            }
+            ctax::EndSession();
+        }
+        if (!ok) break;
+    }
+    *GetToolBar() = kept;
+    return ok;
+}
 
 bool WorkOutImportedPools(const Practice& practice, int jobs, std::string* error) {
     std::vector<const ClientSpec*> clients;

@@ -74,6 +74,50 @@ bool ReadSummaryAnswers(Check& c, const json& j, const std::string& path, CtapFi
     return true;
 }
 
+// The creative industry reliefs of a CTAP: each relief once, its additional deduction, and a credit no more than its
+// rate of the deduction (the loss surrendered for it is never more than the deduction).
+bool ReadCreativeCredits(Check& c, const json& list, const std::string& path, CtapFiguresSpec* out) {
+    if (!list.is_array()) return c.Fail(path, "must be a list");
+    for (size_t k = 0; k < list.size(); ++k) {
+        const std::string ip = path + "[" + std::to_string(k) + "]";
+        const json& o = list[k];
+        if (!o.is_object()) return c.Fail(ip, "must be an object");
+        if (!OnlyFields(c, o, ip, {"relief", "additional_deduction", "credit", "rate"})) return false;
+        std::string name;
+        if (!Text(c, o, ip, "relief", &name, true, 40)) return false;
+        CtapFiguresSpec::CreativeCredit credit;
+        credit.relief = -1;
+        std::string names;
+        for (int r = 0; r < kCreativeReliefCount; ++r) {
+            if (name == kCreativeReliefNames[r]) credit.relief = r;
+            names += std::string(r == 0 ? "" : ", ") + kCreativeReliefNames[r];
+        }
+        if (credit.relief < 0) return c.Fail(ip + ".relief", "must be one of " + names);
+        for (const CtapFiguresSpec::CreativeCredit& other : out->creative_credits)
+            if (other.relief == credit.relief) return c.Fail(ip + ".relief", "the relief is given twice");
+        bool given = false;
+        if (!OptionalAmount(c, o, ip, "additional_deduction", &credit.additional_deduction, &given)) return false;
+        if (!given) return c.Fail(ip + ".additional_deduction", "is required");
+        if (!OptionalAmount(c, o, ip, "credit", &credit.credit, nullptr)) return false;
+        // Theatre (main rate) and museums (main rate) take 20%, the touring productions and orchestras 25%; the
+        // screen reliefs either.
+        const int fixed = CreativeReliefFixedRate(credit.relief);
+        long long rate = fixed != 0 ? fixed : 25;
+        if (!Integer(c, o, ip, "rate", &rate, false, 20, 25)) return false;
+        if ((rate != 20 && rate != 25) || (fixed != 0 && rate != fixed))
+            return c.Fail(ip + ".rate", fixed != 0 ? "must be " + std::to_string(fixed) + " for " + name
+                                                   : std::string("must be 20 or 25"));
+        credit.rate = static_cast<double>(rate);
+        const double most = std::round(credit.rate * credit.additional_deduction) / 100.0;
+        if (credit.credit > most + 0.000001)
+            return c.Fail(ip + ".credit", "is more than " + std::to_string(rate) +
+                                              "% of the additional deduction of " + AmountText(credit.additional_deduction) +
+                                              ": at most " + AmountText(most));
+        out->creative_credits.push_back(credit);
+    }
+    return true;
+}
+
 // One CTAP's figures of the neighbouring modules.
 bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctapEnd, CtapFiguresSpec* out) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
@@ -82,7 +126,9 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
                      "non_corporate_distributions", "buildings_allowances", "structures_and_buildings", "declaration",
                      "summary", "notes", "trade_buildings_allowances", "northern_ireland",
                      "trading_losses_claimed_against_total_profits",
-                     "loan_relationship_deficits_claimed_against_total_profits"}))
+                     "loan_relationship_deficits_claimed_against_total_profits", "creative_credits"}))
+        return false;
+    if (auto cc = j.find("creative_credits"); cc != j.end() && !ReadCreativeCredits(c, *cc, path + ".creative_credits", out))
         return false;
     if (auto tb = j.find("trade_buildings_allowances"); tb != j.end()) {
         const std::string tp = path + ".trade_buildings_allowances";

@@ -91,6 +91,10 @@ double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const C
 // have is against the CTAP's profits other than the trade's. A client with several trades takes none.
 double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* returnRecord,
                                          double furtherDeduction = 0.0);
+// The loss of the CTAP its creative industry reliefs may surrender for their payable credits together (CTA 2009
+// s.1201 and its like): as above, but what they surrender themselves stays theirs, and what the R&D tax credit took
+// is gone. 0 without the records.
+double LossSurrenderableForCreativeCredits(const ctap_datastruct* result, const CT600Struct* returnRecord);
 // The overridden utilisations of the deductions page.
 double SumOfOverriddenUtilisations(const CT600Struct* returnRecord);
 // For a client with several trades: the surrendered-to-group amount of every trade of the CTAP set to 0. False when

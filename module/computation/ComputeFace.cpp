@@ -11,6 +11,8 @@
 #include "records/client/MultipleTradesHelper.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CompDriver.h"
+#include "computation/ComputationSteps.h"
+#include "records/client/CTAPAccessors.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/capital_allowances/AssetPoolsCalculation.h"
 #include "ctax/compute.h"
@@ -149,3 +151,12 @@ bool WorkOutLoadedPools(std::vector<std::string>* reasons) {
 }
 
 }  // namespace ctax
+
+double ctax::CreativeCreditLossAvailable(int ctapNo) {
+    const std::int32_t code =
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const CT600Struct* record = GetCT600StructForCTAP(code);
+    if (result == nullptr || record == nullptr || result->computed == 0) return 0.0;
+    return LossSurrenderableForCreativeCredits(result, record);
+}

@@ -267,9 +267,12 @@ double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const C
     return NotBelowZero(left - result->rd_credit_loss_surrendered - LossSurrenderedForOtherCredits(*result, *r));
 }
 
-double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* r,
-                                         double furtherDeduction) {
-    if (result == nullptr || r == nullptr) return 0.0;
+namespace {
+
+// The CTAP's own loss less the relief it has, or could have, otherwise; the creative reliefs' surrender counted
+// among the other credits' only with `withCreative`.
+double LossLeftAfterOtherReliefs(const ctap_datastruct* result, const CT600Struct* r, double furtherDeduction,
+                                 bool withCreative) {
     double available = NotBelowZero(ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(
         ReliefCalculations::TRADING_LOSSES, GetCTAPCodeOfCTAPData(result)));
     double own = OwnLossOf(result);
@@ -286,8 +289,22 @@ double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT
     const double relieved = (couldBeSet > setAgainstProfits ? couldBeSet : setAgainstProfits) +
                             OwnLossCarriedBack(*result) +
                             NotBelowZero(r->trading_losses.record.surrendered_group_relief) +
-                            LossSurrenderedForOtherCredits(*result, *r);
-    return NotBelowZero(own - relieved);
+                            LossSurrenderedForOtherCredits(*result, *r) -
+                            (withCreative ? 0.0 : result->second_credit_loss_surrendered);
+    return own - relieved;
+}
+
+}  // namespace
+
+double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* r,
+                                         double furtherDeduction) {
+    if (result == nullptr || r == nullptr) return 0.0;
+    return NotBelowZero(LossLeftAfterOtherReliefs(result, r, furtherDeduction, true));
+}
+
+double LossSurrenderableForCreativeCredits(const ctap_datastruct* result, const CT600Struct* r) {
+    if (result == nullptr || r == nullptr) return 0.0;
+    return NotBelowZero(LossLeftAfterOtherReliefs(result, r, 0.0, false) - result->rd_credit_loss_surrendered);
 }
 
 double SumOfOverriddenUtilisations(const CT600Struct* r) {

@@ -56,4 +56,8 @@ struct ComputeRun {
 // False with the reasons when the pools could not be worked out or a CTAP was not computed.
 [[nodiscard]] bool WorkOutLoadedPools(std::vector<std::string>* reasons);
 
+// The trading loss of CTAP `ctapNo` (from 1) of the loaded period that its creative industry reliefs may surrender
+// for their credits, together: the trade's loss less what is, or could be, set against the CTAP's other profits,
+// carried back, given as group relief or surrendered for the other credits. 0 for a CTAP not computed.
+[[nodiscard]] double CreativeCreditLossAvailable(int ctapNo);
 }  // namespace ctax

@@ -63,6 +63,7 @@ constexpr SectionBox kResearchBoxes[] = {
     {3116, "150% amount", false},
     {60660, "R&D enhanced expenditure", false},
     {60659, "R&D expenditure qualifying for SME relief", false},
+    {60665, "Creatives additional deduction", false},
 };
 constexpr SectionBox kChargesBoxes[] = {
     {9124, "Annual investment allowance", false},
@@ -258,7 +259,8 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
     Tick(e.CompanySize == kSizeLarge && end > CDatesDEvu::CutoffDate() && !films, boxes, 2, fillMode, p, 30131);
     // Box 660, the R&D enhanced expenditure, printed as the return states it.
     WriteMoneyBoxById(e.RAndD, boxes, 7, fillMode, p, 30132, false);
-    if (fillMode == 2) WriteMoneyBoxById(creativeTotal, nullptr, 0, fillMode, p, 30149, false);
+    // Box 665, the creative reliefs' additional deductions, printed as the return states them.
+    WriteMoneyBoxById(creativeTotal, boxes, 9, fillMode, p, 30149, false);
     WriteMoneyBoxById(e.RAndDAndFilmsTotal, boxes, 3, fillMode, p, 30150, false);
     WriteMoneyBoxById(e.SubconResearchExpenditure, boxes, 4, fillMode, p, 30133, false);
     WriteMoneyBoxById(e.VaccineResearch, boxes, 5, fillMode, p, 30134, false);

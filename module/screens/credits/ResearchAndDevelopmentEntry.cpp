@@ -63,14 +63,19 @@ ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromSection(Research
 
 ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromReconciliation(
     const counted_ptr<CReconciliation>& workingCopy, const counted_ptr<CAboveTheLine>& aboveTheLine,
-    ResearchAndDevelopmentContext context) {
+    ResearchAndDevelopmentContext context, bool creativeCredits) {
     ResearchAndDevelopmentEntry entry = EntryOf(context);
     entry.aboveTheLine = aboveTheLine;
     entry.reconciliation = workingCopy;
     entry.capitalAllowances =
         busobjects::GetCapitalAllowances(context.client, context.periodId, int(context.ctap), 0);
     if (entry.aboveTheLine == nullptr || entry.reconciliation == nullptr) return {};
-    return OpenResearchAndDevelopmentEntry(entry);
+    if (!creativeCredits) return OpenResearchAndDevelopmentEntry(entry);
+    // The overview keeps no creative credits: they are keyed on the module's own form, which for a CTAP from 1
+    // April 2019 shows them alone.
+    ResearchAndDevelopmentEntryResult result;
+    result.accepted = OpenResearchAndDevelopmentForm(entry);
+    return result;
 }
 
 ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentEntry(ResearchAndDevelopmentEntry& entry) {

@@ -25,9 +25,11 @@ ResearchAndDevelopmentContext GetResearchAndDevelopmentContext();
 // screen's reconciliation is stored; a store refused (reported) answers not accepted.
 ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromSection(ResearchAndDevelopmentContext context);
 // From the tax reconciliation form: on the caller's working copy of its reconciliation, which the caller stores.
+// With `creativeCredits` (the creative credit's row) the module's own form opens whatever the CTAP's dates, since
+// the overview keeps no creative credit.
 ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromReconciliation(
     const counted_ptr<CReconciliation>& workingCopy, const counted_ptr<CAboveTheLine>& aboveTheLine,
-    ResearchAndDevelopmentContext context);
+    ResearchAndDevelopmentContext context, bool creativeCredits = false);
 ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentEntry(ResearchAndDevelopmentEntry& entry);
 bool OpenResearchAndDevelopmentForm(ResearchAndDevelopmentEntry& entry);
 // The overview: true when it was confirmed and its figures were stored (a refusal is reported).

@@ -437,6 +437,11 @@ void CResearchAndDevelopmentUI::LoadValues(CReconciliation* rec) {
 
 void CResearchAndDevelopmentUI::StoreValues(CReconciliation* r) {
     if (r == nullptr) return;  // a trade without a working copy: nothing to store into
+    // From 1 April 2019 the R&D group is hidden: the R&D credits are the overview's and stay as it stored them.
+    if (periodStart_ >= taxdata::DayNumber(2019, 4, 1)) {
+        StoreCreativeValues(r);
+        return;
+    }
     if (split_ == 0) {
         r->SetRAndDAndVaccTaxCredit(creditAfter_.get());
         r->SetRAndDAndVaccTaxCreditPostLegislation(0);
@@ -454,6 +459,10 @@ void CResearchAndDevelopmentUI::StoreValues(CReconciliation* r) {
     r->SetSurrTaxLoss(RAndDTaxCreditLossSurrendered(
         r->GetRAndDAndVaccTaxCredit() + r->GetRAndDAndVaccTaxCreditPostLegislation(), static_cast<std::int32_t>(start),
         static_cast<std::int32_t>(end)));
+    StoreCreativeValues(r);
+}
+
+void CResearchAndDevelopmentUI::StoreCreativeValues(CReconciliation* r) {
     double credits[std::size(kRows)];
     double rates[std::size(kRows)];
     std::size_t i = 0;
@@ -572,6 +581,23 @@ double CResearchAndDevelopmentUI::GetTradingLoss() const {
     return record != nullptr ? record->losses.TradingLossesCaseIArising : 0.0;
 }
 
+double CResearchAndDevelopmentUI::CreativeCreditLossAvailable(double tradeLoss, CreativeCategory category) const {
+    // The loss a relief's credit may be claimed on is the trade's loss less what the loss is, or could be, relieved
+    // by otherwise: set against the period's other profits, carried back, given as group relief, or surrendered for
+    // the R&D tax credit and for the other creative reliefs. The CTAP's figures as last worked out hold the creative
+    // reliefs' surrender as stored; the screen's rows stand in for it.
+    double loss = tradeLoss;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(Code());
+    if (result != nullptr && ReturnRecord() != nullptr)
+        loss = std::min(loss, LossSurrenderableForCreativeCredits(result, ReturnRecord()));
+    for (const Row& r : rows_) {
+        if (r.category == category) continue;
+        const double rate = RateOfKey(r.rate->get());
+        if (rate > 0) loss -= r.amount->get() * 100.0 / rate;
+    }
+    return loss > 0 ? loss : 0.0;
+}
+
 double CResearchAndDevelopmentUI::GetEnhancedExpenditure(CreativeCategory category) const {
     if (client_ == nullptr) return 0.0;
     const counted_ptr<CCapitalAllowances> a = busobjects::GetCapitalAllowances(
@@ -664,8 +690,8 @@ long CResearchAndDevelopmentUI::field_exit(long field, unsigned long*, int exitC
             allowances_->GetLegislationYear(totalReconciliation_->GetCTAPStart(), totalReconciliation_->GetCTAPEnd());
         if (year == 38 || year == 34) result = CheckResearchAndDevelopmentCredit(field);
     } else if (Row* row = RowOfAmount(field)) {
-        result = CheckCreativeCredit(field, RateOfKey(row->rate->get()), GetEnhancedExpenditure(row->category), loss,
-                                     row->category);
+        result = CheckCreativeCredit(field, RateOfKey(row->rate->get()), GetEnhancedExpenditure(row->category),
+                                     CreativeCreditLossAvailable(loss, row->category), row->category);
     }
     if (result == 0 && field != kTradePicker) {
         StoreIntoCurrent();

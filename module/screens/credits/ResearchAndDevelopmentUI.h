@@ -48,6 +48,8 @@ public:
     long CheckResearchAndDevelopmentCredit(long field);
     long CheckCreativeCredit(long field, double rate, double expenditure, double loss, CreativeCategory category);
     double GetTradingLoss() const;
+    // The part of `tradeLoss` the relief of `category` may still surrender for its credit.
+    double CreativeCreditLossAvailable(double tradeLoss, CreativeCategory category) const;
     double GetEnhancedExpenditure(CreativeCategory category) const;
     double GetResearchAndDevelopmentCreditRate(long field);
     double GetEnteredCreditBeforeSplit() const;
@@ -71,6 +73,8 @@ private:
     void LoadCurrentValues();
     void LoadValues(CReconciliation* reconciliation);
     void StoreValues(CReconciliation* reconciliation);
+    // The eleven creative credits, their payable credit rates and the loss surrendered for them (the tax adjustment).
+    void StoreCreativeValues(CReconciliation* reconciliation);
     void StoreIntoCurrent();
     void SetSplitCaptions();
     void SetTitle();

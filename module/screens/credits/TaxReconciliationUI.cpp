@@ -119,7 +119,8 @@ public:
         const counted_ptr<CReconciliation> copy = reconciliation_->Clone();
         const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client_, period_, int(ctap_), 0);
         const ResearchAndDevelopmentEntryResult result =
-            OpenResearchAndDevelopmentFromReconciliation(copy, atl, MakeResearchAndDevelopmentContext(ctap_));
+            OpenResearchAndDevelopmentFromReconciliation(copy, atl, MakeResearchAndDevelopmentContext(ctap_),
+                                                         field == kTRCreativeEdit540);
         if (!result.accepted) return 0;
         reconciliation_->Copy(*copy);
         if (!reconciliation_->EnsurePersisted()) return 0;  // the refusal has been reported
