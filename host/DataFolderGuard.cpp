@@ -591,18 +591,24 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
     }
     if (!posting.empty()) {
         // The posting folder's own look (the files the import makes change it), and its place for a roll-back.
-        if (std::find(view.folders.begin(), view.folders.end(), posting) == view.folders.end())
-            list += "d " + posting.string() + "\n";
         Look look;
-        if (LookOf(base / posting, &look)) before_[posting.string()] = look;
+        if (LookOf(base / posting, &look)) {
+            before_[posting.string()] = look;
+            if (std::find(view.folders.begin(), view.folders.end(), posting) == view.folders.end())
+                list += "d " + posting.string() + "\n";
+        }
         std::set<std::string> missing;
         const auto take = [&](const fs::path& f, const struct stat& st) {
             named_.insert(f.string());
             Look l;
             if (LookOf(base / f, &l)) before_[f.string()] = l;
+            // An empty log is not copied: it goes at a roll-back as one the import made (whatever the import
+            // wrote into it would otherwise be read into the file put back).
             const std::string name = f.filename().string();
-            if (!(name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 && S_ISREG(st.st_mode) &&
-                  st.st_size == 0))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 && S_ISREG(st.st_mode) &&
+                st.st_size == 0)
+                list += "n " + f.string() + "\n";
+            else
                 copies.push_back(f);
         };
         for (const std::string& name : NamedWithLogs(posting_files_)) {
@@ -624,7 +630,8 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
                     const std::string name = e->d_name;
                     const std::string lower = LowerCase(name);
                     struct stat st;
-                    if (name != lower && missing.count(lower) != 0 && ::lstat((base / posting / name).c_str(), &st) == 0)
+                    if (name != lower && missing.count(lower) != 0 &&
+                        ::lstat((base / posting / name).c_str(), &st) == 0)
                         take(posting / name, st);
                 }
                 ::closedir(d);

@@ -663,8 +663,9 @@ int main(int argc, char** argv) {
             Mined* small = n == kOneMoreLimitBig ? keptOf(kOneMoreLimitSmall) : nullptr;
             Timed oneMore, other;
             int ignored = 0;
-            TimeOneMore(demo, root, dir, small != nullptr ? small->dir : fs::path(), std::max(repeat, kLeastOneMoreRuns),
-                        &oneMoreIds, &added, small != nullptr ? &small->added : &ignored, &oneMore, &other);
+            TimeOneMore(demo, root, dir, small != nullptr ? small->dir : fs::path(),
+                        std::max(repeat, kLeastOneMoreRuns), &oneMoreIds, &added,
+                        small != nullptr ? &small->added : &ignored, &oneMore, &other);
             if (small != nullptr) row.pairedOneMore = {small->clients, oneMore, other, small->clients + small->added};
             row.one_more_s = oneMore.wall;
             row.one_more_cpu = oneMore.cpu;

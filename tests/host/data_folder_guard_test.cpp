@@ -683,6 +683,7 @@ TEST(ImportJournalTest, TheJournalCoversTheFilesTheImportWritesAndLeavesTheRestA
         write("dvar1005.kql", "the client index");
         write("KQ.INI", "[CTAX]\nPOSTINGPATH=postings\n");
         write("postings/eltd001p.kql", "the named client's ledger");
+        write("postings/eltd001p.kql-wal", "");  // an empty log: nothing to copy, but not to be left written
         write("postings/other.kql", "another client's ledger");
         write("Documents/index.txt", "1\t1\ta.xhtml\n");
         write("Documents/000001/a.xhtml", "a document");
@@ -703,6 +704,7 @@ TEST(ImportJournalTest, TheJournalCoversTheFilesTheImportWritesAndLeavesTheRestA
         write("dvar1005.kql", "the client index, two clients");
         write("dvar1006.kql", "a record file the import made");
         write("postings/eltd001p.kql", "the named client's ledger, again");
+        write("postings/eltd001p.kql-wal", "what the import logged");
         write("postings/eltd008p.kql", "a new client's ledger");
         write("postings/eltd008p.kql-wal", "its log");
         if (c.does == Does::ChangesAnotherPostingFile) write("postings/other.kql", "written over");
@@ -729,7 +731,8 @@ TEST(ImportJournalTest, TheJournalCoversTheFilesTheImportWritesAndLeavesTheRestA
         if (undone) {
             EXPECT_EQ(Slurp(dir / "dvar1005.kql"), "the client index") << c.name;
             EXPECT_EQ(Slurp(dir / "postings/eltd001p.kql"), "the named client's ledger") << c.name;
-            for (const char* made : {"dvar1006.kql", "postings/eltd008p.kql", "postings/eltd008p.kql-wal"})
+            for (const char* made :
+                 {"dvar1006.kql", "postings/eltd008p.kql", "postings/eltd008p.kql-wal", "postings/eltd001p.kql-wal"})
                 EXPECT_FALSE(fs::exists(dir / made)) << c.name << ": " << made;
         } else {
             EXPECT_EQ(Slurp(dir / "dvar1005.kql"), "the client index, two clients") << c.name;
