@@ -1,5 +1,6 @@
 #include "DataFolderGuard.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -138,37 +139,14 @@ fs::path PostingFolderInside(const fs::path& folder, std::string posting) {
     return relative;
 }
 
-// Which files of the folder the journal keeps in place: of the posting folder (relative; empty: none) those not
-// named by the import (names in lower case, a SQLite log under its file's name), and the document store's documents.
-struct Keeping {
-    const fs::path& posting;
-    const std::set<std::string>& names;
-
-    bool InPostingFolder(const fs::path& relative) const {
-        if (posting.empty()) return false;
-        const auto [p, r] = std::mismatch(posting.begin(), posting.end(), relative.begin(), relative.end());
-        return p == posting.end() && r != relative.end();
-    }
-    // A file of the posting folder the import does not name.
-    bool PostingFileNotNamed(const fs::path& relative) const {
-        if (!InPostingFolder(relative)) return false;
-        if (relative.parent_path() != posting) return true;
-        std::string name = LowerCase(relative.filename().string());
-        for (const char* log : {"-wal", "-journal"})
-            if (const std::size_t n = std::strlen(log); name.size() > n && name.compare(name.size() - n, n, log) == 0) {
-                name.resize(name.size() - n);
-                break;
-            }
-        return names.count(name) == 0;
-    }
-    bool Kept(const fs::path& relative) const {
-        // The document store: "Documents/<number>/<file>", each document written once, beside its index.
-        const auto first = relative.begin();
-        const bool document = first != relative.end() && *first == "Documents" && std::next(first) != relative.end() &&
-                              std::next(first, 2) != relative.end();
-        return document || PostingFileNotNamed(relative);
-    }
-};
+// The posting file names of the import's scope with the logs SQLite keeps beside each: the files of the posting
+// folder the import can write or make.
+std::vector<std::string> NamedWithLogs(const std::set<std::string>& names) {
+    std::vector<std::string> all;
+    for (const std::string& name : names)
+        for (const char* log : {"", "-wal", "-journal"}) all.push_back(name + log);
+    return all;
+}
 
 // Whether a path of the folder (relative) belongs to the journal's view of the folder: record files, posting files,
 // KQ.INI and the settings file do; the journal itself, lock files (held by other processes through their inodes),
@@ -188,6 +166,36 @@ bool Journalled(const fs::path& relative) {
     return !endsWith(".log") && !endsWith("-shm") && !endsWith(".lock");
 }
 
+// The folder's own entries (not what its folders hold) that belong to the journal's view: a folder of the import's
+// size, whatever the practice's.
+bool ViewTop(const fs::path& folder, FolderView* view, std::string* error) {
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) {
+        *error = "cannot read the data folder " + folder.string() + ": " + Reason(errno);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || !Journalled(fs::path(name))) continue;
+        bool directory = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            directory = ::lstat((folder / name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        (directory ? view->folders : view->files).push_back(fs::path(name));
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+        *error = "cannot read the data folder " + folder.string() + ": " + Reason(err);
+        return false;
+    }
+    return true;
+}
+
+// The whole folder as the journal of an earlier ctax saw it (its roll-back deletes what the import made anywhere).
 bool ViewFolder(const fs::path& folder, FolderView* view, std::string* error) {
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, ec), end;
@@ -264,12 +272,22 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
     return ok;
 }
 
-// The journal's list: "d PATH" a folder there was, "f PATH" a file copied into the journal, "k PATH" a file kept in
-// place (neither deleted nor restored), each relative to the folder, then "end". A list of an earlier ctax, made
-// before files were kept in place, holds only the first two. False with the reason for a list cut short or with a
-// line this ctax does not know: such a journal is not guessed at.
-bool ReadList(const fs::path& list, std::set<fs::path>* files, std::set<fs::path>* folders, std::set<fs::path>* kept,
-              std::string* why) {
+// The journal's list. It begins "s named" (the journal covers what the import names), then "d PATH" a folder of
+// the folder's own there was (and the posting folder), "f PATH" a file copied into the journal, "n PATH" a file the
+// import may make that was not there (a roll-back deletes it), each relative to the folder, then "end". A list of an
+// earlier ctax covers the whole folder: it has no first line, "k PATH" a file kept in place (neither deleted nor
+// restored), and no "n" (a roll-back deletes every file of the folder not listed). False with the reason for a list
+// cut short or with a line this ctax does not know: such a journal is not guessed at.
+struct JournalList {
+    bool named = false;
+    std::set<fs::path> files, folders, kept, absent;
+};
+
+bool ReadList(const fs::path& list, JournalList* into_list, std::string* why) {
+    std::set<fs::path>* files = &into_list->files;
+    std::set<fs::path>* folders = &into_list->folders;
+    std::set<fs::path>* kept = &into_list->kept;
+    std::set<fs::path>* absent = &into_list->absent;
     std::ifstream in(list, std::ios::binary);
     if (!in) {
         *why = "cannot be read: " + Reason(errno != 0 ? errno : EIO);
@@ -280,9 +298,17 @@ bool ReadList(const fs::path& list, std::set<fs::path>* files, std::set<fs::path
     while (std::getline(in, line)) {
         ++number;
         if (line == "end") return true;  // a list is whole only with its end mark
+        if (number == 1 && line == "s named") {
+            into_list->named = true;
+            continue;
+        }
         std::set<fs::path>* into = nullptr;
         if (line.size() >= 3 && line[1] == ' ')
-            into = line[0] == 'd' ? folders : line[0] == 'f' ? files : line[0] == 'k' ? kept : nullptr;
+            into = line[0] == 'd'   ? folders
+                   : line[0] == 'f' ? files
+                   : line[0] == 'k' && !into_list->named ? kept
+                   : line[0] == 'n' && into_list->named  ? absent
+                                                         : nullptr;
         if (into == nullptr) {
             *why = "line " + std::to_string(number) + " is not an entry this ctax knows (" + kq::Quoted(line, 80) + ")";
             return false;
@@ -296,30 +322,51 @@ bool ReadList(const fs::path& list, std::set<fs::path>* files, std::set<fs::path
 // Puts the folder back as the journal's list and copies say.
 bool RollBackFolder(const fs::path& folder, std::string* error) {
     const fs::path journal = folder / kJournal;
-    std::set<fs::path> files, folders, kept;
+    JournalList list;
     std::string why;
-    if (!ReadList(journal / kList, &files, &folders, &kept, &why)) {
+    if (!ReadList(journal / kList, &list, &why)) {
         *error = "the import journal " + (journal / kList).string() + " " + why;
         return false;
     }
+    const std::set<fs::path>& files = list.files;
+    const std::set<fs::path>& folders = list.folders;
+    const std::set<fs::path>& kept = list.kept;
+    // The folder's own entries, or (an earlier ctax's journal) the whole folder.
     FolderView now;
-    if (!ViewFolder(folder, &now, error)) return false;
+    if (!(list.named ? ViewTop(folder, &now, error) : ViewFolder(folder, &now, error))) return false;
     std::error_code ec;
     // What the import made goes: files first, then folders, deepest first. SQLite's shared-memory index goes too
     // (no process has the files open while the folder is held exclusively).
+    const auto remove = [&](const fs::path& f) {
+        if (::unlink((folder / f).c_str()) == 0 || errno == ENOENT) return true;
+        *error = (folder / f).string() + ": delete failed: " + Reason(errno);
+        return false;
+    };
     for (const fs::path& f : now.files)
-        if (!files.count(f) && !kept.count(f) && ::unlink((folder / f).c_str()) != 0 && errno != ENOENT) {
-            *error = (folder / f).string() + ": delete failed: " + Reason(errno);
-            return false;
+        if (!files.count(f) && !kept.count(f) && !remove(f)) return false;
+    for (const fs::path& f : list.absent)
+        if (!remove(f)) return false;
+    const auto isShm = [](const std::string& name) {
+        return name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0;
+    };
+    if (list.named) {
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                if (isShm(e->d_name)) ::unlink((folder / e->d_name).c_str());
+            ::closedir(d);
         }
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path relative = it->path().lexically_relative(folder);
-        const std::string name = relative.filename().string();
-        if (relative.begin()->string().rfind(".ctax-", 0) == 0) {
-            it.disable_recursion_pending();
-            continue;
+        for (const std::set<fs::path>* named : {&list.files, &list.absent})
+            for (const fs::path& f : *named)
+                if (f.has_parent_path()) ::unlink((folder / (f.string() + "-shm")).c_str());
+    } else {
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path relative = it->path().lexically_relative(folder);
+            if (relative.begin()->string().rfind(".ctax-", 0) == 0) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (isShm(relative.filename().string())) ::unlink(it->path().c_str());
         }
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) ::unlink(it->path().c_str());
     }
     ec.clear();
     std::vector<fs::path> made;
@@ -506,13 +553,12 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
     posting_ = PostingFolderInside(base, scope.posting_folder).string();
     posting_files_.clear();
     for (const std::string& name : scope.posting_files) posting_files_.insert(LowerCase(name));
-    kept_.clear();
+    named_.clear();
     const fs::path posting(posting_);
-    const Keeping keeping{posting, posting_files_};
     std::error_code ec;
     fs::remove_all(staging, ec);
     FolderView view;
-    if (!ViewFolder(base, &view, error)) return false;
+    if (!ViewTop(base, &view, error)) return false;
     auto fail = [&](const std::string& reason) {
         *error = "cannot keep a copy of the data folder before the import: " + reason;
         fs::remove_all(staging, ec);
@@ -527,15 +573,13 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
             Look look;
             if (LookOf(base / p, &look)) before_[p.string()] = look;
         }
-    std::string list;
+    std::string list = "s named\n";
     for (const fs::path& d : view.folders) list += "d " + d.string() + "\n";
-    std::set<fs::path> made;  // the folders of the copies
+    // The files to copy: the folder's own, and the posting files the import names that are there (under their
+    // lower-case name, as the record store makes them, or another spelling of it, which the store writes in its
+    // place); those not there are listed as absent, for a roll-back to delete.
+    std::vector<fs::path> copies;
     for (const fs::path& f : view.files) {
-        if (keeping.Kept(f)) {
-            list += "k " + f.string() + "\n";
-            kept_.insert(f.string());
-            continue;
-        }
         // An empty write-ahead log holds nothing (the roll-back removes such a log anyway): not kept, and a log
         // the import leaves in its place goes at a roll-back as a file the import made.
         const std::string name = f.filename().string();
@@ -543,6 +587,61 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 &&
             ::lstat((base / f).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
             continue;
+        copies.push_back(f);
+    }
+    if (!posting.empty()) {
+        // The posting folder's own look (the files the import makes change it), and its place for a roll-back.
+        Look look;
+        if (LookOf(base / posting, &look)) {
+            before_[posting.string()] = look;
+            if (std::find(view.folders.begin(), view.folders.end(), posting) == view.folders.end())
+                list += "d " + posting.string() + "\n";
+        }
+        std::set<std::string> missing;
+        const auto take = [&](const fs::path& f, const struct stat& st) {
+            named_.insert(f.string());
+            Look l;
+            if (LookOf(base / f, &l)) before_[f.string()] = l;
+            // An empty log is not copied: it goes at a roll-back as one the import made (whatever the import
+            // wrote into it would otherwise be read into the file put back).
+            const std::string name = f.filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 && S_ISREG(st.st_mode) &&
+                st.st_size == 0)
+                list += "n " + f.string() + "\n";
+            else
+                copies.push_back(f);
+        };
+        for (const std::string& name : NamedWithLogs(posting_files_)) {
+            const fs::path f = posting / name;
+            struct stat st;
+            if (::lstat((base / f).c_str(), &st) == 0) {
+                take(f, st);
+                continue;
+            }
+            if (errno != ENOENT) return fail((base / f).string() + ": cannot be looked at: " + Reason(errno));
+            missing.insert(name);
+            named_.insert(f.string());
+            list += "n " + f.string() + "\n";
+        }
+        // Another spelling of a name not there in lower case: the folder's names read once (no file looked at).
+        if (!missing.empty()) {
+            if (DIR* d = ::opendir((base / posting).c_str())) {
+                while (const dirent* e = ::readdir(d)) {
+                    const std::string name = e->d_name;
+                    const std::string lower = LowerCase(name);
+                    struct stat st;
+                    if (name != lower && missing.count(lower) != 0 &&
+                        ::lstat((base / posting / name).c_str(), &st) == 0)
+                        take(posting / name, st);
+                }
+                ::closedir(d);
+            } else if (errno != ENOENT) {
+                return fail((base / posting).string() + ": cannot be read: " + Reason(errno));
+            }
+        }
+    }
+    std::set<fs::path> made;  // the folders of the copies
+    for (const fs::path& f : copies) {
         if (f.has_parent_path() && made.insert(f.parent_path()).second) {
             fs::create_directories(staging / kCopies / f.parent_path(), ec);
             if (ec) return fail((staging / kCopies / f.parent_path()).string() + ": create failed: " + ec.message());
@@ -602,54 +701,31 @@ bool ImportJournal::Commit(std::string* error) {
         return false;
     }
     const fs::path base(folder_);
-    // What the import wrote or made goes to the disk: every file and folder that looks other than before it (the
-    // record store synced none of its writes), then the folder. What still looks the same was not written by it.
-    // They go together, one sync of each file system that holds one of them (the posting folder may be on another):
-    // a sync a file would cost as much again as the import's own writes of a large practice.
+    // What the import wrote or made goes to the disk: every file and folder of the journal's view that looks other
+    // than before it (the record store synced none of its writes), then the folder. What still looks the same was
+    // not written by it. They go together, one sync of each file system that holds one of them (the posting folder
+    // may be on another): a sync a file would cost as much again as the import's own writes of a large practice.
     FolderView view;
-    if (!ViewFolder(base, &view, error)) return false;
+    if (!ViewTop(base, &view, error)) return false;
     std::map<std::uint64_t, fs::path> fileSystems;  // a changed path of each file system (device) that holds one
-    // A file kept in place that the import changed, or a posting file it made that it did not name, is a fault:
-    // the journal has no copy to put back, so the import is refused (and undone as far as the journal can).
-    const fs::path posting(posting_);
-    const Keeping keeping{posting, posting_files_};
-    std::size_t keptSeen = 0;
-    std::string fault;
-    const auto changed = [&](const fs::path& path, const std::string& key, bool file) {
+    const auto changed = [&](const fs::path& path, const std::string& key, bool mustBe) {
         Look look;
         if (!LookOf(path, &look)) {
+            if (!mustBe && errno == ENOENT) return true;  // a named file the import did not make
             *error = path.string() + ": sync failed: " + Reason(errno);
             return false;
         }
         const auto it = before_.find(key);
-        const bool differs = it == before_.end() || !(look == it->second);
-        if (file && kept_.count(key) != 0) {
-            ++keptSeen;
-            if (differs && fault.empty()) fault = path.string() + ": changed by the import";
-        } else if (file && it == before_.end() && fault.empty() && keeping.PostingFileNotNamed(key)) {
-            fault = path.string() + ": made by the import";
-        }
-        if (differs) fileSystems.emplace(look.device, path);
+        if (it == before_.end() || !(look == it->second)) fileSystems.emplace(look.device, path);
         return true;
     };
-    for (const fs::path& p : view.files)
-        if (!changed(base / p, p.string(), true)) return false;
-    for (const fs::path& p : view.folders)
-        if (!changed(base / p, p.string(), false)) return false;
-    if (!changed(base, "", false)) return false;
-    if (fault.empty() && keptSeen != kept_.size())
-        for (const std::string& k : kept_) {
-            Look look;
-            if (!LookOf(base / k, &look)) {
-                fault = (base / k).string() + ": deleted by the import";
-                break;
-            }
-        }
-    if (!fault.empty()) {
-        *error = fault + ", a file outside what its journal keeps a copy of (a fault of ctax: that file cannot be put "
-                         "back, the rest of the import is undone)";
-        return false;
-    }
+    for (const std::vector<fs::path>* paths : {&view.files, &view.folders})
+        for (const fs::path& p : *paths)
+            if (!changed(base / p, p.string(), true)) return false;
+    for (const std::string& f : named_)
+        if (!changed(base / f, f, false)) return false;
+    if (!posting_.empty() && !changed(base / posting_, posting_, false)) return false;
+    if (!changed(base, "", true)) return false;
     for (const auto& [device, path] : fileSystems)
         if (!kq::SyncFileSystemOf(path.string())) {
             *error = path.string() + ": sync failed: " + Reason(errno);

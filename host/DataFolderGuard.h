@@ -47,21 +47,23 @@ private:
     bool refused_for_use_ = false;
 };
 
-// The import journal. Before an import writes anything, the files of the data folder it can write are copied into
-// ".ctax-journal.new" with a list of the files and folders there were; renaming it to ".ctax-journal" makes the
-// journal live. The import then writes in place. Commit syncs what the import changed (every file and folder that
-// looks other than when the journal was made, or is new) and deletes the list (the moment the import counts as done)
-// and then the journal. RollBack, and the next command after a kill, put the folder back: files the import made are
-// deleted, the copies are renamed over the files they were taken from, then the journal goes.
-// Logs, lock files, printed reports and the files `ctax init` installs (layouts, schemas) are not part of it.
-// What the import cannot write is listed as kept in place, not copied: a roll-back neither deletes nor restores it,
-// and a commit that finds one changed, gone or (in the posting folder) newly made refuses the import as a fault.
+// The import journal. It covers what the import can write, never the rest of the folder, so that an import costs the
+// same in a practice of ten clients as in one of a hundred thousand: the files of the data folder's own (record
+// files, KQ.INI, the settings file: not what its folders hold) and, of the posting folder, the posting files the
+// import names. Before the import writes anything, those there are copied into ".ctax-journal.new" with a list of
+// them, of the folder's own folders, and of the named files that are not there; renaming it to ".ctax-journal"
+// makes the journal live. The import then writes in place. Commit syncs what the import changed (every file and
+// folder of the journal that looks other than when the journal was made, or is new) and deletes the list (the
+// moment the import counts as done) and then the journal. RollBack, and the next command after a kill, put the
+// folder back: files and folders the import made among the folder's own are deleted, and so are the named posting
+// files that were not there, the copies are renamed over the files they were taken from, then the journal goes.
+// Logs, lock files, printed reports and the files `ctax init` installs (layouts, schemas) are not part of it; the
+// other clients' posting files and the document store's documents are neither copied, looked at, nor put back.
 class ImportJournal {
 public:
     // The files of the folder the import can write. Of the posting folder, when it lies inside the data folder, only
-    // the posting files named here (and their SQLite logs) are copied, whether they exist or not (one that does not
-    // is recorded as absent by being left off the list: a roll-back deletes it); the documents the document store
-    // keeps in its numbered folders are kept in place too. Everything else of the folder is copied.
+    // the posting files named here (and their SQLite logs) are journalled, whether they exist or not (one that does
+    // not is listed as absent: a roll-back deletes it). Everything of the data folder's own is copied.
     struct Scope {
         std::string posting_folder;           // as the settings name it; empty: every posting file is copied
         std::set<std::string> posting_files;  // file names, any case
@@ -87,8 +89,8 @@ private:
     std::string folder_;
     bool live_ = false;
     std::map<std::string, Look> before_;  // by path relative to the folder ("" the folder itself)
-    std::set<std::string> kept_;          // the files kept in place, relative
-    std::string posting_;                 // the posting folder relative to the folder; empty when none is kept
+    std::set<std::string> named_;         // the posting files named (and their logs), relative, there or not
+    std::string posting_;                 // the posting folder relative to the folder; empty when none is named
     std::set<std::string> posting_files_;  // in lower case
 };
 

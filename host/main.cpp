@@ -52,10 +52,25 @@ protected:
     }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         std::streamsize done = 0;
-        while (done < n && !traits_type::eq_int_type(overflow(static_cast<unsigned char>(s[done])), traits_type::eof()))
+        while (done < n) {
+            // A run of bytes passed on as they are goes to the target at once (standard error is unbuffered: a
+            // byte at a time would be a write each).
+            std::streamsize run = 0;
+            if (!lead_)
+                while (done + run < n && Plain(static_cast<unsigned char>(s[done + run]))) ++run;
+            if (run > 0) {
+                const std::streamsize put = target_->sputn(s + done, run);
+                done += put;
+                if (put < run) return done;
+                continue;
+            }
+            if (traits_type::eq_int_type(overflow(static_cast<unsigned char>(s[done])), traits_type::eof())) break;
             ++done;
+        }
         return done;
     }
+    // A byte overflow passes on unchanged.
+    static bool Plain(unsigned char c) { return c != 0xC2 && (!kq::IsControlByte(c) || c == '\n' || c == '\t'); }
     int sync() override {
         if (lead_) {
             lead_ = false;

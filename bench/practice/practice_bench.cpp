@@ -1,11 +1,12 @@
 // Practices of 10, 100 and 1,000 clients (or up to 100,000 and more) made from the demo's companies, timed through
 // `ctax` in one run: the import, computing one client, computing every client (or an even sample of them), mining
-// them all (`ctax mine --jobs N`), and, in the mined folder, computing the one client again and listing the clients.
-// Prints the cost a client at each size, the ratio of each size's cost a client to every smaller size's (linear
-// growth gives ratios near 1), and, where the sizes run include them, the limits a practice's size is held to: one
-// compute after `mine` at 10,000 clients against 10, `clients --json` a client at 100,000 against 10,000 (the
-// smaller practice kept mined and its command timed alternately with the larger one's), the import and mine a
-// client at 100,000 against 1,000 (`--sizes 10,1000,10000,100000` runs them all).
+// them all (`ctax mine --jobs N`), and, in the mined folder, computing the one client again, listing the clients and
+// importing one more client. Prints the cost a client at each size, the ratio of each size's cost a client to every
+// smaller size's (linear growth gives ratios near 1), and, where the sizes run include them, the limits a practice's
+// size is held to: one compute after `mine` at 10,000 clients against 10, `clients --json` a client at 100,000
+// against 10,000, one more client imported at 100,000 against 10 (the smaller practice kept mined and its command
+// timed alternately with the larger one's), the import and mine a client at 100,000 against 1,000
+// (`--sizes 10,1000,10000,100000` runs them all).
 //
 //   practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N] [--jobs N] [--replay-max N]
 //   practice_bench [--ctax PATH] [--repeat N] --folder DIR --client ID
@@ -313,27 +314,32 @@ struct Versus {
 struct Paired {
     int small = 0;      // the smaller practice's clients; 0 when not paired
     Timed big, other;   // medians: this practice's command, the smaller one's
+    int small_held = 0;  // the clients the smaller practice held when timed (with those imported one by one)
 };
 
 struct Row {
     int clients = 0;
-    double import_s = 0, every_s = 0, clients_s = 0, mine_s = 0, mined_compute_s = 0;
-    double import_cpu = 0, every_cpu = 0, clients_cpu = 0, mine_cpu = 0, mined_compute_cpu = 0;
+    double import_s = 0, every_s = 0, clients_s = 0, mine_s = 0, mined_compute_s = 0, one_more_s = 0;
+    double import_cpu = 0, every_cpu = 0, clients_cpu = 0, mine_cpu = 0, mined_compute_cpu = 0, one_more_cpu = 0;
     Versus compute, import, importOne;  // importOne: the import in one process, against its replay
     int computed = 0;
-    Paired pairedCompute, pairedClients;  // after mine, against the limit's smaller practice
+    Paired pairedCompute, pairedClients, pairedOneMore;  // after mine, against the limit's smaller practice
 };
 
 // The limits a practice's size is held to that compare a command in two mined practices: one compute at 10,000
-// clients against 10, and the listing a client at 100,000 against 10,000.
+// clients against 10, the listing a client at 100,000 against 10,000, and one more client imported at 100,000
+// against 10.
 constexpr int kComputeLimitBig = 10000, kComputeLimitSmall = 10;
 constexpr int kClientsLimitBig = 100000, kClientsLimitSmall = 10000;
+constexpr int kOneMoreLimitBig = 100000, kOneMoreLimitSmall = 10;
 
-// A mined practice kept for a larger one's limit: its folder and its single-client compute.
+// A mined practice kept for a larger one's limit: its folder, its single-client compute, and the clients imported
+// into it one by one since it was mined (by the timing of one more client's import).
 struct Mined {
     int clients = 0;
     fs::path dir;
     std::vector<std::string> compute;
+    int added = 0;
 };
 
 void Fail(const std::string& what) {
@@ -400,6 +406,52 @@ void Alternate(const std::vector<std::string>& args, const std::vector<std::stri
             const bool own = (r + k) % 2 == 0;
             const bench::CtaxRun t = Run(own ? args : other);
             if (t.wall < 0) Fail("ctax " + (own ? args : other)[0] + " failed");
+            (own ? mw : tw).push_back(t.wall);
+            (own ? mc : tc).push_back(t.cpu);
+        }
+    }
+    *mine = {Median(mw), Median(mc)};
+    *theirs = {Median(tw), Median(tc)};
+}
+
+// One more client for a mined practice: the demo's first company (with the demo's other sections, its agents) under
+// an id no practice made here uses (N00001, N00002, ...: `next` counts them), written to a practice file of its own
+// in `work`. The import arguments for the folder `dir`.
+std::vector<std::string> OneMoreClient(const json& demo, const fs::path& work, const fs::path& dir, int* next) {
+    json practice = demo;
+    json c = demo["clients"][0];
+    char id[16];
+    std::snprintf(id, sizeof id, "N%05d", ++*next);
+    c["id"] = id;
+    c.erase("posting_code");
+    practice["clients"] = json::array({c});
+    const fs::path file = work / (std::string("one-more-") + id + ".json");
+    std::ofstream(file) << practice.dump();
+    return {"import", dir.string(), file.string()};
+}
+
+// One more client imported into each of the mined folders `dir` and (when not empty) `other`, alternately, `runs`
+// times each (a new client each time): the medians of each, in `mine` and `theirs`; `*added` and `*otherAdded`
+// count the clients each folder gained. A first import into each, untimed, checks what the commands before it
+// left, as a first compute after `mine` does.
+void TimeOneMore(const json& demo, const fs::path& work, const fs::path& dir, const fs::path& other, int runs,
+                 int* next, int* added, int* otherAdded, Timed* mine, Timed* theirs) {
+    SettleWrites();
+    for (const bool own : {true, false}) {
+        if (!own && other.empty()) continue;
+        const auto args = OneMoreClient(demo, work, own ? dir : other, next);
+        if (Run(args).wall < 0) Fail("ctax import of one more client failed");
+        ++*(own ? added : otherAdded);
+    }
+    std::vector<double> mw, mc, tw, tc;
+    for (int r = 0; r < runs; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const bool own = (r + k) % 2 == 0;
+            if (!own && other.empty()) continue;
+            const auto args = OneMoreClient(demo, work, own ? dir : other, next);
+            const bench::CtaxRun t = Run(args);
+            if (t.wall < 0) Fail("ctax import of one more client failed");
+            ++*(own ? added : otherAdded);
             (own ? mw : tw).push_back(t.wall);
             (own ? mc : tc).push_back(t.cpu);
         }
@@ -501,6 +553,7 @@ int main(int argc, char** argv) {
     }
     std::vector<Row> rows;
     std::vector<Mined> kept;
+    int oneMoreIds = 0;  // the clients imported one by one, for their ids
     for (int n : sizes) {
         std::vector<std::string> ids;
         const json practice = bench::DemoPractice(demo, n, &ids);
@@ -572,8 +625,8 @@ int main(int argc, char** argv) {
         // is read off those runs.
         constexpr int kLeastComputeRuns = 9;
         constexpr int kLeastListRuns = 5;
-        const auto keptOf = [&](int clients) -> const Mined* {
-            for (const Mined& m : kept)
+        const auto keptOf = [&](int clients) -> Mined* {
+            for (Mined& m : kept)
                 if (m.clients == clients) return &m;
             return nullptr;
         };
@@ -593,6 +646,7 @@ int main(int argc, char** argv) {
             Alternate(list, {"clients", small->dir.string(), "--json"}, std::max(repeat, kLeastListRuns), &listRun,
                       &row.pairedClients.other);
             row.pairedClients.small = small->clients;
+            row.pairedClients.small_held = small->clients + small->added;
             row.pairedClients.big = listRun;
         } else {
             listRun = TimeAlone(list, root, std::max(repeat, kLeastListRuns)).command;
@@ -601,13 +655,29 @@ int main(int argc, char** argv) {
         row.mined_compute_cpu = computeRun.cpu;
         row.clients_s = listRun.wall;
         row.clients_cpu = listRun.cpu;
+        // Last, as it changes the practice: one more client imported, a new one each time, at least
+        // kLeastOneMoreRuns times (alternately with the limit's smaller practice where this is its larger one).
+        constexpr int kLeastOneMoreRuns = 5;
+        int added = 0;
+        {
+            Mined* small = n == kOneMoreLimitBig ? keptOf(kOneMoreLimitSmall) : nullptr;
+            Timed oneMore, other;
+            int ignored = 0;
+            TimeOneMore(demo, root, dir, small != nullptr ? small->dir : fs::path(),
+                        std::max(repeat, kLeastOneMoreRuns), &oneMoreIds, &added,
+                        small != nullptr ? &small->added : &ignored, &oneMore, &other);
+            if (small != nullptr) row.pairedOneMore = {small->clients, oneMore, other, small->clients + small->added};
+            row.one_more_s = oneMore.wall;
+            row.one_more_cpu = oneMore.cpu;
+        }
         rows.push_back(row);
         // Kept, mined, for a larger practice's limit when the sizes run include it.
         const bool smallOfLimit =
             (n == kComputeLimitSmall && std::count(sizes.begin(), sizes.end(), kComputeLimitBig) != 0) ||
-            (n == kClientsLimitSmall && std::count(sizes.begin(), sizes.end(), kClientsLimitBig) != 0);
+            (n == kClientsLimitSmall && std::count(sizes.begin(), sizes.end(), kClientsLimitBig) != 0) ||
+            (n == kOneMoreLimitSmall && std::count(sizes.begin(), sizes.end(), kOneMoreLimitBig) != 0);
         if (smallOfLimit)
-            kept.push_back({n, dir, one});
+            kept.push_back({n, dir, one, added});
         else
             fs::remove_all(dir);
     }
@@ -615,17 +685,19 @@ int main(int argc, char** argv) {
 
     std::printf("ctax: %s\n", g_ctax.c_str());
     std::printf("(wall / cpu: by the wall clock / processor time, user and system, in milliseconds)\n");
-    std::printf("(\"mined\": after `ctax mine`, the same client's compute and the listing of every client)\n");
-    std::printf("%8s %22s %22s %22s %22s %22s %22s\n", "clients", "import ms/client", "compute one ms",
-                "compute each ms/cl", "mine ms/client", "mined: compute ms", "mined: clients ms/cl");
+    std::printf("(\"mined\": after `ctax mine`, the same client's compute, the listing of every client and the import "
+                "of one more client)\n");
+    std::printf("%8s %22s %22s %22s %22s %22s %22s %22s\n", "clients", "import ms/client", "compute one ms",
+                "compute each ms/cl", "mine ms/client", "mined: compute ms", "mined: clients ms/cl",
+                "mined: import 1 ms");
     for (const Row& r : rows)
-        std::printf("%8d %10.2f / %9.2f %10.1f / %9.1f %10.1f / %9.1f %10.2f / %9.2f %10.1f / %9.1f %10.4f / %9.4f   "
-                    "(%d computed)\n",
+        std::printf("%8d %10.2f / %9.2f %10.1f / %9.1f %10.1f / %9.1f %10.2f / %9.2f %10.1f / %9.1f %10.4f / %9.4f "
+                    "%10.1f / %9.1f   (%d computed)\n",
                     r.clients, 1000 * r.import_s / r.clients, 1000 * r.import_cpu / r.clients,
                     1000 * r.compute.command.wall, 1000 * r.compute.command.cpu, 1000 * r.every_s / r.computed,
                     1000 * r.every_cpu / r.computed, 1000 * r.mine_s / r.clients, 1000 * r.mine_cpu / r.clients,
                     1000 * r.mined_compute_s, 1000 * r.mined_compute_cpu, 1000 * r.clients_s / r.clients,
-                    1000 * r.clients_cpu / r.clients, r.computed);
+                    1000 * r.clients_cpu / r.clients, 1000 * r.one_more_s, 1000 * r.one_more_cpu, r.computed);
     std::printf("import and mine (--jobs %d) together, wall:", jobs);
     for (const Row& r : rows) std::printf("  %d clients %.1f s", r.clients, r.import_s + r.mine_s);
     std::printf("\n");
@@ -709,11 +781,19 @@ int main(int argc, char** argv) {
     if (const Row* b = find(kClientsLimitBig); b != nullptr && b->pairedClients.small == kClientsLimitSmall) {
         head();
         const Paired& p = b->pairedClients;
-        const double share = double(kClientsLimitSmall) / kClientsLimitBig;
+        const double share = double(p.small_held) / kClientsLimitBig;  // the larger one is listed before it gains any
         limit("clients --json, a client", kClientsLimitBig, kClientsLimitSmall, share * p.big.wall / p.other.wall,
               share * p.big.cpu / p.other.cpu, 1.2);
         std::printf("  %-34s (alternately: %.2f / %.2f s against %.2f / %.2f s)\n", "", p.big.wall, p.big.cpu,
                     p.other.wall, p.other.cpu);
+    }
+    if (const Row* b = find(kOneMoreLimitBig); b != nullptr && b->pairedOneMore.small == kOneMoreLimitSmall) {
+        head();
+        const Paired& p = b->pairedOneMore;
+        limit("one more client imported, mined", kOneMoreLimitBig, kOneMoreLimitSmall, p.big.wall / p.other.wall,
+              p.big.cpu / p.other.cpu, 1.2);
+        std::printf("  %-34s (alternately: %.1f / %.1f ms against %.1f / %.1f ms)\n", "", 1000 * p.big.wall,
+                    1000 * p.big.cpu, 1000 * p.other.wall, 1000 * p.other.cpu);
     }
     if (const Row *a = find(1000), *b = find(100000); a != nullptr && b != nullptr) {
         head();

@@ -617,7 +617,7 @@ TEST_F(ImportJournalScopeTest, AnImportLeavesTheFilesOfClientsItDoesNotNameUntou
                 } else if (first == "postings" || (first == "Documents" && relative.has_parent_path() &&
                                                     relative.parent_path() != "Documents")) {
                     others[relative.string()] = BytesAndLook(e.path());
-                } else {
+                } else if (!relative.has_parent_path()) {
                     journalled += e.file_size();
                 }
             }
@@ -653,28 +653,26 @@ TEST_F(ImportJournalScopeTest, AnImportLeavesTheFilesOfClientsItDoesNotNameUntou
 
 // The journal itself, file by file: a posting folder of a named file, a file the import may make, and a file of
 // another client; the document store's documents; a record file of the folder. What the import then does, and how
-// it ends (committed, undone, or killed and put back by the next command), against what each file is left as.
-TEST(ImportJournalTest, FilesKeptInPlaceAreNeitherCopiedNorPutBackAndAChangeToOneRefusesTheCommit) {
+// it ends (committed, undone, or killed and put back by the next command), against what each file is left as. The
+// journal covers what the import names and the folder's own files, nothing else: another client's posting file and
+// the documents are neither copied nor listed, and what happens to them is left as it is however the import ends.
+TEST(ImportJournalTest, TheJournalCoversTheFilesTheImportWritesAndLeavesTheRestAlone) {
     const fs::path dir = fs::temp_directory_path() / ("ctax_journal_" + std::to_string(::getpid()));
     enum class End { Commit, RollBack, Killed };
-    enum class Does { WritesItsOwnFiles, ChangesAKeptPostingFile, MakesAPostingFileItDidNotName, DeletesADocument };
+    enum class Does { WritesItsOwnFiles, ChangesAnotherPostingFile, MakesAPostingFileItDidNotName, DeletesADocument };
     struct Case {
         const char* name;
         Does does;
         End end;
-        bool commits;        // the commit is accepted
-        const char* fault;   // the file a refused commit names
     };
     const Case cases[] = {
-        {"its own files, committed", Does::WritesItsOwnFiles, End::Commit, true, ""},
-        {"its own files, undone", Does::WritesItsOwnFiles, End::RollBack, false, ""},
-        {"its own files, killed", Does::WritesItsOwnFiles, End::Killed, false, ""},
-        {"another client's posting file changed", Does::ChangesAKeptPostingFile, End::Commit, false,
-         "postings/other.kql: changed by the import"},
-        {"a posting file not named made", Does::MakesAPostingFileItDidNotName, End::Commit, false,
-         "postings/stray.kql: made by the import"},
-        {"a document deleted", Does::DeletesADocument, End::Commit, false,
-         "Documents/000001/a.xhtml: deleted by the import"},
+        {"its own files, committed", Does::WritesItsOwnFiles, End::Commit},
+        {"its own files, undone", Does::WritesItsOwnFiles, End::RollBack},
+        {"its own files, killed", Does::WritesItsOwnFiles, End::Killed},
+        {"another client's posting file changed, committed", Does::ChangesAnotherPostingFile, End::Commit},
+        {"another client's posting file changed, killed", Does::ChangesAnotherPostingFile, End::Killed},
+        {"a posting file not named made, undone", Does::MakesAPostingFileItDidNotName, End::RollBack},
+        {"a document deleted, killed", Does::DeletesADocument, End::Killed},
     };
     const auto write = [&](const std::string& name, const std::string& text) {
         fs::create_directories((dir / name).parent_path());
@@ -685,39 +683,41 @@ TEST(ImportJournalTest, FilesKeptInPlaceAreNeitherCopiedNorPutBackAndAChangeToOn
         write("dvar1005.kql", "the client index");
         write("KQ.INI", "[CTAX]\nPOSTINGPATH=postings\n");
         write("postings/eltd001p.kql", "the named client's ledger");
+        write("postings/eltd001p.kql-wal", "");  // an empty log: nothing to copy, but not to be left written
         write("postings/other.kql", "another client's ledger");
         write("Documents/index.txt", "1\t1\ta.xhtml\n");
         write("Documents/000001/a.xhtml", "a document");
-        const std::vector<std::string> kept = {"postings/other.kql", "Documents/000001/a.xhtml"};
-        std::map<std::string, std::string> keptBefore;
-        for (const std::string& k : kept) keptBefore[k] = BytesAndLook(dir / k);
         std::optional<ImportJournal> journal(std::in_place);
         std::string error;
         ImportJournal::Scope scope{(dir / "postings/").string(), {"ELTD001P.KQL", "bteltd001.kql", "eltd008p.kql"}};
         ASSERT_TRUE(journal->Begin(dir.string(), scope, &error)) << c.name << ": " << error;
-        // Copies of the files the import can write, none of the rest.
+        // Copies of the files the import can write, none of the rest; the list names nothing else either.
         EXPECT_TRUE(fs::exists(dir / ".ctax-journal/data/postings/eltd001p.kql")) << c.name;
         EXPECT_TRUE(fs::exists(dir / ".ctax-journal/data/dvar1005.kql")) << c.name;
-        for (const std::string& k : kept)
-            EXPECT_FALSE(fs::exists(dir / ".ctax-journal/data" / k)) << c.name << ": " << k;
+        for (const char* outside : {"postings/other.kql", "Documents/000001/a.xhtml", "Documents/index.txt"})
+            EXPECT_FALSE(fs::exists(dir / ".ctax-journal/data" / outside)) << c.name << ": " << outside;
+        const std::string list = Slurp(dir / ".ctax-journal/files");
+        EXPECT_EQ(list.find("other.kql"), std::string::npos) << c.name << ": " << list;
+        EXPECT_EQ(list.find("a.xhtml"), std::string::npos) << c.name << ": " << list;
+        EXPECT_NE(list.find("n postings/eltd008p.kql\n"), std::string::npos) << c.name << ": " << list;
 
         write("dvar1005.kql", "the client index, two clients");
+        write("dvar1006.kql", "a record file the import made");
         write("postings/eltd001p.kql", "the named client's ledger, again");
+        write("postings/eltd001p.kql-wal", "what the import logged");
         write("postings/eltd008p.kql", "a new client's ledger");
-        write("Documents/000002/b.xhtml", "a new document");
-        if (c.does == Does::ChangesAKeptPostingFile) write("postings/other.kql", "written over");
+        write("postings/eltd008p.kql-wal", "its log");
+        if (c.does == Does::ChangesAnotherPostingFile) write("postings/other.kql", "written over");
         if (c.does == Does::MakesAPostingFileItDidNotName) write("postings/stray.kql", "made");
         if (c.does == Does::DeletesADocument) fs::remove(dir / "Documents/000001/a.xhtml");
+        // What happened outside the journal, as it is now: however the import ends, it is left so.
+        std::map<std::string, std::string> outside;
+        for (const char* f : {"postings/other.kql", "postings/stray.kql", "Documents/000001/a.xhtml"})
+            outside[f] = BytesAndLook(dir / f);
 
         bool undone = false;
         if (c.end == End::Commit) {
-            const bool committed = journal->Commit(&error);
-            EXPECT_EQ(committed, c.commits) << c.name << ": " << error;
-            if (!committed) {
-                EXPECT_NE(error.find((dir / c.fault).string()), std::string::npos) << c.name << ": " << error;
-                ASSERT_TRUE(journal->RollBack(&error)) << c.name << ": " << error;
-                undone = true;
-            }
+            ASSERT_TRUE(journal->Commit(&error)) << c.name << ": " << error;
         } else if (c.end == End::RollBack) {
             ASSERT_TRUE(journal->RollBack(&error)) << c.name << ": " << error;
             undone = true;
@@ -731,17 +731,33 @@ TEST(ImportJournalTest, FilesKeptInPlaceAreNeitherCopiedNorPutBackAndAChangeToOn
         if (undone) {
             EXPECT_EQ(Slurp(dir / "dvar1005.kql"), "the client index") << c.name;
             EXPECT_EQ(Slurp(dir / "postings/eltd001p.kql"), "the named client's ledger") << c.name;
-            for (const char* made : {"postings/eltd008p.kql", "postings/stray.kql", "Documents/000002"})
+            for (const char* made :
+                 {"dvar1006.kql", "postings/eltd008p.kql", "postings/eltd008p.kql-wal", "postings/eltd001p.kql-wal"})
                 EXPECT_FALSE(fs::exists(dir / made)) << c.name << ": " << made;
         } else {
+            EXPECT_EQ(Slurp(dir / "dvar1005.kql"), "the client index, two clients") << c.name;
             EXPECT_EQ(Slurp(dir / "postings/eltd001p.kql"), "the named client's ledger, again") << c.name;
             EXPECT_EQ(Slurp(dir / "postings/eltd008p.kql"), "a new client's ledger") << c.name;
         }
-        // Kept files are left as the import left them: untouched unless it was the fault.
-        for (const std::string& k : kept)
-            if (c.fault == nullptr || std::string(c.fault).rfind(k, 0) != 0)
-                EXPECT_EQ(BytesAndLook(dir / k), keptBefore[k]) << c.name << ": " << k;
+        for (const auto& [f, look] : outside) EXPECT_EQ(BytesAndLook(dir / f), look) << c.name << ": " << f;
     }
+    fs::remove_all(dir);
+}
+
+// A named posting file there under another spelling than its lower-case name (the record store writes that file in
+// place of making the lower-case one) is copied and put back like the rest.
+TEST(ImportJournalTest, ANamedPostingFileUnderAnotherSpellingIsPutBack) {
+    const fs::path dir = fs::temp_directory_path() / ("ctax_journal_case_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "postings");
+    std::ofstream(dir / "postings/ELTD001P.KQL", std::ios::binary) << "as before";
+    ImportJournal journal;
+    std::string error;
+    ImportJournal::Scope scope{(dir / "postings").string(), {"eltd001p.kql"}};
+    ASSERT_TRUE(journal.Begin(dir.string(), scope, &error)) << error;
+    std::ofstream(dir / "postings/ELTD001P.KQL", std::ios::binary | std::ios::trunc) << "written by the import";
+    ASSERT_TRUE(journal.RollBack(&error)) << error;
+    EXPECT_EQ(Slurp(dir / "postings/ELTD001P.KQL"), "as before");
     fs::remove_all(dir);
 }
 

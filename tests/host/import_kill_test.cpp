@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <map>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +123,101 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     EXPECT_TRUE(Content(dir_) == after) << Differences(after, Content(dir_));
     const Result compute = Ctax("compute " + Q(dir_) + " --client K1099 --json");
     EXPECT_EQ(compute.code, 0) << compute.err;
+}
+
+// A file's bytes and how it looks on disk (inode, size, modification and change times): a file rewritten with the
+// same bytes, or put back from a copy, looks other than one left alone.
+std::string BytesAndLook(const fs::path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return "<missing>";
+    return Slurp(path) + "|" + std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) + "/" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "/" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+// One client added to a practice that already holds the demo's clients, killed at points spread evenly over the
+// import's whole span (from before it opens the folder to after it commits): the next command leaves the folder
+// as before the import or as after a whole one, every record file whole, and the files of the other clients (their
+// posting files, the documents) not even rewritten: the journal copies and puts back only what the import names.
+TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    std::ifstream in(Demo());
+    const json demo = json::parse(in, nullptr, false);
+    ASSERT_FALSE(demo.is_discarded());
+    json one;
+    json c = demo["clients"][0];
+    c["id"] = "K2000";
+    c.erase("posting_code");
+    one["clients"] = json::array({c});
+    const fs::path file = Write("one.json", one.dump());
+
+    const fs::path pristine = dir_.string() + "_before";
+    written_.push_back(pristine);
+    CopyFolder(dir_, pristine);
+    const FolderContent before = Content(pristine);
+    // The files of the other clients: every posting file there is now and every document.
+    std::vector<fs::path> others;
+    for (const auto& e : fs::recursive_directory_iterator(pristine)) {
+        const fs::path relative = e.path().lexically_relative(pristine);
+        const std::string first = relative.begin()->string();
+        if (e.is_regular_file() && (first == "postings" || first == "Documents")) others.push_back(relative);
+    }
+    ASSERT_GE(others.size(), 14u);
+
+    const fs::path whole = dir_.string() + "_after";
+    written_.push_back(whole);
+    CopyFolder(pristine, whole);
+    long duration = 0;
+    for (int r = 0; r < 3; ++r) {  // the slowest of three: the kills are spread over the longest span
+        CopyFolder(pristine, whole);
+        const auto start = std::chrono::steady_clock::now();
+        const Result first = Ctax("import " + Q(whole) + " " + Q(file));
+        ASSERT_EQ(first.code, 0) << first.err;
+        duration = std::max<long>(duration, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count());
+    }
+    const FolderContent after = Content(whole);
+    ASSERT_NE(before, after);
+
+    constexpr int kPoints = 16;
+    int killed = 0, asBefore = 0, asAfter = 0;
+    for (int point = 0; point <= kPoints; ++point) {
+        CopyFolder(pristine, dir_);
+        std::map<fs::path, std::string> looks;
+        for (const fs::path& f : others) looks[f] = BytesAndLook(dir_ / f);
+        const pid_t child = StartImport(dir_, file);
+        ASSERT_GT(child, 0);
+        ::usleep(static_cast<useconds_t>(duration * point / kPoints));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status))
+            ++killed;
+        else
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "point " << point << ": the import failed";
+        const Result list = Ctax("clients " + Q(dir_));
+        ASSERT_EQ(list.code, 0) << "point " << point << ": " << list.err;
+        for (const fs::path& f : others)
+            EXPECT_EQ(BytesAndLook(dir_ / f), looks[f]) << "point " << point << ": " << f << " was touched";
+        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "point " << point;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
+                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " at point " << point;
+        const FolderContent now = Content(dir_);
+        if (now == before)
+            ++asBefore;
+        else if (now == after)
+            ++asAfter;
+        else
+            ADD_FAILURE() << "point " << point << ": neither before nor after: " << Differences(before, now)
+                          << " | against after: " << Differences(after, now);
+    }
+    // Points fall both before the commit and after it; most of them kill the import.
+    EXPECT_GE(killed, kPoints / 2) << "the imports ended before they could be killed";
+    EXPECT_GE(asBefore, 1);
+    EXPECT_GE(asAfter, 1);
+    std::cout << "kills: " << killed << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
 }
 
 }  // namespace
