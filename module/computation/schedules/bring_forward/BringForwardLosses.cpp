@@ -16,6 +16,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
+#include "records/pages/losses/ScheduleDVI.h"
 #include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "helpers/kqerror.h"
 #include "helpers/kqhelpers.h"
@@ -223,6 +224,8 @@ void BringForward::BringForwardScheduleDVILosses(BringForwardPeriods& p) {
     double bf = cf, cleared = 0.0;
     const FieldTable moves{Number(5700, &bf, 8), Number(5701, &cleared, 8)};
     static_cast<void>(bringforward::WriteNewPeriodRecords(p, kScheduleDVILossesType, moves, moves, true));  // reported
+    // The new period's first CTAP reads its record again, so that its computation takes the losses brought forward.
+    for (std::int32_t code : bringforward::NewPeriodCTAPCodes()) UnloadScheduleDVI(code);
     SetBroughtForwardScheduleDCaseVI(cf, &g_CTaxCurrency);
     AddBringForwardItemLine(NewPeriodNames().miscellaneous_losses, true);
 }
