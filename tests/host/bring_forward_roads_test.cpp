@@ -902,3 +902,41 @@ TEST_F(CarriedFigureTest, AllowancesAndACTBroughtForwardAreUsedAtTheFigureCarrie
     });
 }
 
+// Excess management expenses (CTA 2009 s.1219, carried forward by s.1223): an investment company keys 10,000 of
+// expenses against investment income of 3,000, and its accounts are then put right to 5,000 of income before the
+// period is computed. The period uses 5,000 and carries 5,000 forward; the next period brings those 5,000 in (not the
+// 7,000 the page showed when it was keyed), uses 2,000 against its income of 2,000 (no tax where 380 would be due
+// at 19%) and carries 3,000 on. The bring-forward report and the printed computation say the same.
+TEST_F(CarriedFigureTest, ManagementExpensesBroughtForwardAreThoseTheComputationCarriedForward) {
+    const auto practice = [](int income) {
+        return R"({"clients":[{"id":"MGT23","name":"Carried Ltd","business_type":8002,)"
+               R"("accounts":[{"number":1000,"description":"Sales"},{"number":3000,"description":"Interest","group":310}],)"
+               R"("periods":[{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":0,"3000":)" +
+               std::to_string(income) +
+               R"(}},{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":0,"3000":2000}}]}]})";
+    };
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("mgt.json", practice(3000)))).code, 0);
+    Key("MGT23", "2023-03-31", "page 56\nexpect form Excess management expenses\nset 50115 = 10,000\nok\nleave\n");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("mgt2.json", practice(5000)))).code, 0);
+    const json first = Ctaps("MGT23", "2023-03-31");
+    ASSERT_FALSE(first.empty());
+    EXPECT_DOUBLE_EQ(first[0]["ct_chargeable"].get<double>(), 0);
+
+    const fs::path out = dir_ / "mgt_out";
+    const std::string t = Key("MGT23", "2024-03-31", "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n", out);
+    EXPECT_NE(t.find("Management expenses | Brought forward"), std::string::npos) << t;
+    const std::string report = Slurp(out / "MGT23-BringForward-2024-03-31.txt");
+    EXPECT_NE(report.find("Management expenses                                         5,000"), std::string::npos)
+        << report;
+    const json second = Ctaps("MGT23", "2024-03-31");
+    ASSERT_FALSE(second.empty());
+    EXPECT_DOUBLE_EQ(second[0]["total_profits"].get<double>(), 2000);
+    EXPECT_DOUBLE_EQ(second[0]["ct_chargeable"].get<double>(), 0);
+    const fs::path printed = dir_ / "mgt_row14";
+    ASSERT_EQ(Ctax("report " + Q(dir_) + " --client MGT23 --row 14 --period 2024-03-31 --out " + Q(printed)).code, 0);
+    const std::string computation = Slurp(printed / "MGT23-Computation-CTAP1-2024-03-31.txt");
+    for (const char* line : {"Expenses brought forward                       5,000",
+                             "Expenses utilised                            (2,000)",
+                             "Expenses carried forward                       3,000"})
+        EXPECT_NE(computation.find(line), std::string::npos) << line << " in\n" << computation;
+}
