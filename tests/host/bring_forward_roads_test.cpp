@@ -879,7 +879,7 @@ TEST_F(CarriedFigureTest, AllowancesAndACTBroughtForwardAreUsedAtTheFigureCarrie
          R"([{"start":"1997-04-01","end":"1998-03-31","totals":{"1000":10000},"advance_corporation_tax_paid":5000},)"
          R"({"start":"1998-04-01","end":"1999-03-31","totals":{"1000":10000}},)"
          R"({"start":"1999-04-01","end":"2000-03-31","totals":{"1000":100000}}])",
-         {"1998-03-31", "1999-03-31", "2000-03-31"}, "Trading period details | Brought forward",
+         {"1998-03-31", "1999-03-31", "2000-03-31"}, "Surplus ACT | Brought forward",
          {{"act_cf", "act_bf"}},
          [](const std::vector<json>& c) {
              EXPECT_DOUBLE_EQ(Figure(c[0], "act_cf"), 3000);

@@ -302,9 +302,9 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
     d.field_82 = 0.0;
     d.field_229 = 1;
     AddBringForwardItemLine(NewPeriodNames().trading_losses, kqdoubcmp(d.field_50, 0.0) != 0);
-    // The period record holds no surplus ACT apart from ACT: nothing of it is brought forward, which is said only
-    // while ACT was still spoken of.
-    if (NewPeriodNames().surplus_act) AddBringForwardItemLine("Surplus ACT", false);
+    // The ACT carried forward is the surplus ACT (the period record holds no other): the line says whether any came
+    // forward, and is shown only while ACT was still spoken of.
+    if (NewPeriodNames().surplus_act) AddBringForwardItemLine("Surplus ACT", kqdoubcmp(d.field_72, 0.0) != 0);
     SetBroughtForwardTradingData(TradingDataOf(d, p.newPeriod), &g_CTaxCurrency);
 
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(d, kTradingDataFields);
