@@ -93,12 +93,17 @@ void DoScheduleDCaseVI(G_CURRENCY* client, ctap_datastruct* result) {
     double income = 0.0;
     for (const POSTING& posting : client->posting_master->GetType1PostingsForCTAP(n)) income += Round(posting.amount);
     if (r != nullptr) {
+        // The section works out the losses brought forward (from the record, or the previous CTAP's carried forward).
+        if (!IsScheduleDVILoaded(code)) static_cast<void>(ReadScheduleDVI(code));  // always 1
         const double lossesBroughtForward = BlockDouble(r->schedule_d_case_6, kCaseVILossesBroughtForward);
         if (lossesBroughtForward != 0.0) income -= lossesBroughtForward;
     }
     const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(client->client_ref, client->period_id, n);
     income += claims.GetBusinessManagementBalancingCharges() + claims.GetOtherNonTradingBalancingCharges();
     result->sch_d_case6 = income;
+    // The other losses the CTAP carries forward are kept in its record, where the next CTAP and the next period's
+    // bring forward take them from.
+    if (!SaveScheduleDVIResults(code)) NoteComputationWriteFailed();
 }
 
 namespace {

@@ -542,6 +542,7 @@ TEST_F(BringForwardRoadsTest, AComputationKilledAtAnyMomentLeavesEachRecordAsBef
 // A company of two periods whose first carries a figure forward, brought into the second by the run.
 class CarriedFigureTest : public DataFolderTest {
 public:
+    using DataFolderTest::Write;
     json Ctaps(const std::string& id, const std::string& end) {
         const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --period " + end + " --json");
         EXPECT_EQ(r.code, 0) << r.err;
@@ -668,3 +669,274 @@ TEST_F(CarriedFigureTest, NoDistributionsComeIntoAPeriodAfterTheRulesEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A figure of a CTAP's result as `ctax compute --json` prints it: a name, or "object.name" for a nested one.
+double Figure(const json& ctap, const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const json& v = dot == std::string::npos ? ctap[name] : ctap[name.substr(0, dot)][name.substr(dot + 1)];
+    return v.is_number() ? v.get<double>() : -999999.99;
+}
+
+}  // namespace
+
+// Each figure the bring forward carries, through a company of two or three periods: the first period is computed,
+// Edit > Bring Forward is run on the next and that one computed, and so on. What a period shows as brought forward
+// is what the period before carried forward, to the penny, and the next period's tax uses it as the law has it.
+// Worked figures (each period a year; the small profits rate of 19% from FY2023 and 19% in FY2017 to FY2022):
+// - trading losses after 1 April 2017 (TLS23): a loss of 10,000 in 2022-23 against the trade's 30,000 in 2023-24
+//   (CTA 2010 s.45B): 20,000 at 19% = 3,800, nothing carried on;
+// - trading losses before 2008 (TLS04): a loss of 7,000 in 2004 set against 20,000 of the same trade in 2005 (s.393
+//   ICTA 1988): profits 13,000, all of the loss an earlier-law loss (pre 2017);
+// - a loss across 1 April 2017 set against other income (TLS17): 12,000 lost in 2017 is 2,958.90 before (90 of 365
+//   days) and 9,041.10 after. In 2018 the trade's 5,000 takes the losses first (the earlier ones, then 2,041.10 of the
+//   later); the claim of 2,000 against total profits (s.45A) takes later losses against the rent of 3,000: profits
+//   1,000 at 19% = 190 and 5,000 of later losses carried on;
+// - a balance carried across two years (TLS3Y): 30,000 lost in 2021-22, 10,000 used in 2022-23, the 20,000 left
+//   brought into 2023-24 against 50,000: 30,000 at 19% = 5,700;
+// - property losses (PRP23): 4,000 lost on property in 2022-23 with no other profits is carried forward and set
+//   against the total profits of 2023-24 (s.62(5)): 21,000 less 4,000 = 17,000 at 19% = 3,230;
+// - non-trading loan-relationship deficits (NTD23): 3,000 of 2022-23 against the non-trading profits of 1,000 of
+//   2023-24 (CTA 2009 s.463H), 2,000 carried on; the trade's 20,000 at 19% = 3,800;
+// - capital losses (CAP23): 5,000.40 lost against gains of 1,000 leaves 4,000.40, set against 10,000 of gains next
+//   year: 5,999.60 chargeable;
+// - capital allowance pools (POL23): 10,000 main and 5,000 special rate brought in: 18% and 6% leave 8,200 and 4,700,
+//   which next year give 1,476 and 282;
+// - surplus ACT (ACT97, three years): 5,000 paid on profits of 10,000 (1997-98) sets off at most 20% of the profits,
+//   2,000: 3,000 surplus; 1998-99 sets off 2,000 more, 1,000 surplus; 1999-2000, after ACT ended, sets off the last
+//   1,000 against 20,000 of the tax on 100,000;
+// - miscellaneous losses (MSC23, three years): 2,500 lost in 2022-23 (CTA 2010 s.91) against other income of 1,000
+//   in 2023-24 (profits 10,000 at 19% = 1,900, 1,500 carried on) and of 4,000 in 2024-25 (12,500 at 19% = 2,375);
+// - structures and buildings (SBA23): 3% of 100,000 is 3,000 a year, in the next year again.
+struct CarriedItem {
+    struct Carried {
+        const char* carried;  // in the earlier period
+        const char* brought;  // in the later
+    };
+    const char* id;
+    const char* periods;
+    std::vector<std::string> ends;
+    const char* progress;  // the progress line of each run
+    std::vector<Carried> figures;
+    std::function<void(const std::vector<json>&)> law;  // the first CTAP of each period, after the runs
+};
+
+// Imports the companies in one practice file, then for each computes its first period and brings each later one
+// forward and computes it; checks what each brings forward against what the period before carried forward, then the
+// law's figures.
+void BringEachForward(CarriedFigureTest& t, const fs::path& dir, const std::vector<CarriedItem>& items) {
+    // One practice file of every company, imported once.
+    std::string clients;
+    for (const CarriedItem& item : items)
+        clients += std::string(clients.empty() ? "" : ",") + R"({"id":")" + item.id +
+                   R"(","name":"Carried Ltd","accounts":[{"number":1000,"description":"Sales"},)"
+                   R"({"number":2000,"description":"Rents","group":306},)"
+                   R"({"number":3000,"description":"Interest","group":310}],"periods":)" +
+                   item.periods + "}";
+    ASSERT_EQ(Ctax("import " + Q(dir) + " " + Q(t.Write("carried.json", R"({"clients":[)" + clients + "]}"))).code, 0);
+    for (const CarriedItem& item : items) {
+        SCOPED_TRACE(item.id);
+        std::vector<json> first;
+        // Computed by the first compute, which also marks it computed for the bring forward.
+        const json earliest = t.Ctaps(item.id, item.ends[0]);
+        ASSERT_FALSE(earliest.empty());
+        first.push_back(earliest[0]);
+        for (std::size_t n = 1; n < item.ends.size(); ++n) {
+            const std::string tr = t.Key(item.id, item.ends[n], "menu 11848\nanswer Yes\npush Close\nleave\n");
+            EXPECT_NE(tr.find(item.progress), std::string::npos) << item.ends[n] << "\n" << tr;
+            const json ctaps = t.Ctaps(item.id, item.ends[n]);
+            ASSERT_FALSE(ctaps.empty());
+            first.push_back(ctaps[0]);
+            for (const CarriedItem::Carried& f : item.figures)
+                EXPECT_DOUBLE_EQ(Figure(first[n], f.brought), Figure(first[n - 1], f.carried))
+                    << f.brought << " of " << item.ends[n] << " against " << f.carried << " of " << item.ends[n - 1];
+        }
+        item.law(first);
+    }
+}
+
+TEST_F(CarriedFigureTest, TradingLossesBroughtForwardAreUsedAtTheFigureCarried) {
+    BringEachForward(*this, dir_, {
+        {"TLS23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":-10000}},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":30000}}])",
+         {"2023-03-31", "2024-03-31"}, "Trading losses | Brought forward",
+         {{"trading_losses_cf", "trading_losses_bf"}, {"trading_losses_cf_post", "trading_losses_bf_post"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_bf"), 10000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_used"), 10000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_cf"), 0);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "ct_chargeable"), 3800);
+         }},
+        {"TLS04",
+         R"([{"start":"2004-01-01","end":"2004-12-31","totals":{"1000":-7000}},)"
+         R"({"start":"2005-01-01","end":"2005-12-31","totals":{"1000":20000}}])",
+         {"2004-12-31", "2005-12-31"}, "Schedule DI losses | Brought forward",
+         {{"trading_losses_cf", "trading_losses_bf"}, {"trading_losses_cf_pre", "trading_losses_bf_pre"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_bf_pre"), 7000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_used"), 7000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "total_profits"), 13000);
+         }},
+        {"TLS17",
+         R"([{"start":"2017-01-01","end":"2017-12-31","totals":{"1000":-12000}},)"
+         R"({"start":"2018-01-01","end":"2018-12-31","totals":{"1000":5000,"2000":3000},)"
+         R"("ctaps":[{"trading_losses_claimed_against_total_profits":2000}]}])",
+         {"2017-12-31", "2018-12-31"}, "Trading losses | Brought forward",
+         {{"trading_losses_cf", "trading_losses_bf"},
+          {"trading_losses_cf_pre", "trading_losses_bf_pre"},
+          {"trading_losses_cf_post", "trading_losses_bf_post"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "trading_losses_cf_pre"), 2958.90);
+             EXPECT_DOUBLE_EQ(Figure(c[0], "trading_losses_cf_post"), 9041.10);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_used"), 5000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "losses_brought_forward.trading_losses_claimed_against_total_profits"), 2000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_cf"), 5000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_cf_pre"), 0);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "ct_chargeable"), 190);
+         }},
+        {"TLS3Y",
+         R"([{"start":"2021-04-01","end":"2022-03-31","totals":{"1000":-30000}},)"
+         R"({"start":"2022-04-01","end":"2023-03-31","totals":{"1000":10000}},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":50000}}])",
+         {"2022-03-31", "2023-03-31", "2024-03-31"}, "Trading losses | Brought forward",
+         {{"trading_losses_cf", "trading_losses_bf"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[1], "trading_losses_cf"), 20000);
+             EXPECT_DOUBLE_EQ(Figure(c[2], "trading_losses_used"), 20000);
+             EXPECT_DOUBLE_EQ(Figure(c[2], "ct_chargeable"), 5700);
+         }},
+    });
+}
+
+TEST_F(CarriedFigureTest, OtherLossesBroughtForwardAreUsedAtTheFigureCarried) {
+    BringEachForward(*this, dir_, {
+        {"PRP23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":0,"2000":-4000}},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":20000,"2000":1000}}])",
+         {"2023-03-31", "2024-03-31"}, "Property losses | Brought forward",
+         {{"sch_a_losses_cf", "sch_a_losses_bf"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "sch_a_losses_cf"), 4000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "sch_a_losses_cf"), 0);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "ct_chargeable"), 3230);
+         }},
+        {"NTD23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":0,"3000":-3000}},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":20000,"3000":1000}}])",
+         {"2023-03-31", "2024-03-31"}, "Non-trade deficits on loan relationships | Brought forward",
+         {{"losses_brought_forward.deficits_carried_forward", "losses_brought_forward.deficits_brought_forward"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "losses_brought_forward.deficits_carried_forward"), 3000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "losses_brought_forward.deficits_against_non_trading_profits"), 1000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "losses_brought_forward.deficits_carried_forward"), 2000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "ct_chargeable"), 3800);
+         }},
+        {"CAP23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":10000},)"
+         R"("ctaps":[{"chargeable_gains":1000,"allowable_losses":5000.40}]},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":10000},"ctaps":[{"chargeable_gains":10000}]}])",
+         {"2023-03-31", "2024-03-31"}, "Chargeable losses | Brought forward",
+         {{"capital_losses_cf", "capital_losses_bf"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[1], "capital_losses_bf"), 4000.40);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "net_chargeable_gains"), 5999.60);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "capital_losses_cf"), 0);
+         }},
+        {"MSC23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":10000},)"
+         R"("postings":[{"type":1,"amount":-2500,"description":"Loss on venture"}]},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":10000},)"
+         R"("postings":[{"type":1,"amount":1000,"description":"Commission"}]},)"
+         R"({"start":"2024-04-01","end":"2025-03-31","totals":{"1000":10000},)"
+         R"("postings":[{"type":1,"amount":4000,"description":"Commission"}]}])",
+         {"2023-03-31", "2024-03-31", "2025-03-31"}, "Miscellaneous losses | Brought forward", {},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "ct_chargeable"), 1900);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "ct_chargeable"), 1900);
+             EXPECT_DOUBLE_EQ(Figure(c[2], "sch_d_case6"), 2500);
+             EXPECT_DOUBLE_EQ(Figure(c[2], "ct_chargeable"), 2375);
+         }},
+    });
+}
+
+TEST_F(CarriedFigureTest, AllowancesAndACTBroughtForwardAreUsedAtTheFigureCarried) {
+    BringEachForward(*this, dir_, {
+        {"POL23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":50000},)"
+         R"("pools_brought_forward":{"main":10000,"special":5000}},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":50000}}])",
+         {"2023-03-31", "2024-03-31"}, "Pools | Brought forward",
+         {{"general_pool.wdvcf", "general_pool.wdv_bf"}, {"special_pool.wdvcf", "special_pool.wdv_bf"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[1], "general_pool.wdv_bf"), 8200);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "special_pool.wdv_bf"), 4700);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "general_pool.wda"), 1476);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "special_pool.wda"), 282);
+         }},
+        {"ACT97",
+         R"([{"start":"1997-04-01","end":"1998-03-31","totals":{"1000":10000},"advance_corporation_tax_paid":5000},)"
+         R"({"start":"1998-04-01","end":"1999-03-31","totals":{"1000":10000}},)"
+         R"({"start":"1999-04-01","end":"2000-03-31","totals":{"1000":100000}}])",
+         {"1998-03-31", "1999-03-31", "2000-03-31"}, "Surplus ACT | Brought forward",
+         {{"act_cf", "act_bf"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "act_cf"), 3000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "act_set_off"), 2000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "act_cf"), 1000);
+             EXPECT_DOUBLE_EQ(Figure(c[2], "act_set_off"), 1000);
+             EXPECT_DOUBLE_EQ(Figure(c[2], "act_cf"), 0);
+         }},
+        {"SBA23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":50000},"ctaps":[{"buildings_allowances":)"
+         R"({"structures_allowance":3000,"structures_qualifying_expenditure":100000},"structures_and_buildings":)"
+         R"([{"description":"Warehouse","acquired":"2022-05-01","brought_into_use":"2022-05-01",)"
+         R"("qualifying_expenditure":100000,"writing_down_allowance":3000,"wdv_carried_forward":97000}]}]},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":50000}}])",
+         {"2023-03-31", "2024-03-31"}, "Structures and Buildings Allowance | Brought forward", {},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[1], "sba_wda"), 3000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "total_profits"), 47000);
+         }},
+    });
+}
+
+// Excess management expenses (CTA 2009 s.1219, carried forward by s.1223): an investment company keys 10,000 of
+// expenses against investment income of 3,000, and its accounts are then put right to 5,000 of income before the
+// period is computed. The period uses 5,000 and carries 5,000 forward; the next period brings those 5,000 in (not the
+// 7,000 the page showed when it was keyed), uses 2,000 against its income of 2,000 (no tax where 380 would be due
+// at 19%) and carries 3,000 on. The bring-forward report and the printed computation say the same.
+TEST_F(CarriedFigureTest, ManagementExpensesBroughtForwardAreThoseTheComputationCarriedForward) {
+    const auto practice = [](int income) {
+        return R"({"clients":[{"id":"MGT23","name":"Carried Ltd","business_type":8002,)"
+               R"("accounts":[{"number":1000,"description":"Sales"},{"number":3000,"description":"Interest","group":310}],)"
+               R"("periods":[{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":0,"3000":)" +
+               std::to_string(income) +
+               R"(}},{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":0,"3000":2000}}]}]})";
+    };
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("mgt.json", practice(3000)))).code, 0);
+    Key("MGT23", "2023-03-31", "page 56\nexpect form Excess management expenses\nset 50115 = 10,000\nok\nleave\n");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("mgt2.json", practice(5000)))).code, 0);
+    const json first = Ctaps("MGT23", "2023-03-31");
+    ASSERT_FALSE(first.empty());
+    EXPECT_DOUBLE_EQ(first[0]["ct_chargeable"].get<double>(), 0);
+
+    const fs::path out = dir_ / "mgt_out";
+    const std::string t = Key("MGT23", "2024-03-31", "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n", out);
+    EXPECT_NE(t.find("Management expenses | Brought forward"), std::string::npos) << t;
+    const std::string report = Slurp(out / "MGT23-BringForward-2024-03-31.txt");
+    EXPECT_NE(report.find("Management expenses                                         5,000"), std::string::npos)
+        << report;
+    const json second = Ctaps("MGT23", "2024-03-31");
+    ASSERT_FALSE(second.empty());
+    EXPECT_DOUBLE_EQ(second[0]["total_profits"].get<double>(), 2000);
+    EXPECT_DOUBLE_EQ(second[0]["ct_chargeable"].get<double>(), 0);
+    const fs::path printed = dir_ / "mgt_row14";
+    ASSERT_EQ(Ctax("report " + Q(dir_) + " --client MGT23 --row 14 --period 2024-03-31 --out " + Q(printed)).code, 0);
+    const std::string computation = Slurp(printed / "MGT23-Computation-CTAP1-2024-03-31.txt");
+    for (const char* line : {"Expenses brought forward                       5,000",
+                             "Expenses utilised                            (2,000)",
+                             "Expenses carried forward                       3,000"})
+        EXPECT_NE(computation.find(line), std::string::npos) << line << " in\n" << computation;
+}

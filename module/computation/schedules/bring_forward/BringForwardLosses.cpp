@@ -16,6 +16,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
+#include "records/pages/losses/ScheduleDVI.h"
 #include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "helpers/kqerror.h"
 #include "helpers/kqhelpers.h"
@@ -223,6 +224,8 @@ void BringForward::BringForwardScheduleDVILosses(BringForwardPeriods& p) {
     double bf = cf, cleared = 0.0;
     const FieldTable moves{Number(5700, &bf, 8), Number(5701, &cleared, 8)};
     static_cast<void>(bringforward::WriteNewPeriodRecords(p, kScheduleDVILossesType, moves, moves, true));  // reported
+    // The new period's first CTAP reads its record again, so that its computation takes the losses brought forward.
+    for (std::int32_t code : bringforward::NewPeriodCTAPCodes()) UnloadScheduleDVI(code);
     SetBroughtForwardScheduleDCaseVI(cf, &g_CTaxCurrency);
     AddBringForwardItemLine(NewPeriodNames().miscellaneous_losses, true);
 }
@@ -299,9 +302,9 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
     d.field_82 = 0.0;
     d.field_229 = 1;
     AddBringForwardItemLine(NewPeriodNames().trading_losses, kqdoubcmp(d.field_50, 0.0) != 0);
-    // The period record holds no surplus ACT apart from ACT: nothing of it is brought forward, which is said only
-    // while ACT was still spoken of.
-    if (NewPeriodNames().surplus_act) AddBringForwardItemLine("Surplus ACT", false);
+    // The ACT carried forward is the surplus ACT (the period record holds no other): the line says whether any came
+    // forward, and is shown only while ACT was still spoken of.
+    if (NewPeriodNames().surplus_act) AddBringForwardItemLine("Surplus ACT", kqdoubcmp(d.field_72, 0.0) != 0);
     SetBroughtForwardTradingData(TradingDataOf(d, p.newPeriod), &g_CTaxCurrency);
 
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(d, kTradingDataFields);

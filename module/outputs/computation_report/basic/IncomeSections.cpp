@@ -284,7 +284,8 @@ void PrintOtherIncome(G_CURRENCY* client) {
         if (Above(tonnage)) MoneyLine("Tonnage tax profits", 1002, tonnage, kBlankZeroSpec);
         rp_print("@%ulf", 1003, grand, kBlankZeroSpec);
     }
-    const double used = utilisedGiven ? utilised : total;
+    // Income of the period takes the losses brought forward only as far as they go.
+    const double used = utilisedGiven || (Above(total) && NonZero(lossesBf)) ? utilised : total;
     if (r != nullptr && (NonZero(lossesBf) || NonZero(total) || NonZero(used) || NonZero(unavailable) ||
                          NonZero(lossesCf))) {
         rp_lines(2);

@@ -122,7 +122,16 @@ int ManagementExpensesDataAccess::SaveGroupRelief(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
-    W().surrendered = r->management_expenses.surrendered;
+    const CT600ManagementExpenses& s = r->management_expenses;
+    W().surrendered = s.surrendered;
+    // The expenses carried forward as the section works them out are kept too: the next CTAP and the next period's
+    // bring forward take them from the record. The first CTAP's brought-forward figure is the record's own: a section
+    // holding another was read before the record last changed, and its carried-forward figures are not stored.
+    if (s.loaded == 1 && (code != kCTAPCode1 || !Differ(W().bf_total, s.bf_total))) {
+        W().cf_total = s.cf_total;
+        W().cf_pre = s.cf_pre;
+        W().cf_post = s.cf_post;
+    }
     const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     ReadGroupRelief(code);
     return op == PageStore::Failed ? 0 : 1;

@@ -23,7 +23,7 @@ public:
     // Stores the section as record 202 and clears its loaded flag when a record operation was run; then reads the
     // group relief block again. 1.
     [[nodiscard]] int Write(int code);
-    // Stores the section's expenses surrendered as group relief (5202) into record 202, leaving its other fields;
-    // then reads the group relief block again. 1.
+    // Stores the section's expenses surrendered as group relief (5202) and the expenses it carries forward (5203,
+    // 5210, 5211) into record 202, leaving its other fields; then reads the group relief block again. 1.
     int SaveGroupRelief(int code);
 };

@@ -7,6 +7,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/framework/PageRecords.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/ct600struct.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -56,12 +57,22 @@ bool IsScheduleDVILoaded(std::int32_t code) {
     return r != nullptr && r->schedule_d_case_6.data[kLoadedFlag] == 1;
 }
 
-double ScheduleDVIPeriodLoss(std::int32_t code) {
+namespace {
+
+// The period's result of the CTAP's miscellaneous-income postings, each rounded: a loss negative.
+double ScheduleDVIPeriodResult(std::int32_t code) {
     CPostingMasterCTAX* master = g_CTaxCurrency.posting_master;
     if (master == nullptr) return 0.0;
     const auto ctap = static_cast<std::int32_t>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
     double result = 0.0;
     for (const POSTING& posting : master->GetType1PostingsForCTAP(ctap)) result += BTSHFunctions::round(posting.amount);
+    return result;
+}
+
+}  // namespace
+
+double ScheduleDVIPeriodLoss(std::int32_t code) {
+    const double result = ScheduleDVIPeriodResult(code);
     return kqdoubcmp(result, 0.0) <= 0 ? result : 0.0;
 }
 
@@ -89,8 +100,16 @@ int ReadScheduleDVI(int code) {
     s.carried_forward = stored.carried_forward;
     s.unavailable = stored.unavailable;
     s.utilised_given = stored.utilised_given;
-    const double loss = ScheduleDVIPeriodLoss(code);
-    s.utilised = s.utilised_given != 0 ? stored.utilised : loss;
+    const double result = ScheduleDVIPeriodResult(code);
+    const double loss = kqdoubcmp(result, 0.0) <= 0 ? result : 0.0;
+    // A period with other income sets the losses brought forward against it, as far as they go (the computation
+    // takes them off the income): what it takes is not carried forward again.
+    double worked = loss;
+    if (kqdoubcmp(result, 0.0) > 0) {
+        const double available = s.brought_forward - stored.unavailable;
+        worked = kqdoubcmp(available, 0.0) > 0 ? (kqdoubcmp(result, available) < 0 ? result : available) : 0.0;
+    }
+    s.utilised = s.utilised_given != 0 ? stored.utilised : worked;
     double carried = s.brought_forward - s.unavailable - s.utilised;
     if (s.utilised_given != 0 && kqdoubcmp(loss, 0.0) < 0) carried -= loss;
     const bool storedPositive = kqdoubcmp(stored.carried_forward, 0.0) > 0;
@@ -110,4 +129,35 @@ int WriteScheduleDVI(int code) {
     const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     if (IsStored(op)) r->schedule_d_case_6.data[kLoadedFlag] = 0;
     return op == PageStore::Failed ? 0 : 1;
+}
+
+bool SaveScheduleDVIResults(std::int32_t code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || r->schedule_d_case_6.data[kLoadedFlag] != 1) return true;
+    ScheduleDVIRecord s{};
+    std::memcpy(&s, r->schedule_d_case_6.data, sizeof s);
+    // The stored record keeps its other figures; one that cannot be read is not written over.
+    const int status = ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
+    const bool found = status == kBsOk;
+    if (!found && status != kBsKeyNotFound && status != kBsFileNotOpen && status != kBsFileNotFound) return false;
+    // The first CTAP's losses brought forward are the record's own: a section that holds others was read before the
+    // record last changed (a bring forward stored it since), and its figures are not stored over the record's.
+    if (code == kCTAPCode1 && kqdoubcmp(W().brought_forward, s.brought_forward) != 0) return true;
+    if (found ? kqdoubcmp(W().carried_forward, s.carried_forward) == 0 &&
+                    kqdoubcmp(W().brought_forward, s.brought_forward) == 0
+              : kqdoubcmp(s.brought_forward, 0.0) == 0 && kqdoubcmp(s.carried_forward, 0.0) == 0)
+        return true;  // as stored, or nothing to keep
+    W().brought_forward = s.brought_forward;
+    W().carried_forward = s.carried_forward;
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+    if (op == PageStore::Failed) return false;
+    if (ScheduleDVIRecord* cache = g_caches.For(code)) {
+        cache->brought_forward = s.brought_forward;
+        cache->carried_forward = s.carried_forward;
+    }
+    return true;
+}
+
+void UnloadScheduleDVI(std::int32_t code) {
+    if (CT600Struct* r = GetCT600StructForCTAP(code)) r->schedule_d_case_6.data[kLoadedFlag] = 0;
 }

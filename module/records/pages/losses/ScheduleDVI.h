@@ -14,7 +14,8 @@ struct ScheduleDVIRecord {
     double unavailable;                // 5702: unavailable to carry forward
     double carried_forward;            // 5701
     double utilised;                   // 5703: the figure given when `utilised_given`; in the section otherwise the
-                                       // period's loss (0 or negative)
+                                       // period's loss (0 or negative), or for a period with other income the
+                                       // losses brought forward that the income takes
     std::uint8_t utilised_given;       // 5704
 };
 #pragma pack(pop)
@@ -36,6 +37,15 @@ bool IsScheduleDVILoaded(std::int32_t code);
 //                                    the period's loss from the postings, and the losses carried forward. 1.
 //   int WriteScheduleDVI(int code);  stores the section as record 210 and clears its loaded flag. 1; 0 when the
 //                                    store failed (reported by the record store; the section stays loaded).
+
+// Stores the losses brought forward and carried forward that the CTAP's loaded section works out in its record
+// (its other figures kept), so that the next CTAP and the next period's bring forward take what the computation
+// carried forward. True when stored or nothing needed storing (the section not loaded, the record as it is); false
+// when the record could not be read or stored (reported by the record store).
+[[nodiscard]] bool SaveScheduleDVIResults(std::int32_t code);
+
+// Lets the CTAP's section go, so that the next read takes the record as it now stands.
+void UnloadScheduleDVI(std::int32_t code);
 
 // The period's result of the CTAP's miscellaneous-income postings (each rounded): a loss is negative; a profit
 // counts as 0.
