@@ -6,6 +6,7 @@
 #include "recordstore/kqhelpers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/ResearchAndDevelopmentRead.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
@@ -87,7 +88,9 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageI] = r->ring_fence_trades.data_present != 0;
     // Page L: an expenditure credit the CTAP claims, receives from the group or brings forward.
     const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client.client_ref, client.period_id, ctapNo, 0);
-    present[kPageL] = atl->EnsurePopulated(false) && atl->GetShouldPrintReport();
+    // The page is enclosed only with the steps the return states (the credit the computation takes).
+    present[kPageL] = atl->EnsurePopulated(false) && atl->GetShouldPrintReport() &&
+                      ResearchAndDevelopmentReportInfoOf(code, r)->HasExpenditureCreditSteps();
     // An SME's payable R&D tax credit is claimed on the CT600L as well (its SME part): the return's payable credit
     // (box 875) is taken only with the page enclosed and equal to the page's balance payable.
     if (!present[kPageL]) {

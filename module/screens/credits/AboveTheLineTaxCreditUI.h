@@ -123,6 +123,9 @@ private:
     counted_ptr<CAboveTheLine> atl_;
     long targetPage_;
     long targetField_;
+    // Whether the additional add-back to profits stood at the credit the qualifying expenditure gave (or at nothing)
+    // when the form opened: it then follows that credit as the page changes it.
+    bool addBackFollowsCredit_ = false;
 };
 
 // Builds the form for the CTAP, runs it and answers true whatever the person chose.
