@@ -518,8 +518,10 @@ AboveTheLineTaxCreditTabbedUI::AboveTheLineTaxCreditTabbedUI(PMCO_INT_REF* clien
       targetField_(targetField) {
     // The object works its boxes out for this CTAP's dates.
     atl_->SetCTAPDates(start_.GetDay(), end_.GetDay());
-    addBackFollowsCredit_ = atl_->GetAdditionalAddBackToProfits() == 0.0 ||
+    addBackFollowsCredit_ = atl_->GetCalculatedTaxCredit() != 0.0 &&
                             kqdoubcmp(atl_->GetAdditionalAddBackToProfits(), atl_->GetCalculatedTaxCredit()) == 0;
+    addBackEmpty_ = atl_->GetAdditionalAddBackToProfits() == 0.0;
+    openQualifying_ = GetAboveTheLineTotalQualifyingExpenditure(atl_);
     static_cast<void>(confirm_cancel_all_pages());
     open(true);
     calculated_.InitialiseForm();
@@ -572,7 +574,9 @@ bool AboveTheLineTaxCreditTabbedUI::SaveAllPages() {
     // qualifying expenditure is the add-back to profits, as the enhanced expenditure page makes it, so that the
     // computation's credit, its steps and the profits are the credit the page shows.
     calculated_.StoreFields();
-    if (addBackFollowsCredit_) atl_->SetAdditionalAddBackToProfits(atl_->GetCalculatedTaxCredit());
+    if (addBackFollowsCredit_ ||
+        (addBackEmpty_ && kqdoubcmp(GetAboveTheLineTotalQualifyingExpenditure(atl_), openQualifying_) != 0))
+        atl_->SetAdditionalAddBackToProfits(atl_->GetCalculatedTaxCredit());
     // Every page is stored even when an earlier one was refused, so that the store reports each failure once.
     bool stored = calculated_.Save();
     stored = available_.Save() && stored;
