@@ -18,6 +18,7 @@
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/LegislationDates.h"
 
 namespace {
 
@@ -77,7 +78,14 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageC] = r->schedule_c_part_1.has_data == 1 ||
                       (r->group_relief_surrendered.has_data == 1 &&
                        GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered));
-    present[kPageE] = HasCharityData(*r);
+    // Page E from the April 2015 return: its content is filed only with the claim to exemption (its first part), as
+    // its pages refuse it without; a page E of figures alone is not enclosed.
+    {
+        const CharityExemptionsBlock claim = CharityExemptionsOf(*r);
+        present[kPageE] = HasCharityData(*r) &&
+                          (!CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(GetCTAPStartDate(code)) ||
+                           (claim.exemption_claimed == 1 && (claim.all_exempt == 1 || claim.some_not_exempt == 1)));
+    }
     present[kPageF] = TonnageTaxInfoOf(*r).has_data != 0 || r->tonnage_tax.profits.has_data != 0 ||
                       RelevantShippingProfitsOf(*r).has_data != 0;
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
