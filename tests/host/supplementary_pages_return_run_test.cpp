@@ -365,4 +365,41 @@ TEST_F(SupplementaryPagesReturnRunTest, ACharityPageIsFiledWithTheClaimToExempti
     }
 }
 
+// What the computation does not work out is named as the client opens: a charity's claim that some income may not be
+// exempt (box E25), whose restriction (CTA 2010 s.492 to 496) is not worked out, and a claim to group relief from a
+// period overlapping ACME01's (1 April 2023 to 31 March 2024) only in part, which is taken whole where CTA 2010
+// s.139 to 142 limit it to the overlap. A claim that all income is exempt, or a group claim for the same period,
+// is not warned.
+TEST_F(SupplementaryPagesReturnRunTest, WhatTheComputationDoesNotWorkOutIsWarnedAsTheClientOpens) {
+    const auto warnings = [this] {
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.err;
+    };
+    const std::string claim = "set 47003 = Sister Ltd\nset 47006 = 123\nset 47007 = 45678\nset 47008 = 90123\n"
+                              "set 47009 = 1022\nset 47020 = 1022\n";
+    const struct {
+        const char* keys;
+        const char* caption;
+        bool warned;
+    } cases[] = {
+        {"page 27\ntick 10714\ntick 10715\nok\n", "Charity exemption not restricted", false},
+        {"page 27\nuntick 10715\ntick 10716\nok\n", "Charity exemption not restricted", true},
+        {"page 22\nset 47004 = 01/04/2023\nset 47005 = 31/03/2024\n", "Group relief from a period overlapping in part",
+         false},
+        {"page 22\nset 47004 = 01/10/2023\nset 47005 = 30/09/2024\n", "Group relief from a period overlapping in part",
+         true},
+    };
+    bool pending = false;  // the client opens on its warnings, which the keying first closes
+    for (const auto& c : cases) {
+        const std::string keys = std::string(pending ? "cancel\n" : "") + c.keys +
+                                 (std::string(c.keys).rfind("page 22", 0) == 0 ? claim + "ok\n" : "");
+        const Result keyed = Key("warned", keys + "leave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const std::string said = warnings();
+        EXPECT_EQ(said.find(c.caption) != std::string::npos, c.warned) << c.keys << said;
+        pending = said.find("opened with client warnings") != std::string::npos;
+    }
+}
+
 }  // namespace
