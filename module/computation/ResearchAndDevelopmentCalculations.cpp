@@ -59,6 +59,18 @@ double ResearchAndDevelopmentReportInfo::GetTotalQualifyingExpenditure() const {
     return ::GetAboveTheLineTotalQualifyingExpenditure(aboveTheLine_);
 }
 
+double ResearchAndDevelopmentReportInfo::GetExpenditureCreditClaim() const {
+    const double subcontracted = GetWorkSubcontractedByLargeCompany();
+    const double subsidised = GetSubsidisedAndCappedWork();
+    return subsidised == 0.0 && subcontracted == 0.0 ? GetCreditAmount() : subcontracted + subsidised;
+}
+
+bool ResearchAndDevelopmentReportInfo::HasExpenditureCreditSteps() const {
+    return GetExpenditureCreditClaim() != 0.0 || GetSurrenderedByGroupMemberAndBroughtForward() != 0.0 ||
+           GetCreditAfterNotionalTax() != 0.0 || GetNotionalTaxCarriedForward() != 0.0 ||
+           GetNotionalTaxBroughtForward() != 0.0;
+}
+
 double ResearchAndDevelopmentReportInfo::GetSurrenderedByGroupMemberAndBroughtForward() const {
     return aboveTheLine_->GetSurrenderedByGroupMember() + aboveTheLine_->GetBfwdExpenditureCredit();
 }
@@ -98,7 +110,8 @@ double ResearchAndDevelopmentReportInfo::GetCorporationTaxLiability() const {
 }
 
 double ResearchAndDevelopmentReportInfo::GetDischargedAgainstCorporationTax() const {
-    return aboveTheLine_->GetStep1Discharge();
+    // Step 1 discharges no more than the credit there is (CTA 2009 s.104M): the balance it leaves is never below 0.
+    return std::max(0.0, std::min(aboveTheLine_->GetStep1Discharge(), GetTotalCreditAvailable()));
 }
 
 double ResearchAndDevelopmentReportInfo::GetCreditAfterCorporationTaxDischarge() const {
@@ -118,7 +131,7 @@ double ResearchAndDevelopmentReportInfo::GetCorporationTaxRateForPeriod() const 
 }
 
 double ResearchAndDevelopmentReportInfo::GetNotionalTax() const {
-    return GetCreditAmount() * GetCorporationTaxRateForPeriod();
+    return atlboxes::NotionalTax(GetCreditAmount(), GetCorporationTaxRateForPeriod());
 }
 
 double ResearchAndDevelopmentReportInfo::GetNetValueOfCredit() const {

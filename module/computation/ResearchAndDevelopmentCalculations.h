@@ -38,6 +38,12 @@ public:
     virtual double GetCreditAmount() const = 0;
 
     double GetTotalQualifyingExpenditure() const;
+    // The expenditure credit claimed for the period (L15): the credit amount, or the work subcontracted by a large
+    // company and the subsidised and capped work when either is given.
+    double GetExpenditureCreditClaim() const;
+    // Whether the CTAP has an expenditure credit to go through the steps of the CT600L: one claimed, received from a
+    // group member or brought forward. A CTAP whose figures hold only an SME's payable tax credit has none.
+    bool HasExpenditureCreditSteps() const;
     // L20: the credit surrendered by a group member and the credit a period before carried forward at its PAYE cap
     // (step 3), both this period's credit.
     double GetSurrenderedByGroupMemberAndBroughtForward() const;

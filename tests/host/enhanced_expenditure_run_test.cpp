@@ -57,7 +57,7 @@ TEST_F(EnhancedExpenditureRunTest, WithoutWriteAccessNothingIsStoredAndTheRunFai
                                        0));
     kq::SetDataFolder("");
     const std::string before = ComputeText();
-    const Result r = Run("refused.txt", "page 12\nset 1137 = 10000\nok\nleave\n");
+    const Result r = Run("refused.txt", "page 12\nset 1137 = 10000\nset 1136 = 30000\nok\nleave\n");
     EXPECT_NE(r.code, 0) << r.err << r.out;
     EXPECT_EQ(ComputeText(), before) << r.err << r.out;
 }
@@ -65,7 +65,9 @@ TEST_F(EnhancedExpenditureRunTest, WithoutWriteAccessNothingIsStoredAndTheRunFai
 TEST_F(EnhancedExpenditureRunTest, LandRemediationAdjustmentComesOffTradingProfitsInWholePounds) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const double before = TradingProfits();
-    const Result keyed = Run("keyed.txt", "page 12\nexpect form Enhanced Expenditure\nset 1137 = 10000\nok\nleave\n");
+    // With box 685's enhanced expenditure, which the return claims the relief by.
+    const Result keyed = Run("keyed.txt", "page 12\nexpect form Enhanced Expenditure\nset 1137 = 10000\n"
+                                          "set 1136 = 30000\nok\nleave\n");
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_DOUBLE_EQ(TradingProfits(), before - 10000);
 

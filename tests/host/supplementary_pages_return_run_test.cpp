@@ -35,18 +35,27 @@ protected:
         ::unsetenv("XDG_CONFIG_HOME");
         DataFolderTest::TearDown();
     }
-    // Keys the script for ACME01; the run's result with the transcript's text in `out`.
-    Result Key(const std::string& name, const std::string& script) {
+    // Keys the script for ACME01 (or the client and period given, as `--client X --period END`); the run's result
+    // with the transcript's text in `out`.
+    Result Key(const std::string& name, const std::string& script, const std::string& client = "ACME01") {
         const fs::path s = Write(name + ".key", script);
         const fs::path transcript = dir_.string() + "_" + name + ".txt";
         written_.push_back(transcript);
-        Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(s) + " --transcript " + Q(transcript));
+        Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(s) + " --transcript " +
+                        Q(transcript));
         r.out = Slurp(transcript);
         return r;
     }
-    // Makes ACME01's return and checks it as the tax authority would; the message's text.
-    std::string FiledReturn() {
-        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event 1005 --overwrite");
+    // The first CTAP's figures of `compute --json`.
+    nlohmann::json Computed(const std::string& client = "ACME01") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return nlohmann::json::parse(r.out)["ctaps"][0];
+    }
+    // Makes ACME01's return (or the client's given as for `Key`) and checks it as the tax authority would; the
+    // message's text.
+    std::string FiledReturn(const std::string& client = "ACME01") {
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --event 1005 --overwrite");
         EXPECT_EQ(r.code, 0) << r.err;
         if (r.code != 0) return "";
         const fs::path message = r.out.substr(0, r.out.find('\n'));
@@ -249,6 +258,190 @@ TEST_F(SupplementaryPagesReturnRunTest, ThePracticeFileCarriesTheNorthernIreland
     r = Ctax("import " + Q(dir_) + " " + Q(Write("ni-bad.json", demo.dump())));
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find(".northern_ireland.trading_activity"), std::string::npos) << r.err;
+}
+
+// The above the line credit keyed on its own page (page 71) is the computation's: a receipt of the trade (CTA 2009
+// s.104S) that goes through the steps of s.104N, each balance never below nothing, as the credit keyed through the
+// R&D overview does. ACME01 (from 1 April 2023, 20%): 10,071 x 20% = 2,014.20, all of it discharging the tax at
+// step 1 (the tax is far above it), the notional tax 2,014.20 x 25% = 503.55. SMALL04's loss-making 2021 (13% from
+// 1 April 2020): 10,071 x 13% = 1,309.23 cuts the loss of 15,000 to 13,690.77 (13,691 carried forward, a loss in
+// whole pounds up); with no tax step 1 takes nothing, the notional tax is 1,309.23 x 19% = 248.7537, stated as 248.76
+// (the tax authority checks it is not below the credit at the rate), the net 1,060.47 goes to step 3 and, with no
+// PAYE cap, is carried forward with the notional tax: 1,309.23 in all. The CT600L is enclosed with those steps.
+TEST_F(SupplementaryPagesReturnRunTest, TheAboveTheLineCreditOfItsPageIsTheComputationsAndItsStepsNeverGoBelowNothing) {
+    const double profitsBefore = Computed()["sch_d_case1"].get<double>();
+    Result keyed = Key("atl", "page 71\nexpect form Above the Line Tax Credit\nset 50210 = 10071\nok\n"
+                              "page 71\nexpect field 50211 = 2,014.20\ncancel\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NEAR(Computed()["sch_d_case1"].get<double>() - profitsBefore, 2014.20, 0.5);
+    std::string xml = FiledReturn();
+    EXPECT_EQ(ElementText(xml, "CT600L"), "yes");
+    EXPECT_EQ(ElementText(xml, "RDECclaimForThisAccountingPeriod"), "2014.20");
+    EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "2014.20");
+    EXPECT_EQ(ElementText(xml, "Step1BalanceCarriedForwardToStep2"), "0.00");
+    EXPECT_EQ(ElementText(xml, "CorporationTaxChargeOnRDECforThisAccountingPeriod"), "503.55");
+
+    keyed = Key("small", "page 71\nset 50210 = 10071\nok\npage 71\nexpect field 50211 = 1,309.23\ncancel\nleave\n",
+                "SMALL04 --period 2021-12-31");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const Result computed = Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    const nlohmann::json ctap = nlohmann::json::parse(computed.out)["ctaps"][0];
+    EXPECT_EQ(ctap["trading_losses_cf"].get<double>(), 13691.0);
+    EXPECT_EQ(ctap["research_and_development_credit"].get<double>(), 0.0);
+    xml = FiledReturn("SMALL04 --period 2021-12-31");
+    EXPECT_EQ(ElementText(xml, "CT600L"), "yes");
+    EXPECT_EQ(ElementText(xml, "RDECclaimForThisAccountingPeriod"), "1309.23");
+    EXPECT_EQ(ElementText(xml, "Step1BalanceCarriedForwardToStep2"), "1309.23");
+    EXPECT_EQ(ElementText(xml, "CorporationTaxChargeOnRDECforThisAccountingPeriod"), "248.76");
+    EXPECT_EQ(ElementText(xml, "TotalRDECarisingInThisAPlessCorporationTaxChargeOnTheRDECforThisAP"), "1060.47");
+    EXPECT_EQ(ElementText(xml, "Step2BalanceCarriedForwardToStep3"), "1060.47");
+    EXPECT_EQ(ElementText(xml, "TotalCarriedForwardToNextAP"), "1309.23");
+}
+
+// A discharge keyed against the tax (D) above the credit there is would leave step 1 a balance below nothing: the
+// page refuses it, naming the most.
+TEST_F(SupplementaryPagesReturnRunTest, TheAboveTheLinePageRefusesADischargeAboveTheCredit) {
+    const Result keyed = Key("discharge", "page 71\nset 50210 = 10071\ntab #2\nset 50213 = 3000\nok\n"
+                                          "answer OK\nset 50213 = 2014.20\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find("The discharge against corporation tax (D, \u00A33000.00) cannot be more than the "
+                             "available expenditure credit (B + C, \u00A32014.20)"),
+              std::string::npos)
+        << keyed.out;
+    EXPECT_EQ(ElementText(FiledReturn(), "Step1BalanceCarriedForwardToStep2"), "0.00");
+}
+
+// Land remediation relief taken off the profits is claimed on the return by the enhanced expenditure of box 685,
+// 150% of the actual expenditure (CTA 2009 s.1149): an adjustment of 1,012 (the additional 50% of 2,024 spent) is
+// refused alone, naming the box, and goes with its 3,036 to the return.
+TEST_F(SupplementaryPagesReturnRunTest, LandRemediationTakenOffTheProfitsIsFiledWithItsEnhancedExpenditure) {
+    const double profitsBefore = Computed()["sch_d_case1"].get<double>();
+    const Result keyed = Key("land", "page 12\nset 1137 = 1012\nok\nanswer OK\nset 1136 = 3036\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find("Land remediation enhanced expenditure taken off the profits (\u00A31012.00) is claimed "
+                             "on the return in box 685"),
+              std::string::npos)
+        << keyed.out;
+    EXPECT_EQ(Computed()["sch_d_case1"].get<double>(), profitsBefore - 1012);
+    EXPECT_EQ(ElementText(FiledReturn(), "LandRemediationEnhancedExpenditure"), "3036.00");
+}
+
+// Business premises renovation allowance ended for expenditure from 1 April 2017, and the return of a period starting
+// then or later holds neither boxes 715 and 720 (the tax authority's rule 9289) nor 740 and 745: the claims page
+// refuses a figure in them for ACME01's 2023 period, naming why, and the return carries none.
+TEST_F(SupplementaryPagesReturnRunTest, BusinessPremisesRenovationIsRefusedForAPeriodFromApril2017) {
+    const Result keyed = Key("renovation", "page 13\nset 50038 = 1013\nok\nanswer OK\nexpect field 50038 = 0\nok\n"
+                                           "leave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find("Business premises renovation allowances and charges (boxes 715 and 720) are for "
+                             "periods starting before 1 April 2017"),
+              std::string::npos)
+        << keyed.out;
+    EXPECT_EQ(ElementText(FiledReturn(), "BusinessPremisesRenovationIncluded"), "(none)");
+}
+
+// R&D keyed on the R&D overview (page 40) by ACME01, an SME as the enhanced expenditure page shows a size never
+// chosen: from 1 April 2023 the enhanced expenditure is 86% of the qualifying expenditure, 10,040 x 86% = 8,634.40.
+// The return claims as an SME (box 650) with the qualifying expenditure (box 659) beside boxes 660 and 670, as the
+// tax authority's rules 9364 and 9440 ask.
+TEST_F(SupplementaryPagesReturnRunTest, AnSMEsResearchAndDevelopmentOfItsOverviewIsFiledWithBoxes650And659) {
+    const Result keyed = Key("rd", "page 40\nset 39907 = 10040\nset 39902 = 8634.40\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const std::string expenditure = ElementText(FiledReturn(), "EnhancedExpenditure");
+    EXPECT_EQ(ElementText(expenditure, "SMEclaim"), "yes");
+    EXPECT_EQ(ElementText(expenditure, "RAndDExpenditureSME"), "10040.00");
+    EXPECT_EQ(ElementText(expenditure, "RandDEnhancedExpenditure"), "8634.00");
+    EXPECT_EQ(ElementText(expenditure, "RandDAndCreativeEnhancedExpenditure"), "8634.00");
+}
+
+// CVS loss relief (page 55) is a loss on shares set against income, stated in box 240 with the losses on unquoted
+// shares (CTA 2010 s.68), the figure box 295's total takes: 1,055 alone, then with 100 on unquoted shares 1,155;
+// box 300 is box 235 less them.
+TEST_F(SupplementaryPagesReturnRunTest, CVSLossReliefIsStatedInBox240) {
+    for (const auto& [keys, total] : {std::pair<std::string, std::string>{"set 25202 = 1055\n", "1055.00"},
+                                      {"set 25203 = 100\n", "1155.00"}}) {
+        const Result keyed = Key("cvs", "page 55\n" + keys + "ok\nleave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const std::string xml = FiledReturn();
+        const std::string reliefs = ElementText(xml, "DeductionsAndReliefs");
+        EXPECT_EQ(ElementText(reliefs, "UnquotedShares"), total) << xml;
+        EXPECT_EQ(ElementText(reliefs, "Total"), total);
+        EXPECT_NEAR(std::stod(ElementText(xml, "ProfitsBeforeOtherDeductions")) - std::stod(total),
+                    std::stod(ElementText(xml, "ProfitsBeforeDonationsAndGroupRelief")), 0.001);
+    }
+}
+
+// The charity pages' figures (E45's tick on page 28, the turnover on page 29, the assets on page 30) go on the
+// return's CT600E only with its claim to exemption: each alone is refused on its page, naming the claim, and with
+// the claim each is filed.
+TEST_F(SupplementaryPagesReturnRunTest, ACharityPageIsFiledWithTheClaimToExemption) {
+    const struct {
+        const char* page;
+        const char* keys;
+        const char* group;
+        const char* element;
+        const char* value;
+    } cases[] = {{"28", "tick 10840\n", "Repayments", "OverclaimedTax", "yes"},
+                 {"29", "set 10909 = 1029\n", "Income", "TotalTurnover", "1029.00"},
+                 {"30", "set 11011 = 1030\n", "TangibleFixed", "Disposals", "1030.00"}};
+    for (const auto& c : cases) {
+        const std::string page = std::string("page ") + c.page + "\n" + c.keys;
+        const Result alone = Key("alone", page + "ok\nanswer OK\ncancel\nanswer Yes\nleave\n");
+        ASSERT_EQ(alone.code, 0) << alone.err << alone.out;
+        EXPECT_NE(alone.out.find("The charity's information (CT600E) is filed with its claim to exemption"),
+                  std::string::npos)
+            << alone.out;
+        EXPECT_EQ(ElementText(FiledReturn(), "CT600E"), "(none)") << c.page;
+        const Result claimed = Key("claimed", page + "tab #1\ntick 10714\ntick 10715\nok\nleave\n");
+        ASSERT_EQ(claimed.code, 0) << claimed.err << claimed.out;
+        const std::string xml = FiledReturn();
+        EXPECT_EQ(ElementText(xml, "CT600E"), "yes") << c.page;
+        const std::string charity = ElementText(xml, "Charity");
+        EXPECT_EQ(ElementText(ElementText(charity, "Status"), "AllExempt"), "yes") << charity;
+        EXPECT_EQ(ElementText(ElementText(charity, c.group), c.element), c.value) << charity;
+        // The next case starts from no claim.
+        const Result cleared = Key("cleared", std::string("page ") + c.page + "\npress F8\ntab #1\npress F8\nok\n"
+                                                                               "leave\n");
+        ASSERT_EQ(cleared.code, 0) << cleared.err << cleared.out;
+    }
+}
+
+// What the computation does not work out is named as the client opens: a charity's claim that some income may not be
+// exempt (box E25), whose restriction (CTA 2010 s.492 to 496) is not worked out, and a claim to group relief from a
+// period overlapping ACME01's (1 April 2023 to 31 March 2024) only in part, which is taken whole where CTA 2010
+// s.139 to 142 limit it to the overlap. A claim that all income is exempt, or a group claim for the same period,
+// is not warned.
+TEST_F(SupplementaryPagesReturnRunTest, WhatTheComputationDoesNotWorkOutIsWarnedAsTheClientOpens) {
+    const auto warnings = [this] {
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.err;
+    };
+    const std::string claim = "set 47003 = Sister Ltd\nset 47006 = 123\nset 47007 = 45678\nset 47008 = 90123\n"
+                              "set 47009 = 1022\nset 47020 = 1022\n";
+    const struct {
+        const char* keys;
+        const char* caption;
+        bool warned;
+    } cases[] = {
+        {"page 27\ntick 10714\ntick 10715\nok\n", "Charity exemption not restricted", false},
+        {"page 27\nuntick 10715\ntick 10716\nok\n", "Charity exemption not restricted", true},
+        {"page 22\nset 47004 = 01/04/2023\nset 47005 = 31/03/2024\n", "Group relief from a period overlapping in part",
+         false},
+        {"page 22\nset 47004 = 01/10/2023\nset 47005 = 30/09/2024\n", "Group relief from a period overlapping in part",
+         true},
+    };
+    bool pending = false;  // the client opens on its warnings, which the keying first closes
+    for (const auto& c : cases) {
+        const std::string keys = std::string(pending ? "cancel\n" : "") + c.keys +
+                                 (std::string(c.keys).rfind("page 22", 0) == 0 ? claim + "ok\n" : "");
+        const Result keyed = Key("warned", keys + "leave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const std::string said = warnings();
+        EXPECT_EQ(said.find(c.caption) != std::string::npos, c.warned) << c.keys << said;
+        pending = said.find("opened with client warnings") != std::string::npos;
+    }
 }
 
 }  // namespace

@@ -170,23 +170,6 @@ constexpr const char* kRDCompanyInformation = "Company Information";
 std::unique_ptr<ResearchAndDevelopmentReportInfo> RDFigures(CT600Struct* record) {
     return ResearchAndDevelopmentReportInfoOf(g_ComputeCTAPCode, record);
 }
-// The expenditure credit claimed for the period: the credit amount, or the work subcontracted by a large company
-// and the subsidised and capped work when either is given.
-double RDECClaim(const ResearchAndDevelopmentReportInfo& f) {
-    const double subcontracted = f.GetWorkSubcontractedByLargeCompany();
-    const double subsidised = f.GetSubsidisedAndCappedWork();
-    return subsidised == 0.0 && subcontracted == 0.0 ? f.GetCreditAmount() : subcontracted + subsidised;
-}
-
-// Whether the CTAP has an expenditure credit to go through the steps: one claimed, received from a group member or
-// brought forward. A CTAP whose page holds only an SME's payable tax credit states no step (the tax authority refuses
-// a step 1 without a claim).
-bool HasExpenditureCredit(const ResearchAndDevelopmentReportInfo& f) {
-    return RDECClaim(f) != 0.0 || f.GetSurrenderedByGroupMemberAndBroughtForward() != 0.0 ||
-           f.GetCreditAfterNotionalTax() != 0.0 || f.GetNotionalTaxCarriedForward() != 0.0 ||
-           f.GetNotionalTaxBroughtForward() != 0.0;
-}
-
 // A figure of the section: into the return, or (fill mode 1) into its box of the printed CT600L. `force` sends a
 // figure of 0 as well.
 void RDMoney(double amount, int fillMode, long element, bool force = false) {
@@ -228,7 +211,7 @@ bool WriteRDECClaimAndSteps1To3(int fillMode) {
     CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (record == nullptr) return true;
     const auto f = RDFigures(record);
-    if (!HasExpenditureCredit(*f)) return true;
+    if (!f->HasExpenditureCreditSteps()) return true;
     // Before step 1 the notional tax a period before carried forward at step 2 discharges the liability (L5 to L9);
     // every figure of the group is stated once it has any.
     if (f->GetNotionalTaxBroughtForward() > 0.0) {
@@ -242,7 +225,7 @@ bool WriteRDECClaimAndSteps1To3(int fillMode) {
                      true);
     }
     RDMoney(f->GetTotalQualifyingExpenditure(), fillMode, 30459);
-    RDMoney(RDECClaim(*f), fillMode, 30460);
+    RDMoney(f->GetExpenditureCreditClaim(), fillMode, 30460);
     RDMoney(f->GetSurrenderedByGroupMemberAndBroughtForward(), fillMode, 30461);
     RDMoney(f->GetTotalCreditAvailable(), fillMode, 30490);
     // L30 is stated whenever the liability before step 1 (L9) is, even when the notional tax took all of it.
@@ -272,7 +255,7 @@ bool WriteRDECSteps4To7(int fillMode) {
     CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (record == nullptr) return true;
     const auto f = RDFigures(record);
-    if (!HasExpenditureCredit(*f)) return true;
+    if (!f->HasExpenditureCreditSteps()) return true;
     RDMoney(f->GetCreditAfterOtherPeriods(), fillMode, 30554);
     RDMoney(f->GetSurrenderedToGroup(), fillMode, 30555);
     RDMoney(f->GetCreditAfterGroupSurrender(), fillMode, 30557);

@@ -97,7 +97,10 @@ bool FillCT600Page3DeductionsAndReliefs(TAXI_BOXDATA* boxes, int fillMode) {
         WriteMoneyBoxById(d.profits, boxes, 15, fillMode, p, 30075, false);
 
     if (IsDetailedReturn(fillMode)) {
-        WriteMoneyBoxById(d.UnquotedSharesLosses, boxes, 0, fillMode, p, 30060, false);
+        // Box 240 holds the losses on shares set against income as the computation uses them: those on unquoted
+        // shares (CTA 2010 s.68) with the corporate venturing scheme's (FA 2000 Sch 15 Part 8), the figure box 295's
+        // total takes.
+        WriteMoneyBoxById(d.CVSLossRelief, boxes, 0, fillMode, p, 30060, false);
         Tick(d.CVSLossReliefIncluded != 0, boxes, 1, fillMode, p, 30061);
         WriteMoneyBoxById(d.InterestDistributions, boxes, 3, fillMode, p, 30063, false);
         if (d.RingFencedProfitsIncluded != 0.0)

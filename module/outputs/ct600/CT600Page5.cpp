@@ -236,7 +236,8 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
     }
     e.RAndDAndFilmsTotal = creativeTotal + e.RAndD;
     const long p = kResearch;
-    const bool sme = e.CompanySize == kSizeSME1 || e.CompanySize == kSizeSME2;
+    // A size never chosen is the enhanced expenditure page's first choice, Small, as the page shows it.
+    const bool sme = e.CompanySize == kSizeSME1 || e.CompanySize == kSizeSME2 || e.CompanySize == 0;
     const RAndDClaimFigures claim = RAndDClaimOf(code);
     const double smeQualifying = sme ? claim.qualifyingExpenditure : 0.0;
     // A large company's expenditure credit is an R&D claim of its own, with or without enhanced expenditure.

@@ -6,6 +6,7 @@
 #include "recordstore/kqhelpers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/ResearchAndDevelopmentRead.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
@@ -17,6 +18,7 @@
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/LegislationDates.h"
 
 namespace {
 
@@ -76,7 +78,14 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageC] = r->schedule_c_part_1.has_data == 1 ||
                       (r->group_relief_surrendered.has_data == 1 &&
                        GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered));
-    present[kPageE] = HasCharityData(*r);
+    // Page E from the April 2015 return: its content is filed only with the claim to exemption (its first part), as
+    // its pages refuse it without; a page E of figures alone is not enclosed.
+    {
+        const CharityExemptionsBlock claim = CharityExemptionsOf(*r);
+        present[kPageE] = HasCharityData(*r) &&
+                          (!CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(GetCTAPStartDate(code)) ||
+                           (claim.exemption_claimed == 1 && (claim.all_exempt == 1 || claim.some_not_exempt == 1)));
+    }
     // Page F of the version-3 return holds the tonnage tax information only beside its relevant shipping profits or
     // its ships' profits (the information alone, as a bring forward leaves it, is not a page the return may carry).
     const bool tonnageFigures = r->tonnage_tax.profits.has_data != 0 || RelevantShippingProfitsOf(*r).has_data != 0;
@@ -89,7 +98,9 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageI] = r->ring_fence_trades.data_present != 0;
     // Page L: an expenditure credit the CTAP claims, receives from the group or brings forward.
     const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client.client_ref, client.period_id, ctapNo, 0);
-    present[kPageL] = atl->EnsurePopulated(false) && atl->GetShouldPrintReport();
+    // The page is enclosed only with the steps the return states (the credit the computation takes).
+    present[kPageL] = atl->EnsurePopulated(false) && atl->GetShouldPrintReport() &&
+                      ResearchAndDevelopmentReportInfoOf(code, r)->HasExpenditureCreditSteps();
     // An SME's payable R&D tax credit is claimed on the CT600L as well (its SME part): the return's payable credit
     // (box 875) is taken only with the page enclosed and equal to the page's balance payable.
     if (!present[kPageL]) {

@@ -338,6 +338,14 @@ void ATLAvailableExpenditureCreditUI::StoreFields() {
 }
 
 long ATLAvailableExpenditureCreditUI::field_exit(long field, unsigned long*, int exitCode, bool&) {
+    if (field == kD && kqdoubcmp(d_.get(), b_.get() + c_.get()) > 0) {
+        // Step 1 sets no more against the tax than the credit available: E, the balance it leaves, is never below 0.
+        const std::string text = "^eThe discharge against corporation tax (D, \u00A3" + FixedTwo(d_.get()) +
+                                 ") cannot be more than the available expenditure credit (B + C, \u00A3" +
+                                 FixedTwo(b_.get() + c_.get()) + "): step 1 leaves no balance below nothing.";
+        wp_messagebox("Above the Line Tax Credit", text.c_str());
+        return kD;
+    }
     if (exitCode != FP_EXIT_FORM) {
         if (field == kEditF) SetReadOnly(f_, !editF_.get());
         if (field == kNTBfwd) {
@@ -510,6 +518,10 @@ AboveTheLineTaxCreditTabbedUI::AboveTheLineTaxCreditTabbedUI(PMCO_INT_REF* clien
       targetField_(targetField) {
     // The object works its boxes out for this CTAP's dates.
     atl_->SetCTAPDates(start_.GetDay(), end_.GetDay());
+    addBackFollowsCredit_ = atl_->GetCalculatedTaxCredit() != 0.0 &&
+                            kqdoubcmp(atl_->GetAdditionalAddBackToProfits(), atl_->GetCalculatedTaxCredit()) == 0;
+    addBackEmpty_ = atl_->GetAdditionalAddBackToProfits() == 0.0;
+    openQualifying_ = GetAboveTheLineTotalQualifyingExpenditure(atl_);
     static_cast<void>(confirm_cancel_all_pages());
     open(true);
     calculated_.InitialiseForm();
@@ -558,6 +570,13 @@ void AboveTheLineTaxCreditTabbedUI::page_has_changed(fp_FORM*, fp_FORM* newPage)
 }
 
 bool AboveTheLineTaxCreditTabbedUI::SaveAllPages() {
+    // The expenditure credit is a receipt of the trade (CTA 2009 s.104S): the credit this page works out from the
+    // qualifying expenditure is the add-back to profits, as the enhanced expenditure page makes it, so that the
+    // computation's credit, its steps and the profits are the credit the page shows.
+    calculated_.StoreFields();
+    if (addBackFollowsCredit_ ||
+        (addBackEmpty_ && kqdoubcmp(GetAboveTheLineTotalQualifyingExpenditure(atl_), openQualifying_) != 0))
+        atl_->SetAdditionalAddBackToProfits(atl_->GetCalculatedTaxCredit());
     // Every page is stored even when an earlier one was refused, so that the store reports each failure once.
     bool stored = calculated_.Save();
     stored = available_.Save() && stored;

@@ -123,6 +123,12 @@ private:
     counted_ptr<CAboveTheLine> atl_;
     long targetPage_;
     long targetField_;
+    // The add-back to profits follows the credit the qualifying expenditure gives when it stood at that credit as
+    // the form opened, or stood at nothing and the qualifying expenditure is keyed here (the expenditure of an SME's
+    // enhanced deduction, kept in the same figure, earns no expenditure credit until it is).
+    bool addBackFollowsCredit_ = false;
+    bool addBackEmpty_ = false;
+    double openQualifying_ = 0.0;
 };
 
 // Builds the form for the CTAP, runs it and answers true whatever the person chose.

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
@@ -210,6 +212,20 @@ public:
     // Closing after a change saves the CTAP; a refused store is said and keeps the form open.
     long form_exit() override {
         if (!has_form_data_changed()) return 0;
+        // The relief taken off the profits is claimed on the return by its enhanced expenditure (box 685, the amount
+        // equal to 150% of the actual expenditure), which the adjustment does not give: the return cannot state
+        // the one without the other.
+        const double landTaken = landAdj_.get() + landSchA_.get();
+        if (landTaken > 0.0 && !(landCT600_.get() > 0.0)) {
+            char amount[64];
+            std::snprintf(amount, sizeof amount, "%.2f", landTaken);
+            const std::string text = std::string("^eLand remediation enhanced expenditure taken off the profits (\u00A3") +
+                                     amount +
+                                     ") is claimed on the return in box 685: enter the amount equal to 150% of the "
+                                     "actual expenditure in box 685, which the return cannot be made without.";
+            wp_messagebox("Enhanced Expenditure", text.c_str());
+            return kEELandRemCT600;
+        }
         CollectTradeFields();
         return Save() ? 0 : kEELandRemAdjDI;
     }

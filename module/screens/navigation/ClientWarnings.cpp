@@ -21,6 +21,8 @@
 #include "screens/instalments/QuarterlyInstalmentWarningUI.h"
 #include "computation/InstalmentFinding.h"
 #include "records/pages/losses/RingFenceTradesDataAccess.h"
+#include "records/pages/schedules/CharitiesDataAccess.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/pages/return/IndicatorsDataAccess.h"
 #include "records/computation/ResultRecord.h"
 #include "computation/UIAccess.h"
@@ -73,6 +75,8 @@ const ClientWarningCaptions g_ClientWarningCaptions = {
     {"Instalment size on the return differs from the workings", kWarningInstalmentSize},
     {"Ring fence profits on page 37 (CT600I) without box 320 (Deductions and Reliefs)", kWarningRingFenceWithoutBox320},
     {"Full expensing asset disposed of", kWarningFullExpensingDisposal},
+    {"Charity exemption not restricted", kWarningCharityRestriction},
+    {"Group relief from a period overlapping in part", kWarningGroupReliefOverlap},
 };
 
 // ---- The check ----
@@ -130,6 +134,8 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     AddWarningIdToCheckFuncMap(kWarningInstalmentSize, [this] { return TestInstalmentSize(); }, true);
     AddWarningIdToCheckFuncMap(kWarningRingFenceWithoutBox320, [this] { return TestRingFenceWithoutBox320(); }, true);
     AddWarningIdToCheckFuncMap(kWarningFullExpensingDisposal, [this] { return TestFullExpensingDisposal(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningCharityRestriction, [this] { return TestCharityRestriction(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningGroupReliefOverlap, [this] { return TestGroupReliefOverlap(); }, true);
 }
 
 bool CTaxClientWarningsCheck::TestAIA() const {
@@ -175,6 +181,51 @@ bool CTaxClientWarningsCheck::TestCapitalAllowances() const {
     }
     return assets->HasMotorVehiclesNeedingWDARecalculation();
 }
+
+namespace {
+
+constexpr const char* kCharityRestrictionText =
+    "The claim to exemption says some of the income and gains may not be exempt or have not been applied for "
+    "charitable purposes only (box E25). The computation takes all of a charity's income as exempt: the income that "
+    "is not exempt and the non-charitable expenditure that restricts the exemption (CTA 2010 s.492 to 496) are not "
+    "worked out. Check the profits chargeable and key what is not exempt yourself.";
+constexpr const char* kGroupReliefOverlapText =
+    "A claim to group relief is from a company whose accounting period overlaps this CTAP only in part. The claim "
+    "is taken whole: it is not limited to the overlapping period (CTA 2010 s.139 to 142). Check that the amount "
+    "claimed is no more than the overlap allows.";
+
+// The CTAPs of the loaded period whose claims to group relief name a surrendering period that covers only part of
+// the CTAP, or runs outside it.
+bool HasPartOverlapGroupClaim() {
+    for (std::int32_t code : kCTAPCodes) {
+        CT600Struct* r = GetCT600StructForCTAP(code);
+        if (r == nullptr) break;
+        static_cast<void>(ReadScheduleC1(code, false));  // a record not read leaves the rows as they are
+        const long start = GetCTAPStartDate(code);
+        const long end = GetCTAPEndDate(code);
+        for (const CT600ScheduleC1Row* row = r->schedule_c_part_1.rows; row != nullptr; row = row->next) {
+            if (!(row->amount_claimed > 0.0) && !(row->bf_amount_claimed > 0.0)) continue;
+            if (row->period_start == 0 || row->period_end == 0) continue;
+            if (static_cast<long>(row->period_start) > start || static_cast<long>(row->period_end) < end) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CTaxClientWarningsCheck::TestCharityRestriction() const {
+    if (client_ == nullptr) return false;
+    for (std::int32_t code : kCTAPCodes) {
+        CT600Struct* r = GetCT600StructForCTAP(code);
+        if (r == nullptr) break;
+        static_cast<void>(ReadCharityExemptions(code, false));  // always 1
+        if (CharityExemptionsOf(*r).some_not_exempt == 1) return true;
+    }
+    return false;
+}
+
+bool CTaxClientWarningsCheck::TestGroupReliefOverlap() const { return client_ != nullptr && HasPartOverlapGroupClaim(); }
 
 bool CTaxClientWarningsCheck::TestFullExpensingDisposal() const {
     return client_ != nullptr && !FullExpensingDisposals(*client_).empty();
@@ -485,6 +536,8 @@ void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
             break;
         }
         case kWarningMultipleTradeUnallocated: MultipleTradesHelper::ShowMTUnallocatedDataWarning(&g_CTaxCurrency, false); break;
+        case kWarningCharityRestriction: wp_messagebox("Charity exemption", kCharityRestrictionText); break;
+        case kWarningGroupReliefOverlap: wp_messagebox("Group relief", kGroupReliefOverlapText); break;
         case kWarningFullExpensingDisposal:
             wp_messagebox("Full expensing",
                           FullExpensingDisposalsWarning(FullExpensingDisposals(g_CTaxCurrency)).c_str());

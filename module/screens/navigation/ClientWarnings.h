@@ -36,6 +36,8 @@ enum ClientWarningId : int {
     kWarningInstalmentSize = 25,
     kWarningRingFenceWithoutBox320 = 26,
     kWarningFullExpensingDisposal = 27,
+    kWarningCharityRestriction = 28,
+    kWarningGroupReliefOverlap = 29,
 };
 
 using ClientWarningCaptions = std::vector<std::pair<std::string, ClientWarningId>>;
@@ -93,6 +95,12 @@ public:
     bool TestLossRestriction() const;
     // An asset that had full expensing is disposed of in the period (FullExpensingDisposals).
     bool TestFullExpensingDisposal() const;
+    // A CTAP whose claim to exemption says some income may not be exempt (box E25): the computation exempts all of a
+    // charity's income and keys no non-charitable expenditure, so the restriction is not worked out.
+    bool TestCharityRestriction() const;
+    // A claim to group relief from a company whose accounting period overlaps the CTAP only in part: the claim is
+    // taken whole, not limited to the overlap.
+    bool TestGroupReliefOverlap() const;
 
 private:
     // The client's assets held in the period.

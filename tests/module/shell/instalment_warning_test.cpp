@@ -248,12 +248,12 @@ TEST_F(ClientWarningsTest, TestsAreRegisteredInTheirOrderWithTheirFlags) {
         ids.push_back(id);
         if (!flag) unflagged.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<int>{2, 4, 7, 3, 6, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27}));
+    EXPECT_EQ(ids, (std::vector<int>{2, 4, 7, 3, 6, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}));
     EXPECT_EQ(unflagged, (std::vector<int>{15, 16}));
     // Every tested id has its caption, and the screen lists them in the same order.
     std::vector<int> captioned;
     for (const auto& row : g_ClientWarningCaptions) captioned.push_back(row.second);
-    EXPECT_EQ(captioned, (std::vector<int>{2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27}));
+    EXPECT_EQ(captioned, (std::vector<int>{2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}));
 }
 
 TEST_F(ClientWarningsTest, ProfitsIncludedBeyondTheProfitsChargeableOfAnyCTAP) {

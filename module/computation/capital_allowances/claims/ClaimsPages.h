@@ -59,6 +59,10 @@ protected:
     CClaimsForCapitalAllowances& Claims();
     // True (after the message) when the field is a money field holding more than a money field takes.
     bool RefusedOutOfRange(long field);
+    // True (after the message naming why, the field emptied) when the field is one of the business premises
+    // renovation allowance and charge given and holds a figure for a CTAP starting on or after 1 April 2017: the
+    // allowance ended then, and the return of such a period holds neither box (`boxes` names them).
+    bool RefusedRenovationAfterItsEnd(long field, long allowance, long charge, const char* boxes);
     fp_CTAPPICKER_FIELD picker_;
     CTAPNo ctap_;
     ClaimsCollection claims_;

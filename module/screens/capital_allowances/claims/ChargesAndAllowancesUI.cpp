@@ -331,6 +331,8 @@ long ChargesAndAllowancesUI::field_exit(long field, unsigned long*, int exitCode
     if (field == kAgriculturalEdit || field == kAgriculturalCA || field == kAgriculturalBC)
         RefreshAgriculturalRow(true);
     if (RefusedOutOfRange(field)) LoadCTAP();
+    if (RefusedRenovationAfterItsEnd(field, kRenovationCA, kRenovationBC, "715 and 720"))
+        return field;
     return 0;
 }
 

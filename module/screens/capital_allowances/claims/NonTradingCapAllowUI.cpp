@@ -234,6 +234,8 @@ long NonTradingCapAllowUI::field_exit(long field, unsigned long*, int exitCode, 
         CheckAnnualInvestmentAllowance();
         return 0;
     }
+    if (RefusedRenovationAfterItsEnd(field, kNTRenovationCA, kNTRenovationBC, "740 and 745"))
+        return field;
     if (!RefusedOutOfRange(field)) SaveCTAP();
     LoadCTAP();
     return 0;

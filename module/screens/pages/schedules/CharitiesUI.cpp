@@ -53,6 +53,20 @@ bool UsesPostApril2015Return(std::int32_t code) {
 
 std::string TextOf(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
+// The content of a charity page keyed without the claim to exemption: the return's CT600E holds the charity's
+// repayments and information only with the claim (its first part), which it cannot be made without. `field` is where
+// the page keeps the focus; 0 when there is no content, the claim is made, or the CTAP's return is the earlier one.
+long RefusedWithoutClaim(const CharityExemptionsUI* claim, int ctap, bool content, long field) {
+    if (!content || claim == nullptr || !UsesPostApril2015Return(CodeOf(ctap)) || claim->ClaimsExemption(ctap))
+        return 0;
+    wp_messagebox("Charities and CASCs",
+                  "^eThe charity's information (CT600E) is filed with its claim to exemption: on the Claims to "
+                  "Exemption tab tick \"The company was a charity/CASC and is claiming exemption from all tax on all "
+                  "or part of its income and gains\" and one of the two statements under it (boxes E15 to E25). The "
+                  "return cannot hold this page's figures without them.");
+    return field;
+}
+
 void StartPicker(fp_CTAPPICKER_FIELD& picker, CTAPNo ctap) {
     FillCTAPPeriodCombo(CodeOf(static_cast<int>(ctap)), picker);
     picker.setSelectedCTAP(static_cast<int>(ctap));
@@ -431,6 +445,14 @@ long CharityExemptionsUI::ValidateReferences(const std::string& reference, const
     return (!checks[2] || !checks[3]) ? kRegistration : kReference;
 }
 
+bool CharityExemptionsUI::ClaimsExemption(int ctap) const {
+    if (ctap == ctap_) return claimed_.get() && (all_exempt_.get() || some_not_exempt_.get());
+    const CT600Struct* r = GetCT600StructForCTAP(CodeOf(ctap));
+    if (r == nullptr) return false;
+    const CharityExemptionsBlock b = CharityExemptionsOf(*r);
+    return b.exemption_claimed == 1 && (b.all_exempt == 1 || b.some_not_exempt == 1);
+}
+
 long CharityExemptionsUI::field_exit(long field, unsigned long*, int exitCode, bool&) {
     if (field == kAllExempt) {
         ExclusiveTicks(all_exempt_, some_not_exempt_);
@@ -592,7 +614,11 @@ long CharityRepaymentsUI::field_exit(long field, unsigned long*, int exitCode, b
         LoadPage();
         return 0;
     }
-    return exitCode == FP_EXIT_FORM ? ValidateRepayments() : 0;
+    if (exitCode != FP_EXIT_FORM) return 0;
+    if (const long at = ValidateRepayments(); at != 0) return at;
+    bool content = tick_.get();
+    for (const fp_MONEY_FIELD& f : amounts_) content = content || f.get() != 0.0;
+    return RefusedWithoutClaim(claim_, ctap_, content, kRepaymentTick);
 }
 
 // ======================================================================================================================
@@ -727,8 +753,11 @@ long CharityIncomeExpenditureUI::field_exit(long field, unsigned long*, int exit
         for (fp_MONEY_FIELD& f : amounts_)
             if (f.id() == field) f.set(kqround(f.get(), 0, 2));
     if (exitCode == FP_EXIT_LEFT) RecalculateTotals();
-    if (exitCode == FP_EXIT_FORM) return ValidateIncomeExpenditure();
-    return 0;
+    if (exitCode != FP_EXIT_FORM) return 0;
+    if (const long at = ValidateIncomeExpenditure(); at != 0) return at;
+    bool content = false;
+    for (const fp_MONEY_FIELD& f : amounts_) content = content || f.get() != 0.0;
+    return RefusedWithoutClaim(claim_, ctap_, content, kTurnover);
 }
 
 // ======================================================================================================================
@@ -810,7 +839,12 @@ void CharityAssetsUI::ClearPage() {
     qualifying_.set(false);
 }
 
-long CharityAssetsUI::field_exit(long field, unsigned long*, int, bool&) {
+long CharityAssetsUI::field_exit(long field, unsigned long*, int exitCode, bool&) {
+    if (exitCode == FP_EXIT_FORM && field != kAssetsPicker) {
+        bool content = qualifying_.get() || non_qualifying_.get() != 0.0 || controlled_.get() != 0;
+        for (const fp_MONEY_FIELD& f : amounts_) content = content || f.get() != 0.0;
+        if (const long at = RefusedWithoutClaim(claim_, ctap_, content, kAssetFields[0]); at != 0) return at;
+    }
     if (field == kNonQualifying) {
         if (kqdoubcmp(non_qualifying_.get(), 0.0) > 0) {
             qualifying_.set(false);
@@ -862,6 +896,9 @@ CharitiesCASCsUI::CharitiesCASCsUI(std::int32_t periodId, std::int32_t periodSta
     repayments_.InitialisePage();
     income_.InitialisePage();
     assets_.InitialisePage();
+    repayments_.SetClaim(&exemptions_);
+    income_.SetClaim(&exemptions_);
+    assets_.SetClaim(&exemptions_);
     fp_FORM* pages[4] = {&exemptions_, &repayments_, &income_, &assets_};
     if (startField != 0 && first_tab_ >= 1 && first_tab_ <= 4) pages[first_tab_ - 1]->start_processing_at_field(startField);
     takeover_key(kKeyF1);

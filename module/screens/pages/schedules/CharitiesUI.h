@@ -29,6 +29,9 @@ public:
     static long PickerFieldId();
     // The field at fault (10712 registration number, 10710 reference) after saying what is wrong; 0 when both pass.
     long ValidateReferences(const std::string& reference, const std::string& registration);
+    // Whether CTAP `ctap` claims exemption as the return states the claim: the claim ticked with one of its two
+    // statements (as this page shows them for the CTAP it shows, as stored for another).
+    bool ClaimsExemption(int ctap) const;
 
 private:
     void ExclusiveTicks(fp_TICK_FIELD& a, fp_TICK_FIELD& b);
@@ -60,7 +63,11 @@ public:
     static long PickerFieldId();
     long ValidateRepayments();
 
+    // The claims to exemption page whose claim the page's content is filed with.
+    void SetClaim(const CharityExemptionsUI* claim) { claim_ = claim; }
+
 private:
+    const CharityExemptionsUI* claim_ = nullptr;
     int ctap_ = 1;
     CTAPNo start_ctap_;
     fp_CTAPPICKER_FIELD picker_;
@@ -83,7 +90,11 @@ public:
     void RecalculateTotals();
     long ValidateIncomeExpenditure();
 
+    // The claims to exemption page whose claim the page's content is filed with.
+    void SetClaim(const CharityExemptionsUI* claim) { claim_ = claim; }
+
 private:
+    const CharityExemptionsUI* claim_ = nullptr;
     fp_MONEY_FIELD& Field(long id);
 
     int ctap_ = 1;
@@ -106,7 +117,11 @@ public:
     void ClearPage();
     static long PickerFieldId();
 
+    // The claims to exemption page whose claim the page's content is filed with.
+    void SetClaim(const CharityExemptionsUI* claim) { claim_ = claim; }
+
 private:
+    const CharityExemptionsUI* claim_ = nullptr;
     int ctap_ = 1;
     CTAPNo start_ctap_;
     fp_CTAPPICKER_FIELD picker_;

@@ -45,6 +45,7 @@
 // figures read from the store stand.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "busobjects/CorpLoan.h"
@@ -286,8 +287,11 @@ double GetAboveTheLineTotalQualifyingExpenditure(const counted_ptr<CAboveTheLine
 namespace atlboxes {
 // E = (B + C) - D.
 inline double AmountRemaining(double b, double c, double d) { return (b + c) - d; }
-// F = B - B x main rate (the rate as a fraction).
-inline double NetExpenditureCredit(double b, double mainRate) { return b - b * mainRate; }
+// The notional tax on the credit B: B x main rate (the rate as a fraction), to the penny above any part of one, so
+// that it is never less than the tax at the rate (the tax authority checks step 2's charge against B at the rate).
+inline double NotionalTax(double b, double mainRate) { return std::ceil(b * mainRate * 100.0 - 1e-6) / 100.0; }
+// F = B less the notional tax on it.
+inline double NetExpenditureCredit(double b, double mainRate) { return b - NotionalTax(b, mainRate); }
 // G = the lower of E and F.
 inline double AvailableExpenditureCredit(double e, double f) { return e > f ? f : e; }
 // K = I - J, not below 0.

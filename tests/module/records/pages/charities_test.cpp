@@ -89,6 +89,8 @@ TEST_F(CharitiesPages, RecordsRoundTripAndSetTheirHasDataFlags) {
     CopyFixedText(ex.repayment_reference, sizeof ex.repayment_reference, "XR12345");
     CopyFixedText(ex.registration_number, sizeof ex.registration_number, "1234567");
     ex.date_option = 2;
+    ex.exemption_claimed = 1;
+    ex.all_exempt = 1;
     SetCharityExemptions(Return(6), ex);
     ASSERT_TRUE(WriteCharityExemptions(6));
 
@@ -109,6 +111,12 @@ TEST_F(CharitiesPages, RecordsRoundTripAndSetTheirHasDataFlags) {
     ASSERT_EQ(LoadCT600DataAndRequiredPages(true), 0);
     EXPECT_EQ(Return(6).summary.supplementary_page_required[kPageE], 1);
     EXPECT_EQ(Return(6).summary.supplementary_page_required[kPageF], 0);
+    // Without the claim to exemption the figures alone are not enclosed: the return's page E holds them only with it.
+    ex.exemption_claimed = 0;
+    SetCharityExemptions(Return(6), ex);
+    ASSERT_TRUE(WriteCharityExemptions(6));
+    ASSERT_EQ(LoadCT600DataAndRequiredPages(true), 0);
+    EXPECT_EQ(Return(6).summary.supplementary_page_required[kPageE], 0);
 
     // Emptied, the records go and the flags clear.
     for (auto clear : {+[] { SetCharityRepayments(Return(6), {}); }, +[] { SetCharityIncomeExpenditure(Return(6), {}); },
@@ -170,13 +178,45 @@ TEST_F(CharitiesPages, Version3RepaymentsShowOnlyTheTickAndCheckNothing) {
     LoadVersion3();
     EXPECT_FALSE(Run("set 10812 = 100\n", 2));
     EXPECT_FALSE(Failure().empty()) << "the repayment boxes are hidden";
+    // The tick is filed with the claim to exemption of the first tab (the return's CT600E starts with it).
     EXPECT_TRUE(Run("tick 10840\n"
+                    "tab #1\n"
+                    "tick 10714\n"
+                    "tick 10715\n"
                     "ok\n",
                     2))
         << Failure();
     EXPECT_TRUE(Boxes().empty());
     ASSERT_EQ(ReadCharityRepayments(6, true), 1);
     EXPECT_EQ(CharityRepaymentsOf(Return(6)).included_or_over_claimed, 1);
+}
+
+// From the April 2015 return a charity page's figures go on the return only with the claim to exemption, which the
+// return's CT600E cannot be made without: each page refuses its content alone, naming the claim, and keeps the focus;
+// nothing is stored. Without content nothing is asked.
+TEST_F(CharitiesPages, AVersion3PageRefusesItsContentWithoutTheClaimToExemption) {
+    const struct {
+        int tab;
+        const char* keys;
+        const char* focus;
+    } cases[] = {{2, "tick 10840\n", "10840"},      // box E45 alone
+                 {3, "set 10909 = 1029\n", "10909"}, // turnover
+                 {4, "set 11011 = 1030\n", "11011"}}; // disposals of tangible fixed assets
+    LoadVersion3();
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Run(std::string(c.keys) + "ok\nanswer OK\ncancel\nanswer Yes\n", c.tab)) << c.keys;
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_FALSE(boxes.empty()) << c.keys;
+        EXPECT_NE(boxes[0].find("is filed with its claim to exemption: on the Claims to Exemption tab tick"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_NE(agent_.transcript().Text().find(std::string("stays at field ") + c.focus), std::string::npos)
+            << c.keys;
+        EXPECT_FALSE(HasCharityData(Return(6))) << c.keys;
+    }
+    EXPECT_TRUE(Run("tab #2\nok\n", 1)) << Failure();
+    EXPECT_TRUE(Boxes().empty()) << "a page without content asks nothing";
+    // The earlier return's pages take their figures alone (EarlierRepaymentsAskForE3AndEqualAmountsAskNothing).
 }
 
 TEST_F(CharitiesPages, TradingCostsWithoutTurnoverBeforeTheVersion3Date) {
@@ -198,6 +238,9 @@ TEST_F(CharitiesPages, GiftAidIsRoundedToPoundsAndTotalIncomeFollows) {
                     "set 10918 = 0\n"
                     "expect field 10916 = 21.00\n"
                     "expect field 10938 = 121.00\n"
+                    "tab #1\n"
+                    "tick 10714\n"
+                    "tick 10716\n"
                     "ok\n",
                     3))
         << Failure();
@@ -215,6 +258,9 @@ TEST_F(CharitiesPages, F8ClearsOnlyTheTabShown) {
                     "set 10939 = 7\n"
                     "press F8\n"
                     "expect field 10909 = 0.00\n"
+                    "tab #1\n"
+                    "tick 10714\n"
+                    "tick 10715\n"
                     "tab #2\n"
                     "expect field 10840 = ticked\n"
                     "ok\n"))
