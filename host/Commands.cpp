@@ -343,6 +343,14 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         for (const std::string& file : empty) std::cerr << " " << file;
         std::cerr << "\n";
     }
+    // So do the logs whose figures a full disk kept out of their files as the last command closed them.
+    const std::vector<std::string> logs = recordstore::PutInLogsLeftBeside(folder);
+    if (!logs.empty()) {
+        std::cerr << "ctax: put into their record files " << logs.size() << " log" << (logs.size() == 1 ? "" : "s")
+                  << " a full disk left beside them:";
+        for (const std::string& file : logs) std::cerr << " " << file;
+        std::cerr << "\n";
+    }
 }
 
 // Whether the data folder holds an entry of this name: the folder's names, read already this command, say so without

@@ -12,6 +12,7 @@
 
 #include "bustax/clientindex.h"
 #include "practice/documents.h"
+#include "recordstore/btrieve.h"
 #include "sharedtypes/dates.h"
 
 namespace host {
@@ -168,7 +169,10 @@ bool InstallDemoAccounts(const Practice& practice, std::string* error) {
     for (const ClientSpec& client : practice.clients) {
         clientindex::Entry indexed;
         if (!clientindex::Find(client.id, &indexed)) {
-            *error = "the demo accounts of client " + client.id + " could not be kept: the client is not in the data folder";
+            // An index the system would not let this read is no proof that the client is not in it: the command
+            // names that failure after this.
+            *error = "the demo accounts of client " + client.id + " could not be kept" +
+                     (recordstore::FirstStorageFailure().empty() ? ": the client is not in the data folder" : "");
             return false;
         }
         const std::vector<documentstore::StoredDocument>& stored = storedOf[indexed.number];

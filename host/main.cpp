@@ -161,6 +161,8 @@ int main(int argc, char** argv) {
                   << "record operations: " << o.gets << " gets, " << o.steps << " steps, " << o.writes
                   << " writes, " << o.bytes_written << " bytes written, " << o.files_written << " files written, "
                   << o.unchanged_writes << " updates that changed nothing\n";
+        if (const long long charged = recordstore::TestWriteCharged(); charged >= 0)
+            std::cerr << "write limit: " << charged << " bytes charged\n";
     }
     return code;
 }

@@ -28,6 +28,7 @@
 #include "practicefile/AccountGroups.h"
 #include "practicefile/PostingFiles.h"
 #include "practicefile/RecordFiles.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/knownlengths.h"
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/ClientDetails.h"
@@ -154,8 +155,11 @@ namespace {
     // The client index entry under the client's id (as it was, when the import gives it in another case).
     if (deleted == kBsOk) deleted = clientindex::Remove(replacedId.empty() ? c.id : replacedId, number);
     if (deleted != kBsOk) {
-        *error = WithWriteFailure("cannot remove the earlier records of " + c.id + " (" +
-                                  recordstore::StatusText(deleted) + ")");
+        // A file the system would not let the import open or write names the cause: the status would only say
+        // "input/output error".
+        const bool named = !recordstore::FirstStorageFailure().empty() || !recordstore::LastWriteFailure().empty();
+        *error = WithWriteFailure("cannot remove the earlier records of " + c.id +
+                                  (named ? std::string() : std::string(" (") + recordstore::StatusText(deleted) + ")"));
         return false;
     }
     return true;

@@ -27,6 +27,7 @@
 #include "screens/navigation/NavigationPanel.h"
 #include "records/pages/return/CompanyInformationDataAccess.h"
 #include "practice/links.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
 #include "sharedstrings/StringTableDEvu.h"
@@ -303,11 +304,15 @@ void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
         return;
     }
     if (!options.CanProceed()) {
-        const char* text = "The electronic return cannot be prepared: no gateway credentials are kept for the "
-                           "client's agent.";
+        // A record file the system would not let the options read (a full disk) is the cause, not the credentials.
+        const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
+        const std::string text =
+            failed.empty() ? std::string("The electronic return cannot be prepared: no gateway credentials are kept "
+                                         "for the client's agent.")
+                           : "The electronic return cannot be prepared: " + failed.Text() + ".";
         const std::string why = options.NotReadyReason();
-        NoteElectronicReturnReason(why.empty() ? std::string(text) : std::string(text) + " (" + why + ")");
-        wp_messagebox("Electronic Tax Return", (std::string("^e") + text).c_str());
+        NoteElectronicReturnReason(why.empty() || !failed.empty() ? text : text + " (" + why + ")");
+        wp_messagebox("Electronic Tax Return", ("^e" + text).c_str());
         return;
     }
     if (unattended) static_cast<void>(options.GenerateUnattended(ctap));  // the outcome says how it went

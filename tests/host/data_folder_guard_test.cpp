@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -407,6 +409,254 @@ TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
         EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+// ---- A disk that fills inside each command ----------------------------------------------------------------------
+
+// A file a full disk may leave that the next command must not: a record file's log or shared-memory index (every
+// command closes its files, which removes them), a half-made file, a return's staging folder, a journal.
+std::vector<std::string> LeftByAFullDisk(const fs::path& folder) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (EndsWith(name, "-wal") || EndsWith(name, "-shm") || name.find(".tmp") != std::string::npos ||
+            EndsWith(name, ".partial") || name.rfind(".ctax-bring-forward.", 0) == 0 || name == ".ctax-journal")
+            left.push_back(fs::relative(e.path(), folder).string());
+    }
+    return left;
+}
+
+// The bytes a command's process charged against the write limit (its "write limit:" line with the counters).
+long long ChargedBytes(const Result& r) {
+    const std::string tag = "write limit: ";
+    const std::size_t at = r.err.find(tag);
+    return at == std::string::npos ? -1 : std::stoll(r.err.substr(at + tag.size()));
+}
+
+class DiskFillingSweepTest : public DataFolderTest {
+protected:
+    // The folder as it stands becomes the one every run starts from.
+    void KeepAsStart() {
+        start_ = dir_.string() + "_start";
+        written_.push_back(start_);
+        out_ = dir_.string() + "_out";
+        written_.push_back(out_);
+        fs::remove_all(start_);
+        fs::copy(dir_, start_, fs::copy_options::recursive);
+    }
+    void Restore() {
+        fs::remove_all(dir_);
+        fs::remove_all(out_);
+        fs::copy(start_, dir_, fs::copy_options::recursive);
+    }
+    std::string Expand(std::string command) const {
+        for (std::size_t at; (at = command.find("{DIR}")) != std::string::npos;) command.replace(at, 5, Q(dir_));
+        for (std::size_t at; (at = command.find("{OUT}")) != std::string::npos;) command.replace(at, 5, Q(out_));
+        return command;
+    }
+    // The printed text files a run names (on stdout or stderr), each with its text.
+    std::string Printed(const Result& r) const {
+        std::string text;
+        std::istringstream lines(r.out + r.err);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t from = line.find(out_.string() + "/"), txt = line.rfind(".txt");
+            if (from != std::string::npos && txt != std::string::npos && txt > from)
+                text += line.substr(from, txt + 4 - from) + "\n" + Slurp(line.substr(from, txt + 4 - from));
+        }
+        return text;
+    }
+
+    // Measures what the command writes (the record files' shared-memory index charged, then not), and runs it with
+    // the disk filling at the start, the middle and the end of each, every run on the folder as it started. Each run
+    // exits 0 with the output and prints of the run with room, or exits 1 naming the full disk, with no figure and
+    // no other cause named. With room again the next command leaves nothing of the fault behind, and `check` shows
+    // the folder as the run with room left it, or (after a failure) as it was before.
+    // The command is `runs` ({DIR} the data folder, {OUT} the folder prints go to), a level taking the next of them in
+    // turn (the first is measured); `check` a command whose output shows what the folder holds; `nextCommand` the
+    // command run first with room again, where it is not `check`; `outputOnFailure` for a command that names what it
+    // did before the fault (the clients mined, the clients imported); `fewer` for a long command, swept at fewer
+    // levels.
+    void Sweep(const std::vector<std::string>& runs, const std::string& check, const std::string& nextCommand = "",
+               bool outputOnFailure = false, bool fewer = false) {
+        const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
+        Restore();
+        const Result before = Ctax(Expand(check));
+        Restore();
+        Result unfaulted, unindexed;
+        {
+            const ScopedEnv room("CTAX_TEST_WRITE_LIMIT", "1000000000000");
+            {
+                const ScopedEnv index("CTAX_TEST_WRITE_LIMIT_INDEX", "1");
+                unfaulted = Ctax(Expand(runs[0]));
+            }
+            ASSERT_EQ(unfaulted.code, 0) << runs[0] << ": " << unfaulted.err;
+            Restore();
+            unindexed = Ctax(Expand(runs[0]));
+            ASSERT_EQ(unindexed.code, 0) << runs[0] << ": " << unindexed.err;
+        }
+        const std::string printed = Printed(unfaulted);
+        const Result after = Ctax(Expand(check));
+        const long long indexed = ChargedBytes(unfaulted), written = ChargedBytes(unindexed);
+        ASSERT_GT(written, 0) << runs[0] << " writes nothing: " << unindexed.err;
+        ASSERT_GT(indexed, written) << runs[0];
+        struct Level {
+            bool index;
+            long long bytes;
+        };
+        std::vector<Level> levels = {{true, indexed / 3}, {true, indexed * 2 / 3}, {true, indexed - 1},
+                                     {false, 0},          {false, written / 2},     {false, written - 1}};
+        // A long command is swept at the middle and the end of each alone.
+        if (fewer) levels = {{true, indexed / 2}, {true, indexed - 1}, {false, written / 2}, {false, written - 1}};
+        int failed = 0;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const std::string& run = runs[i % runs.size()];
+            const std::string at = run + " with " + std::to_string(levels[i].bytes) + " bytes of room" +
+                                   (levels[i].index ? " (the index charged)" : "") + ": ";
+            Restore();
+            Result r;
+            {
+                const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(levels[i].bytes));
+                std::optional<ScopedEnv> index;
+                if (levels[i].index) index.emplace("CTAX_TEST_WRITE_LIMIT_INDEX", "1");
+                r = Ctax(Expand(run));
+            }
+            if (r.code == 0) {
+                EXPECT_EQ(r.out, unfaulted.out) << at << r.err;
+                EXPECT_EQ(Printed(r), printed) << at;
+            } else {
+                ++failed;
+                EXPECT_EQ(r.code, 1) << at << r.err;
+                EXPECT_TRUE(r.err.find("No space left on device") != std::string::npos ||
+                            r.err.find("the disk is full") != std::string::npos)
+                    << at << r.err;
+                for (const char* wrong : {"damaged", "No such file", "not in the data folder", "input/output error",
+                                          "credentials are kept", "status 59"})
+                    EXPECT_EQ(r.err.find(wrong), std::string::npos) << at << "says \"" << wrong << "\": " << r.err;
+                if (!outputOnFailure) EXPECT_EQ(r.out, "") << at << r.err;
+            }
+            // With room again: the next command leaves nothing of the fault behind.
+            const Result next = Ctax(Expand(nextCommand.empty() ? check : nextCommand));
+            if (r.code == 0) EXPECT_EQ(next.code, nextCommand.empty() ? after.code : 0) << at << next.err;
+            const std::vector<std::string> left = LeftByAFullDisk(dir_);
+            EXPECT_TRUE(left.empty()) << at << "left after the next command: " << left.front();
+            // The folder holds what the run with room stored, or what it held before when this run failed.
+            const Result checked = nextCommand.empty() ? next : Ctax(Expand(check));
+            EXPECT_TRUE(checked.out == after.out || (r.code != 0 && checked.out == before.out))
+                << at << "the folder now holds:\n" << checked.out << checked.err;
+        }
+        // The disk filled inside the command: at the start of its reads and of its writes at least.
+        EXPECT_GE(failed, 2) << runs[0];
+    }
+
+    fs::path start_, out_;
+};
+
+TEST_F(DiskFillingSweepTest, Compute) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    // BRIDGE02's first computation after the import has results to store.
+    Sweep({"compute {DIR} --client BRIDGE02"}, "compute {DIR} --client BRIDGE02 --json");
+}
+
+TEST_F(DiskFillingSweepTest, APageSave) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    // A claim of 2,001 keyed on the capital allowances claims page comes off ACME01's profits chargeable (171,831
+    // before, 169,830 after), whole or not at all.
+    const fs::path script = Write("page.key", "page 15\nset 50075 = 2001\nok\nleave\n");
+    Sweep({"run {DIR} --client ACME01 --script " + Q(script)}, "compute {DIR} --client ACME01");
+}
+
+TEST_F(DiskFillingSweepTest, BringForward) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    // The demo's SMALL04 with trading losses and capital losses to bring forward: 15,000 and 4,000 of the first
+    // period come off the second's profits (28,200 to 9,200), as the run stores them.
+    json demo = json::parse(std::ifstream(Demo()));
+    json company;
+    for (const json& client : demo["clients"])
+        if (client["id"] == "SMALL04") company = client;
+    json& periods = company["periods"];
+    periods[0]["ctaps"][0]["chargeable_gains"] = 1000;
+    periods[0]["ctaps"][0]["allowable_losses"] = 5000;
+    periods[1]["ctaps"][0]["chargeable_gains"] = 10000;
+    periods[1].erase("trading_losses_brought_forward");
+    demo["clients"] = json::array({company});
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("small.json", demo.dump()))).code, 0);
+    for (const char* end : {"2021-12-31", "2022-12-31"})
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period " + end).code, 0);
+    KeepAsStart();
+    const fs::path script = Write("bf.key", "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n");
+    Sweep({"run {DIR} --client SMALL04 --period 2022-12-31 --script " + Q(script) + " --out {OUT}"},
+           "compute {DIR} --client SMALL04 --period 2022-12-31");
+}
+
+TEST_F(DiskFillingSweepTest, TheElectronicReturn) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const fs::path config = dir_.string() + "_config";
+    written_.push_back(config);
+    const ScopedEnv keys("XDG_CONFIG_HOME", config.string());
+    ASSERT_EQ(Ctax("credentials set " + Q(dir_) + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 --user DEMOAGENT <" +
+                   Q(Write("password.txt", "Gw-Sekr1t-4417\n")))
+                  .code,
+              0);
+    // The return goes to the gateway's test service.
+    std::string ini = Slurp(dir_ / "KQ.INI");
+    const std::size_t section = ini.find("[CTAX]\n");
+    ASSERT_NE(section, std::string::npos);
+    ini.insert(section + 7, "GATEWAYTEST=1\n");
+    std::ofstream(dir_ / "KQ.INI", std::ios::binary | std::ios::trunc) << ini;
+    KeepAsStart();
+    Sweep({"run {DIR} --client ACME01 --event 1005 --overwrite"}, "compute {DIR} --client ACME01");
+}
+
+TEST_F(DiskFillingSweepTest, TheCT600Print) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    Sweep({"report {DIR} --client BRIDGE02 --row 10 --out {OUT}"}, "compute {DIR} --client BRIDGE02");
+}
+
+TEST_F(DiskFillingSweepTest, ThePrintedComputation) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    Sweep({"report {DIR} --client GRANGE06 --row 14 --out {OUT}"}, "compute {DIR} --client GRANGE06");
+}
+
+TEST_F(DiskFillingSweepTest, TheTaggedComputation) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    Sweep({"report {DIR} --client ACME01 --row 0 --out {OUT}"}, "compute {DIR} --client ACME01");
+}
+
+TEST_F(DiskFillingSweepTest, TheInstalments) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    Sweep({"run {DIR} --client BRIDGE02 --event 1010 --out {OUT}"}, "compute {DIR} --client BRIDGE02");
+}
+
+TEST_F(DiskFillingSweepTest, AnImport) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    // A client new to the folder, a copy of ACME01 (listed after the import, not before).
+    json demo = json::parse(std::ifstream(Demo()));
+    json company;
+    for (const json& client : demo["clients"])
+        if (client["id"] == "ACME01") company = client;
+    company["id"] = "ACME01B";
+    company["name"] = "Acme Widgets B Ltd";
+    demo["clients"] = json::array({company});
+    // The next command opens the new client's posting files (a log a full disk left beside a posting file is put
+    // into it by the next command that opens the client).
+    Sweep({"import {DIR} " + Q(Write("acme01b.json", demo.dump()))}, "clients {DIR}", "compute {DIR} --client ACME01B",
+          true, true);
+}
+
+TEST_F(DiskFillingSweepTest, Mine) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    // Measured mined in this process; every other level mined by workers, which each start with the room left. The
+    // next command mines again (it opens every client's files).
+    Sweep({"mine {DIR} --jobs 1", "mine {DIR} --jobs 3"}, "compute {DIR} --client BRIDGE02", "mine {DIR}", true,
+          true);
 }
 
 // ---- Damaged folders --------------------------------------------------------------------------------------------

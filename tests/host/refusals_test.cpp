@@ -129,6 +129,90 @@ TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
     for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << file;
 }
 
+// A data folder on a read-only file system: every command that needs to write or open a record file names the
+// read-only file system as the cause (never a file missing that is there, nor a damaged one), shows no figure and
+// exits 1; with the file system writable again the figures are as before. The folder is seen read-only through a
+// read-only bind mount in a private mount namespace (the superuser's, else a user namespace's); where the system
+// allows neither, its permissions are taken away and the commands run as a user who is not the superuser, whom the
+// system refuses with "Permission denied" instead.
+TEST_F(RefusalsTest, AReadOnlyFileSystemIsNamedAsTheCause) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const std::string f = Q(dir_);
+    const Result before = Ctax("compute " + f + " --client BRIDGE02");
+    ASSERT_EQ(before.code, 0) << before.err;
+    const fs::path runs = dir_.string() + "_ro_runs", config = dir_.string() + "_ro_config";
+    for (const fs::path& p : {runs, config}) {
+        written_.push_back(p);
+        fs::create_directories(p);
+        fs::permissions(p, fs::perms::all);  // written by the user the commands run as
+    }
+    const fs::path password = Write("password.txt", "Gw-Sekr1t-4417\n");
+    fs::permissions(password, fs::perms::all);
+    const fs::path script = Write("page.key", "page 15\nset 50075 = 2001\nok\nleave\n");
+    fs::permissions(script, fs::perms::all);
+    const std::vector<std::string> commands = {
+        "compute " + f + " --client BRIDGE02",
+        "compute " + f + " --client GRANGE06 --json",
+        "report " + f + " --client BRIDGE02 --row 10 --out " + Q(runs / "reports"),
+        "run " + f + " --client ACME01 --script " + Q(script),
+        "mine " + f,
+        "import " + f + " " + Q(Demo()),
+        "clients " + f,
+        "credentials set " + f + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 --user DEMOAGENT <" + Q(password)};
+    // The commands, each with its output kept in `runs`; after `prepare` (exit 97 where it fails).
+    const auto shell = [&](const std::string& prepare) {
+        std::string text = "XDG_CONFIG_HOME=" + Q(config) + "; export XDG_CONFIG_HOME\n" + prepare + " || exit 97\n";
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const std::string to = (runs / std::to_string(i)).string();
+            text += std::string(CTAX_BINARY) + " " + commands[i] + " >'" + to + ".out' 2>'" + to + ".err'; echo $? >'" +
+                    to + ".rc'\n";
+        }
+        const fs::path p = Write("ro.sh", text);
+        fs::permissions(p, fs::perms::all);
+        return Q(p);
+    };
+    // A read-only bind mount of the folder over itself, which must refuse a new file.
+    const std::string mountReadOnly = "mount --bind " + f + " " + f + " && mount -o remount,bind,ro " + f + " && ! touch " +
+                                      Q(dir_ / ".probe") + " 2>/dev/null";
+    std::string cause = "Read-only file system";
+    int status = std::system(((::geteuid() == 0 ? "unshare -m --propagation private sh " : "unshare -r -m --propagation private sh ") +
+                              shell(mountReadOnly) + " 2>/dev/null")
+                                 .c_str());
+    bool permissionsTaken = false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // No mount namespace here: the folder's permissions taken away, for a user they bind.
+        cause = "Permission denied";
+        permissionsTaken = true;
+        const std::string user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        if (::geteuid() == 0) ASSERT_EQ(std::system(("chown -R 65534:65534 " + f).c_str()), 0);
+        ASSERT_EQ(std::system(("chmod -R a-w " + f).c_str()), 0);
+        status = std::system((user + "sh " + shell("! touch " + Q(dir_ / ".probe") + " 2>/dev/null")).c_str());
+    }
+    const auto giveBack = [&] {
+        if (!permissionsTaken) return;
+        static_cast<void>(std::system(("chmod -R u+w " + f).c_str()));
+        if (::geteuid() == 0) static_cast<void>(std::system(("chown -R 0:0 " + f).c_str()));
+    };
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        giveBack();
+        FAIL() << "the folder could be made read-only neither by a mount nor by its permissions";
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string to = (runs / std::to_string(i)).string();
+        const std::string out = Slurp(to + ".out"), err = Slurp(to + ".err"), rc = Slurp(to + ".rc");
+        const std::string& command = commands[i];
+        EXPECT_EQ(rc, "1\n") << command << ": " << err;
+        EXPECT_TRUE(Has(err, cause)) << command << ": " << err;
+        EXPECT_FALSE(Has(err, "No such file or directory")) << command << ": " << err;
+        EXPECT_FALSE(Has(err, "damaged")) << command << ": " << err;
+        if (command.rfind("compute", 0) == 0 || command.rfind("report", 0) == 0) EXPECT_EQ(out, "") << command;
+    }
+    giveBack();
+    const Result again = Ctax("compute " + f + " --client BRIDGE02");
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, before.out);
+}
+
 // ---- The period lock ---------------------------------------------------------------------------------------------
 
 TEST_F(RefusalsTest, ComputesOfOneClientAtOnceWaitForEachOtherOrNameTheLock) {

@@ -102,7 +102,7 @@ bool ReadLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, s
         return true;
     ++g_readFailures;
     // The system's refusal to open or read the file (a full disk, a read-only file system) is named as such: the
-    // file is not shown to be damaged by it.
+    // file is not shown to be damaged by it, nor by a refusal met first on another file.
     const std::string path = recordstore::RecordFilePath(GetDBPath(), kCorpLoanParticipantsFile);
     const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
     const std::string text = "The loans to participators could not be read: " +
@@ -111,7 +111,8 @@ bool ReadLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, s
                                                      std::strlen(kCorpLoanParticipantsFile),
                                                  kCorpLoanParticipantsFile) == 0
                                   ? failed.Text()
-                                  : path + " is damaged or not a loans file");
+                              : !failed.empty() ? path + " (" + failed.Text() + ")"
+                                                : path + " is damaged or not a loans file");
     _exgen_error(0, text.c_str(), 0, "CorpLoan.cpp", __LINE__);
     return false;
 }

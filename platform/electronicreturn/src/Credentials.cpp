@@ -174,10 +174,15 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
     const fs::path file = CredentialFile(dataFolder, agent);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        // The folder that could not be made names the cause (a full disk, a read-only file system): the open in it
+        // would only find it missing.
+        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(ec.value());
+        return false;
+    }
     const fs::path part = file.string() + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        // (Its folder may be what could not be made: the open names the same cause.)
         *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(errno);
         return false;
     }

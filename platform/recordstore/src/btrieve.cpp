@@ -1929,6 +1929,33 @@ std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder) {
     return removed;
 }
 
+namespace {
+
+// Opens the record file at `path` (named `base` in its folder, whose names are `names`) read-write and closes it, as
+// a writer would: the close of the last connection puts what its log holds into the file and removes the log and
+// the index (read-only, it may not; another process with the file open keeps them). Adds to `removed` those of its
+// "-wal" and "-shm" that were there and are gone; false when the file is not a regular file.
+bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, const std::vector<std::string>& names,
+                          std::vector<std::string>* removed) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    ConfigureSqliteOnce();
+    InstallTestWriteLimit();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StoreVfs()) == SQLITE_OK) {
+        WaitOnLocks(db);
+        (void)Exec(db, "PRAGMA schema_version");
+    }
+    sqlite3_close_v2(db);
+    for (const char* tail : {"-wal", "-shm"})
+        if (::stat((path + tail).c_str(), &st) != 0 && errno == ENOENT &&
+            std::find(names.begin(), names.end(), base + tail) != names.end())
+            removed->push_back(base + tail);
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
     std::vector<std::string> removed;
     const std::string dir = FolderOf(folder.c_str());
@@ -1952,24 +1979,27 @@ std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
     }
     for (const auto& [base, empty] : beside) {
         if (!empty) continue;  // a log with content, or an index in use, is the file's own business
-        const std::string path = dir + "/" + base;
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        ConfigureSqliteOnce();
-        InstallTestWriteLimit();
-        sqlite3* db = nullptr;
-        // Opened read-write, as a writer would: its close may then remove the log and index (read-only, it may not).
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StoreVfs()) == SQLITE_OK) {
-            WaitOnLocks(db);
-            (void)Exec(db, "PRAGMA schema_version");
-        }
-        sqlite3_close_v2(db);
-        for (const char* tail : {"-wal", "-shm"})
-            if (::stat((path + tail).c_str(), &st) != 0 && errno == ENOENT &&
-                std::find(names.begin(), names.end(), base + tail) != names.end())
-                removed.push_back(base + tail);
+        static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, &removed));
     }
     return removed;
+}
+
+std::vector<std::string> PutInLogsLeftBeside(const std::string& folder) {
+    std::vector<std::string> put;
+    const std::string dir = FolderOf(folder.c_str());
+    const std::vector<std::string> names = FolderFileNames(folder);
+    for (const std::string& name : names) {
+        if (name.size() <= 8 || name[0] == '.' || name.compare(name.size() - 4, 4, "-wal") != 0) continue;
+        const std::string base = name.substr(0, name.size() - 4);
+        if (base.size() < 5 || Lower(base.substr(base.size() - 4)) != ".kql") continue;
+        struct stat st;
+        if (::stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
+        std::vector<std::string> gone;
+        if (OpenAndCloseLeftFile(dir + "/" + base, base, names, &gone) &&
+            std::find(gone.begin(), gone.end(), name) != gone.end())
+            put.push_back(name);
+    }
+    return put;
 }
 
 int OpenFileCount() {

@@ -23,6 +23,7 @@ StorageFailure g_storage_failure;  // the first since ClearStorageFailure
 
 // Bytes still allowed; negative when no limit is set.
 std::atomic<long long> g_budget{-1};
+std::atomic<long long> g_charged{0};
 std::atomic<bool> g_exhausted{false};
 // The shared-memory index of a record file is charged too (CTAX_TEST_WRITE_LIMIT_INDEX=1).
 bool g_charge_index = false;
@@ -162,8 +163,16 @@ bool ChargeTestWrite(std::size_t bytes) {
             g_exhausted = true;
             return false;
         }
-        if (g_budget.compare_exchange_weak(left, left - static_cast<long long>(bytes))) return true;
+        if (g_budget.compare_exchange_weak(left, left - static_cast<long long>(bytes))) {
+            g_charged += static_cast<long long>(bytes);
+            return true;
+        }
     }
+}
+
+long long TestWriteCharged() {
+    InstallTestWriteLimit();
+    return g_budget.load() < 0 ? -1 : g_charged.load();
 }
 
 void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason,

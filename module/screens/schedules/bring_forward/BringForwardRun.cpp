@@ -1,6 +1,7 @@
 // The bring-forward run: the confirmation, the done marker, write access and the period's lock, the new period's
 // set-up and computation, and the items in their fixed order with the progress window around them.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -331,11 +332,24 @@ void BringForward::BringForwardAll() {
     const recordstore::WriteFailure refused = recordstore::LastWriteFailure();
     const bool stored = CommitBringForward(periods, !BringForwardFailed() && refused.empty());
     if (!stored) {
+        // A commit refused by a file after its journal was in place is stored: the journal keeps it whole, and the
+        // next command on the folder puts the rest into the files (a journal never put in place keeps nothing).
+        const std::string journal = bringforward::BringForwardJournalPath(g_CTaxCurrency.client_no, periods.newPeriod);
+        std::error_code ec;
+        const bool journaled = std::filesystem::exists(journal, ec);
+        const recordstore::WriteFailure unwritten = refused.empty() ? recordstore::LastWriteFailure() : refused;
+        const std::string reason = unwritten.empty() ? std::string() : "\n" + unwritten.Text();
         ReloadNewPeriod(periods.newPeriod);
-        AddBringForwardProgressLine("Bring forward", "Not stored: nothing was changed");
-        const std::string reason = refused.empty() ? std::string() : "\n" + refused.Text();
-        wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward; nothing was "
-                                 "changed in either period." + reason).c_str());
+        if (journaled) {
+            AddBringForwardProgressLine("Bring forward", "Kept in its journal: the next command stores the rest");
+            wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward in the "
+                                     "period's files; it is kept whole in its journal, and the next command on the "
+                                     "data folder stores the rest." + reason).c_str());
+        } else {
+            AddBringForwardProgressLine("Bring forward", "Not stored: nothing was changed");
+            wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward; nothing was "
+                                     "changed in either period." + reason).c_str());
+        }
     }
     release();
     EndBringForwardProgress();

@@ -267,5 +267,8 @@ void NoteSystemFailure(const std::string& file, const std::string& operation, in
 // (errno ENOSPC) once the limit is spent; without a limit it is always true.
 [[nodiscard]] bool ChargeTestWrite(std::size_t bytes);
 void InstallTestWriteLimit();
+// The bytes charged against the limit so far by this process (a forked worker counts its own from its fork), so that
+// a test can measure what a command writes and set limits inside it; -1 without a limit.
+long long TestWriteCharged();
 
 }  // namespace recordstore

@@ -18,4 +18,11 @@ std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder);
 // answers the names of the files removed. Where the room is still lacking they stay, for the next command.
 std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder);
 
+// A record file whose log holds what was committed but could not be put into the file as its last connection closed
+// (a full disk) keeps the log, and the figures in it, beside the file until a process opens and closes the file. For
+// each record file of `folder` with a log that is not empty, the file is opened and closed as a writer would (SQLite
+// then puts the log into the file and removes it, unless another process has the file open); answers the names of
+// the logs put in. Where the room is still lacking they stay, whole, for the next command.
+std::vector<std::string> PutInLogsLeftBeside(const std::string& folder);
+
 }  // namespace recordstore
