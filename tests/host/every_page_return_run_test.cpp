@@ -36,7 +36,9 @@ const PageCase kPages[] = {
     {"TaxOutstanding", "page 63\nset 21514 = 1,063\nok\n", "DeductedIncomeTax", "1063.00"},
     {"TaxReconciliation", "page 10\nset 1158 = 1,010\nok\n", "", ""},
     {"Indicators", "page 11\ntick 8307\nok\n", "", ""},
-    {"EnhancedExpenditure", "page 12\nset 1137 = 1,012\nok\n", "LandRemediationEnhancedExpenditure", "1012.00"},
+    // Land remediation: the additional 50% of 2,024 spent taken off the profits, with the 150% the return claims.
+    {"EnhancedExpenditure", "page 12\nset 1137 = 1,012\nset 1136 = 3,036\nok\n", "LandRemediationEnhancedExpenditure",
+     "3036.00"},
     {"Losses", "page 17\nset 11115 = 1,017\nok\n", "", ""},
     {"Repayments", "page 18\nset 21272 = 100\nok\n", "", ""},
     {"LoansToParticipators",
@@ -58,10 +60,14 @@ const PageCase kPages[] = {
     {"Charities", "page 26\nset 10710 = XR12345\nset 10712 = 1012345\ntick 10714\ntick 10715\nok\n", "RepaymentReference",
      "XR12345"},
     {"Insurance", "page 25\ntick 10607\nok\n", "Insurance", "<Declaration>yes</Declaration>"},
-    // The answers of the tonnage tax information the return must give together: the group election, the training
-    // certificate, the chartered-in limit, the ships not registered and the offshore activities.
-    {"Tonnage", "page 31\ntick 24616\ntick 24618\ntick 24620\ntick 24627\ntick 24630\nok\n", "TrainingCertificate",
-     "yes"},
+    // The tonnage tax information the return must give with its ships (no group election, no training certificate,
+    // the company met its limit, ships not registered not applicable, no offshore activities) and a ship of 1,000 net
+    // tons operated all year: 365 days at 60p a day for each 100 tons, 2,190.00 (FA 2000 Sch 22 para 4).
+    {"Tonnage",
+     "page 31\ntick 24616\ntick 24619\ntick 24620\ntick 24628\ntick 24630\ntab #3\npush Add\n"
+     "set 24401 = Ardent\nset 24402 = 9074729\nset 24403 = O\nset 24414 = 1500\nset 24404 = 1000\n"
+     "set 24405 = 366\nset 1017 = 2,196.00\nok\nok\n",
+     "NumberDays", "366"},
     {"CrossBorderRoyalties",
      "page 36\nselect 30101 = #1\nset 30204 = Lyon Patents SA\nset 30205 = 12 Rue de la Paix\n"
      "set 30207 = Lyon\nset 30208 = France\nset 30209 = 69001\nset 30211 = 10000\n"
