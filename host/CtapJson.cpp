@@ -2,6 +2,8 @@
 // the return states them.
 #include "CtapJson.h"
 
+#include <algorithm>
+
 #include "taxdata/TaxRateTable.h"
 
 #include "Practice.h"
@@ -165,7 +167,13 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
     j["associates_fy2"] = static_cast<long long>(r.associates_fy2);
     j["associates_used_fy1"] = static_cast<long long>(r.associates_used_fy1);
     j["associates_used_fy2"] = static_cast<long long>(r.associates_used_fy2);
-    j["group_companies"] = static_cast<long long>(r.group_companies);
+    // The 51% group companies the CTAP counts: a count kept before they were kept apart from the associated companies
+    // stands for them.
+    {
+        const std::int32_t most = std::max({r.associates_fy1, r.associates_fy2, std::int32_t{0}});
+        j["group_companies"] =
+            static_cast<long long>(r.group_companies_apart != 0 ? std::max(r.group_companies, std::int32_t{0}) : most);
+    }
     j["group_companies_apart"] = static_cast<long long>(r.group_companies_apart);
     j["marginal_relief"] = Money(r.marginal_relief);
     j["marginal_relief_starting"] = Money(r.marginal_relief_starting);
@@ -215,7 +223,8 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
                                                   {"non_pooled_allowance", Money(a.non_pooled_allowance)},
                                                   {"charges", Money(a.charges)}});
     j["exchange_rate"] = r.exchange_rate;
-    j["building_allowances_flag"] = std::string(1, r.building_allowances_flag == 0 ? ' ' : r.building_allowances_flag);
+    // A claim to building allowances is made ("Y") or not ("N"): a flag never kept reads as no claim, as everywhere.
+    j["building_allowances_flag"] = std::string(1, r.building_allowances_flag == 'Y' ? 'Y' : 'N');
     j["currency_factor"] = r.currency_factor;
     j["ct200_tax_office_prefix"] = Text(r.field_10, sizeof r.field_10);
     j["ct200_tax_district"] = Text(r.field_11, sizeof r.field_11);

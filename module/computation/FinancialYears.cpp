@@ -11,6 +11,7 @@
 #include "records/client/ClientRecord.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "taxdata/TaxRateTable.h"
 #include "taxdata/daynumber.h"
@@ -126,6 +127,14 @@ bool SetUpCTAPFinancialYears(CCTAP* ctap) {
         result->fy2_days = end + 1 > nextBoundary ? static_cast<std::uint32_t>(end + 1 - nextBoundary) : 0;
         result->fy2_year = static_cast<std::uint16_t>(result->fy1_year + 1);
     }
+    // A CTAP of the current edition of the return in one financial year has no second year's associated companies
+    // where they share its limits (what its Tax Calculation page holds), so whether or not the page was opened. A
+    // count kept before the 51% group companies were kept apart stands for them too: it is left where clearing it
+    // would change theirs.
+    if (start >= CBusinessTaxLegislationDates::GetDate(117) && g_CTAPInOneFinancialYear == 1 &&
+        AssociatedCompaniesShareLimits(end) &&
+        (result->group_companies_apart != 0 || result->associates_fy2 <= result->associates_fy1))
+        result->associates_fy2 = 0;
     return true;
 }
 
