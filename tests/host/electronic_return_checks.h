@@ -148,4 +148,20 @@ inline void ExpectFileable(const fs::path& message, const std::string& work, std
     EXPECT_EQ(code, 0) << Slurp(work + "_rules.xml");
 }
 
+// A test on the imported demo practice whose returns go to the gateway's test service, with the demo agent's
+// credentials kept in a configuration folder of the test's own (`config_`: the commands that file are given it).
+class TestGatewayDemoTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        config_ = dir_.string() + "_config";
+        written_.push_back(config_);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        ASSERT_EQ(UseTestGateway(dir_, config_, "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3",
+                                 Write("password.txt", "Test-Gateway-4410\n")),
+                  "");
+    }
+    fs::path config_;
+};
+
 }  // namespace ctaxtest

@@ -80,19 +80,7 @@ const PageCase kPages[] = {
     {"ResearchAndDevelopment", "page 40\nset 39907 = 10,040\nok\n", "", ""},
 };
 
-class EveryPageReturnRunTest : public DataFolderTest, public ::testing::WithParamInterface<PageCase> {
-protected:
-    void SetUp() override {
-        DataFolderTest::SetUp();
-        config_ = dir_.string() + "_config";
-        written_.push_back(config_);
-        ASSERT_NO_FATAL_FAILURE(ImportDemo());
-        ASSERT_EQ(UseTestGateway(dir_, config_, "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3",
-                                 Write("password.txt", "Every-Page-4410\n")),
-                  "");
-    }
-    fs::path config_;
-};
+class EveryPageReturnRunTest : public TestGatewayDemoTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(EveryPageReturnRunTest, AFigureKeyedOnThePageMakesAReturnTheTaxAuthorityAccepts) {
     const PageCase& c = GetParam();

@@ -166,19 +166,18 @@ const FormCase kForms[] = {
       {"8311", true, "yes", "no", "yes"},  // Company has written down or sold intangible assets
       {"50260", false, "121", "242", "1089"}}},  // Eat Out to Help Out Scheme: reimbursed discounts included as taxable i
     {"Enhanced Expenditure", "ACME01", "page 12\n", "",
-     {{"1137", false, "55", "110", "495"},  // Land remediation enhanced expenditure
-      {"1102", false, "66", "132", "594"},  // 1102
+     // Land remediation taken off the profits (1137) is refused without box 685 (1136): the enhanced expenditure
+     // tests key the two together.
+     {{"1102", false, "66", "132", "594"},  // 1102
       {"1133", false, "77", "154", "693"},  // 1133
       {"1136", false, "88", "176", "792"},  // 1136
       {"1138", false, "99", "198", "891"},  // 1138
       {"1128", false, "chosen", "chosen", "chosen"}}},  // Medium
-    {"Claims for Capital Allowances", "ACME01", "page 13\n", "",
-     {{"50038", false, "22", "44", "198"}}},  // Business premises renovation charges
+    // The business premises renovation boxes (pages 13 and 15) are refused for ACME01's period, which starts after
+    // the allowance ended (1 April 2017); their own tests show it.
     {"Claims for Capital Allowances", "ACME01", "page 15\n", "",
      {{"50009", false, "22", "44", "198"},  // Annual Investment Allowance
       {"20105", false, "33", "66", "297"},  // Structures and buildings
-      {"50010", false, "44", "88", "396"},  // Business premises renovation allowances
-      {"50013", false, "55", "110", "495"},  // Business premises renovation charges
       {"50008", false, "66", "132", "594"},  // UK land and buildings allowances
       {"50012", false, "77", "154", "693"},  // UK land and buildings charges
       {"50026", false, "88", "176", "792"},  // For the purposes of management of the business allowances
@@ -207,9 +206,10 @@ const FormCase kForms[] = {
       {"10715", true, "yes", "no", "yes"},  // All income and gains are exempt from tax and have been, or will be, ap
       {"10708", false, "Alpha10", "Beta10", "Gamma10"},  // Name
       {"10719", false, "chosen", "chosen", "chosen"}}},  // Print the date on which the return is printed
-    {"Charities and CASCs (CT600E)", "ACME01", "page 28\n", "",
+    // The charity's pages take their content only with the claim to exemption, made on page 26 first.
+    {"Charities and CASCs (CT600E)", "ACME01", "page 26\ntick 10714\ntick 10715\nok\npage 28\n", "",
      {{"10840", true, "yes", "no", "yes"}}},  // Over claimed tax
-    {"Charities and CASCs (CT600E)", "ACME01", "page 29\n", "",
+    {"Charities and CASCs (CT600E)", "ACME01", "page 26\ntick 10714\ntick 10715\nok\npage 29\n", "",
      {{"10909", false, "22", "44", "198"},  // Turnover
       {"10939", false, "33", "66", "297"},  // Investment income
       {"10912", false, "44", "88", "396"},  // UK land and buildings
@@ -224,7 +224,7 @@ const FormCase kForms[] = {
       {"10933", false, "143", "286", "1287"},  // Grants and donations made within the UK
       {"10935", false, "154", "308", "1386"},  // Grants and donations made outside the UK
       {"10937", false, "165", "330", "1485"}}},  // Other expenditure
-    {"Charities and CASCs (CT600E)", "ACME01", "page 30\n", "",
+    {"Charities and CASCs (CT600E)", "ACME01", "page 26\ntick 10714\ntick 10715\nok\npage 30\n", "",
      {{"11011", false, "22", "44", "198"},  // Tangible fixed assets: disposals in period
       {"11024", false, "33", "66", "297"},  // Tangible fixed assets: held at the end of the period
       {"11012", false, "44", "88", "396"},  // UK investments: disposals in period
@@ -238,6 +238,8 @@ const FormCase kForms[] = {
       {"11022", true, "yes", "no", "no"},  // Qualifying investments and loans
       {"11026", false, "143", "286", "1287"},  // Value of any non-qualifying investments and loans
       {"11020", false, "14", "15", "19"}}},  // Number of companies the charity controls
+    // Ships not registered Yes or No (boxes F30A, F30B) and the flagging condition that follows F30A are refused for
+    // a period starting from 1 April 2022, as ACME01's does; the tonnage tests show it.
     {"Tonnage Tax Profits (CT600F)", "ACME01", "page 31\n", "",
      {{"24616", true, "yes", "no", "no"},  // Group election: No
       {"24615", true, "yes", "yes", "yes"},  // Group election: Yes
@@ -247,11 +249,7 @@ const FormCase kForms[] = {
       {"24623", true, "yes", "no", "yes"},  // Group limit: Yes
       {"24624", true, "yes", "no", "yes"},  // Group limit: No
       {"24625", true, "yes", "no", "yes"},  // Group limit: Not applicable
-      {"24626", true, "yes", "no", "yes"},  // Ships not registered: Yes
-      {"24627", true, "yes", "no", "yes"},  // Ships not registered: No
       {"24628", true, "yes", "no", "yes"},  // Ships not registered: Not applicable
-      {"24632", true, "yes", "no", "yes"},  // Flagging condition: Yes
-      {"24633", true, "yes", "no", "yes"},  // Flagging condition: No
       {"24629", true, "yes", "no", "yes"},  // Offshore special rules: Yes
       {"24630", true, "yes", "no", "yes"}}},  // Offshore special rules: No
     {"Ring Fence Trades (CT600I)", "ACME01", "page 37\n", "",

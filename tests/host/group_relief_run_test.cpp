@@ -69,10 +69,11 @@ const json kClaim = json::array({{{"kind", 1},
 
 TEST_F(GroupReliefRunTest, AClaimFromBetaLtdReachesTheGroupAndConsortiumReport) {
     ASSERT_EQ(Import(Client(kClaim)).code, 0);
-    // From the menu, as a person chooses Reports > Group and Consortium.
+    // From the menu, as a person chooses Reports > Group and Consortium, once the client warnings shown on opening
+    // (Beta Ltd's period overlaps ACME01's only in part) are closed.
     const fs::path out = dir_ / "out";
-    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(Write("s.txt", "menu 40010\n")) +
-                            " --out " + Q(out));
+    const fs::path keys = Write("s.txt", "expect form Client Warnings\ncancel\nmenu 40010\n");
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keys) + " --out " + Q(out));
     ASSERT_EQ(run.code, 0) << run.err << run.out;
     const std::string text = Slurp(out / "ACME01-GroupAndConsortium.txt");
     const std::string document = Slurp(out / "ACME01-GroupAndConsortium.xhtml");

@@ -69,18 +69,8 @@ std::vector<std::string> PageIds(const Result& listed) {
     return ids;
 }
 
-class PageVisitOutputsRunTest : public DataFolderTest, public ::testing::WithParamInterface<VisitCase> {
+class PageVisitOutputsRunTest : public TestGatewayDemoTest, public ::testing::WithParamInterface<VisitCase> {
 protected:
-    void SetUp() override {
-        DataFolderTest::SetUp();
-        config_ = dir_.string() + "_config";
-        written_.push_back(config_);
-        ASSERT_NO_FATAL_FAILURE(ImportDemo());
-        ASSERT_EQ(UseTestGateway(dir_, config_, "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3",
-                                 Write("password.txt", "Page-Visit-5120\n")),
-                  "");
-    }
-
     // What the user files or reads, each named: the computation, then per CTAP the printed CT600 and the return.
     std::vector<std::pair<std::string, std::string>> Outputs(const VisitCase& c, const std::string& round) {
         std::vector<std::pair<std::string, std::string>> made;
@@ -138,7 +128,6 @@ protected:
             from += (line - 3) / 2 + 1;
         }
     }
-    fs::path config_;
 };
 
 TEST_P(PageVisitOutputsRunTest, OpeningEveryPageAndPressingOkChangesNoOutput) {

@@ -6,8 +6,10 @@
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/Brokers.h"
 #include "records/pages/framework/PageRecords.h"
+#include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/losses/ScheduleALosses.h"
 #include "records/pages/losses/ScheduleDIII.h"
+#include "records/pages/losses/ScheduleDVI.h"
 
 namespace {
 
@@ -153,8 +155,12 @@ TEST_F(NonTradingIncomeStepsTest, CaseVIIncomeIsNetOfItsLossesBroughtForwardPlus
     LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
     AddPosting(kPostingKindSpecific, 1, 900.0);
     BuildPostingMaster();
-    const double bf = 250;
-    std::memcpy(Return()->schedule_d_case_6.data, &bf, sizeof bf);
+    // The other losses section, loaded, with 250 brought forward: the step takes it as it stands.
+    const std::int32_t code = GetCTAPCodeOfCTAPData(Result(1));
+    ASSERT_EQ(ReadScheduleDVI(code), 1);
+    ScheduleDVIRecord page{};
+    page.brought_forward = 250;
+    ASSERT_TRUE(SetScheduleDVISection(code, page));
     CapitalAllowanceClaimFigures claims;
     claims.BusinessManagementBalancingCharges = 40;
     claims.OtherNonTradingBalancingCharges = 10;

@@ -120,7 +120,8 @@ TEST_F(ResearchAndDevelopmentTest, ThePeriodRateIsWeightedOverTwoFinancialYears)
     f.AdditionalAddBackToProfits = 10000;
     StoreATL(f);
     const auto info = Make<ResearchAndDevelopmentReportInfoPostApril2019>();
-    EXPECT_NEAR(info.GetNotionalTax(), 10000 * (90 * 0.19 + 275 * 0.25) / 365, 1e-9);
+    // 10,000 x (90 x 19% + 275 x 25%) / 365 = 2,352.0548, stated rounded up to the penny (never below the rate's).
+    EXPECT_NEAR(info.GetNotionalTax(), 2352.06, 1e-9);
 }
 
 TEST_F(ResearchAndDevelopmentTest, CalculationsOfTheOlderCredit) {

@@ -3,10 +3,12 @@
 
 #include "basic_sections_fixture.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "computation/CorporationTaxComputation.h"
+#include "records/pages/losses/ScheduleDVI.h"
 #include "records/pages/schedules/ScheduleDV.h"
 
 namespace {
@@ -188,10 +190,12 @@ TEST_F(BasicIncomeSectionsTest, OneOtherIncomePostingWithoutOtherLossesIsRepeate
 
 TEST_F(BasicIncomeSectionsTest, OtherLossesBroughtForwardAreSetAgainstOtherIncomeInTheMemo) {
     Master().GetType1PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 400, "Sundry income"));
-    // The other losses page: 1,000 brought forward, 600 carried forward.
-    double bf = 1000, cf = 600;
-    std::memcpy(Return().schedule_d_case_6.data + 0, &bf, sizeof bf);
-    std::memcpy(Return().schedule_d_case_6.data + 16, &cf, sizeof cf);
+    // The other losses page as the computation leaves it: 1,000 brought forward, 400 of them used against the
+    // income, 600 carried forward.
+    double bf = 1000, used = 400, cf = 600;
+    std::memcpy(Return().schedule_d_case_6.data + offsetof(ScheduleDVIRecord, brought_forward), &bf, sizeof bf);
+    std::memcpy(Return().schedule_d_case_6.data + offsetof(ScheduleDVIRecord, utilised), &used, sizeof used);
+    std::memcpy(Return().schedule_d_case_6.data + offsetof(ScheduleDVIRecord, carried_forward), &cf, sizeof cf);
     Begin();
     PrintOtherIncome(&g_CTaxCurrency);
     const auto lines = Lines();

@@ -117,7 +117,7 @@ TEST_F(AboveTheLineFormTest, NotionalTaxBroughtForwardThatDiffersAsksEachTime) {
     // No keeps the value and asks again at the next exit; Yes takes the carried-forward figure.
     EXPECT_TRUE(Run(CTAPNo_2, start, end,
                     "tab #2\nset 20065 = 1234.5\nset 50212 = 1\nanswer No\nexpect field 20065 = 1,234.50\n"
-                    "set 20065 = 1234.5\nset 50213 = 2\nanswer Yes\nexpect field 20065 = 100.00\ncancel\nanswer Yes\n"));
+                    "set 20065 = 1234.5\nset 50213 = 1\nanswer Yes\nexpect field 20065 = 100.00\ncancel\nanswer Yes\n"));
     EXPECT_TRUE(Failure().empty()) << Failure();
     const std::string boxes = Boxes();
     EXPECT_NE(boxes.find("Notional tax"), std::string::npos) << boxes;

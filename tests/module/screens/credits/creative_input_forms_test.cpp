@@ -392,7 +392,8 @@ TEST_F(EnhancedExpenditurePageFormsTest, TheCreativeFormsFiguresReachThePageTheS
 TEST_F(EnhancedExpenditurePageFormsTest, AnSMECTAPAcrossTheDateKeysItsSplitOnTheInputForm) {
     LoadOne(Day(2011, 10, 1), Day(2012, 9, 30));  // across 1 April 2012
     StoreSize(kCompanySizeSmall);
-    EXPECT_TRUE(RunPage("set 1137 = 100\npush Input Enhanced Expenditure\nexpect form Enhanced Expenditure\n"
+    EXPECT_TRUE(RunPage("set 1137 = 100\nset 1136 = 300\n"
+                        "push Input Enhanced Expenditure\nexpect form Enhanced Expenditure\n"
                         "set 31056 = 1,000\nset 31057 = 2,000\nok\nexpect field 1137 = 100.00\nok\n"));
     EXPECT_TRUE(Failure().empty()) << Failure();
     const CCapitalAllowances stored(Client(), Period(), 1);

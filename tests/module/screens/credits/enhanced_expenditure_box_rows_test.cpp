@@ -271,7 +271,7 @@ TEST_P(EnhancedExpenditureSplitTest, TheAmountsReachTheReturnOnceHoweverOftenThe
     char shown[200];
     std::snprintf(shown, sizeof shown, "expect field 4140 = %.2f\nexpect field 1102 = %.2f\nexpect field 1134 = %.2f\n",
                   c.rAndD, c.subcon, c.vaccine);
-    ASSERT_TRUE(RunPage(std::string(shown) + "set 1137 = 5\nok\n")) << PageFailure();
+    ASSERT_TRUE(RunPage(std::string(shown) + "set 1137 = 5\nset 1136 = 15\nok\n")) << PageFailure();
     boxes("saved again");
     ASSERT_TRUE(RunPage(std::string(shown) + "set 1137 = 6\nok\n")) << PageFailure();
     boxes("and again");
@@ -311,7 +311,7 @@ TEST_F(EnhancedExpenditureBoxRowsTest, PartsFromTheDateKeptForACTAPNotSplitAreDr
     s.SetRAndDPostLegislation(700);
     s.SetVaccineResearchPostLegislation(70);
     ASSERT_TRUE(s.EnsurePersisted());
-    ASSERT_TRUE(RunPage("expect field 4140 = 1,000.00\nset 1137 = 1\nok\n")) << PageFailure();
+    ASSERT_TRUE(RunPage("expect field 4140 = 1,000.00\nset 1137 = 1\nset 1136 = 3\nok\n")) << PageFailure();
     EXPECT_DOUBLE_EQ(Stored().GetRAndDPostLegislation(), 0);
     EXPECT_DOUBLE_EQ(Stored().GetVaccineResearchPostLegislation(), 0);
     EXPECT_DOUBLE_EQ(Return(6).enhanced_expenditure.RAndD, 1000);

@@ -84,8 +84,8 @@ TEST_F(EnhancedExpenditureTradesTest, ASaveDeclaresItsUsageOnlyWhileTrackingAndF
     } cases[] = {
         {true, "set 4142 = 10\nok\n", 1},
         {false, "set 4142 = 20\nok\n", 0},
-        // Only land remediation keyed: none of the watched figures.
-        {true, "set 4142 = 0\nset 1137 = 500\nok\n", 0},
+        // Only land remediation keyed (with the enhanced expenditure the return claims): none of the watched figures.
+        {true, "set 4142 = 0\nset 1137 = 500\nset 1136 = 1500\nok\n", 0},
         {true, "set 1137 = 0\nok\n", 0},
     };
     for (const auto& c : cases) {

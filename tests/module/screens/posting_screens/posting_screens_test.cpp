@@ -410,7 +410,9 @@ TEST_F(PostingScreensTest, MiscellaneousLossesCarriedForwardFollowTheLossesAndTh
         double postings;
         double utilised, carried;
     } const cases[] = {
-        {"a profit does not reduce the losses", {1000, 100, 0, 0, 0}, 500, 0, 900},
+        // Other income of the period takes the losses brought forward as far as it goes (CTA 2010 s.91):
+        // 1,000 less 100 unavailable less the 500 used.
+        {"a profit takes the losses as far as it goes", {1000, 100, 0, 0, 0}, 500, 500, 400},
         {"a loss is added", {1000, 100, 0, 0, 0}, -300, -300, 1200},
         {"utilisation given, with a loss", {1000, 0, 0, 400, 1}, -300, 400, 900},
         {"utilisation given, with a profit", {1000, 0, 0, 400, 1}, 250, 400, 600},
