@@ -525,7 +525,9 @@ TEST_F(BringForwardRoadsTest, AComputationKilledAtAnyMomentLeavesEachRecordAsBef
         };
         std::mt19937 random(71);
         int killed = 0;
-        for (int round = 1; round <= 16; ++round) {
+        // Sixteen rounds, and more (up to thirty) while fewer than eight computations were caught part way: on a
+        // busy machine a computation's length moves from run to run, and a kill timed from one may come too late.
+        for (int round = 1; round <= 30 && (round <= 16 || killed < 8); ++round) {
             CopyFolder(pristine, dir_);
             const auto compute = [&] { return StartCompute(dir_, "/dev/null", "/dev/null", c.id, c.end); };
             if (KillPartWay(compute, duration, random, dir_)) ++killed;
