@@ -41,6 +41,24 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
 
 class ImportKillTest : public DataFolderTest {};
 
+// After a killed import and the next command: no journal is left, every record file passes SQLite's integrity check,
+// and the folder is as it was before the import or as a whole import leaves it (counted in `asBefore`, `asAfter`).
+void ExpectBeforeOrAfter(const fs::path& dir, const FolderContent& before, const FolderContent& after,
+                         const std::string& when, int* asBefore, int* asAfter) {
+    EXPECT_FALSE(fs::exists(dir / ".ctax-journal")) << when;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
+            EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " " << when;
+    const FolderContent now = Content(dir);
+    if (now == before)
+        ++*asBefore;
+    else if (now == after)
+        ++*asAfter;
+    else
+        ADD_FAILURE() << when << ": neither before nor after: " << Differences(before, now)
+                      << " | against after: " << Differences(after, now);
+}
+
 TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     // The demo practice, then 100 clients made from its companies, two of them replacing demo clients with other
     // figures.
@@ -101,19 +119,7 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
         // The next command puts the folder back before it reads it.
         const Result list = Ctax("clients " + Q(dir_));
         ASSERT_EQ(list.code, 0) << "round " << rounds << ": " << list.err;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            if (e.is_regular_file() && EndsWith(e.path().string(), ".kql")) {
-                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " after round " << rounds;
-            }
-        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "round " << rounds;
-        const FolderContent now = Content(dir_);
-        if (now == before)
-            ++asBefore;
-        else if (now == after)
-            ++asAfter;
-        else
-            ADD_FAILURE() << "round " << rounds << ": neither before nor after: " << Differences(before, now)
-                          << " | against after: " << Differences(after, now);
+        ExpectBeforeOrAfter(dir_, before, after, "after round " + std::to_string(rounds), &asBefore, &asAfter);
     }
     EXPECT_EQ(killed, 10) << "the imports ended before they could be killed";
     std::cout << "kills: " << killed << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
@@ -200,18 +206,7 @@ TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
         ASSERT_EQ(list.code, 0) << "point " << point << ": " << list.err;
         for (const fs::path& f : others)
             EXPECT_EQ(BytesAndLook(dir_ / f), looks[f]) << "point " << point << ": " << f << " was touched";
-        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "point " << point;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
-                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " at point " << point;
-        const FolderContent now = Content(dir_);
-        if (now == before)
-            ++asBefore;
-        else if (now == after)
-            ++asAfter;
-        else
-            ADD_FAILURE() << "point " << point << ": neither before nor after: " << Differences(before, now)
-                          << " | against after: " << Differences(after, now);
+        ExpectBeforeOrAfter(dir_, before, after, "at point " + std::to_string(point), &asBefore, &asAfter);
     }
     // Points fall both before the commit and after it; most of them kill the import.
     EXPECT_GE(killed, kPoints / 2) << "the imports ended before they could be killed";
