@@ -227,7 +227,7 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
         *reason = from.string() + ": read failed: " + Reason(errno);
         return false;
     }
-    struct stat st;
+    struct stat st {};
     const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (out < 0) {
@@ -235,7 +235,9 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
         ::close(in);
         return false;
     }
-    std::vector<char> buffer(1 << 20);
+    // A buffer of the file's size up to a megabyte: most of the files copied are a few hundred bytes.
+    const std::size_t want = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 4096;
+    std::vector<char> buffer(std::min<std::size_t>(want, 1 << 20));
     bool ok = true;
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -274,14 +276,23 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
 
 // The journal's list. It begins "s named" (the journal covers what the import names), then "d PATH" a folder of
 // the folder's own there was (and the posting folder), "f PATH" a file copied into the journal, "n PATH" a file the
-// import may make that was not there (a roll-back deletes it), each relative to the folder, then "end". A list of an
+// import may make that was not there (a roll-back deletes it), "w INODE SIZE MTIME PATH" a record file kept by its
+// write-ahead log (a roll-back deletes the log; the file, as it looked, stays), each relative to the folder, then
+// "end". A list of an
 // earlier ctax covers the whole folder: it has no first line, "k PATH" a file kept in place (neither deleted nor
 // restored), and no "n" (a roll-back deletes every file of the folder not listed). False with the reason for a list
 // cut short or with a line this ctax does not know: such a journal is not guessed at.
 struct JournalList {
     bool named = false;
     std::set<fs::path> files, folders, kept, absent;
+    std::map<fs::path, std::string> held;  // a record file kept by its log, with how it looked ("w" lines)
 };
+
+// How a record file kept by its log looked, as its "w" line gives it: its inode, size and modification time.
+std::string HeldLook(const struct stat& st) {
+    return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec);
+}
 
 bool ReadList(const fs::path& list, JournalList* into_list, std::string* why) {
     std::set<fs::path>* files = &into_list->files;
@@ -301,6 +312,18 @@ bool ReadList(const fs::path& list, JournalList* into_list, std::string* why) {
         if (number == 1 && line == "s named") {
             into_list->named = true;
             continue;
+        }
+        if (line.size() >= 3 && line[0] == 'w' && line[1] == ' ' && into_list->named) {
+            // Three numbers, then the path (which may hold spaces).
+            std::size_t at = 2;
+            for (int k = 0; k < 3 && at != std::string::npos; ++k) {
+                const std::size_t space = line.find(' ', at);
+                at = space == std::string::npos || space == at ? std::string::npos : space + 1;
+            }
+            if (at != std::string::npos && at < line.size()) {
+                into_list->held[fs::path(line.substr(at))] = line.substr(2, at - 3);
+                continue;
+            }
         }
         std::set<fs::path>* into = nullptr;
         if (line.size() >= 3 && line[1] == ' ')
@@ -342,8 +365,17 @@ bool RollBackFolder(const fs::path& folder, std::string* error) {
         *error = (folder / f).string() + ": delete failed: " + Reason(errno);
         return false;
     };
+    // A file kept by its log must be as it was: only its log (deleted below, as a file the import made) took the
+    // import's writes. One that is not cannot be put back, and is not guessed at.
+    for (const auto& [f, look] : list.held) {
+        struct stat st;
+        if (::lstat((folder / f).c_str(), &st) != 0 || HeldLook(st) != look) {
+            *error = (folder / f).string() + " is not as it was before the import, and no copy of it was kept";
+            return false;
+        }
+    }
     for (const fs::path& f : now.files)
-        if (!files.count(f) && !kept.count(f) && !remove(f)) return false;
+        if (!files.count(f) && !kept.count(f) && !list.held.count(f) && !remove(f)) return false;
     for (const fs::path& f : list.absent)
         if (!remove(f)) return false;
     const auto isShm = [](const std::string& name) {
@@ -536,12 +568,15 @@ bool RecoverDataFolder(const std::string& folder, std::string* error) {
         }
         return true;
     }
-    // Files this process may hold open are of the folder as it is now: let them go first.
+    // Files this process may hold open are of the folder as it is now: let them go first, leaving their logs (those
+    // of the files the journal keeps by their logs are the import's, to be deleted, not copied in).
+    recordstore::HoldEveryLog();
     recordstore::CloseAllFiles();
     if (!RollBackFolder(base, error)) {
         *error = "an interrupted import cannot be undone: " + *error;
         return false;
     }
+    recordstore::ReleaseLogs();
     return true;
 }
 
@@ -579,6 +614,7 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
     // lower-case name, as the record store makes them, or another spelling of it, which the store writes in its
     // place); those not there are listed as absent, for a roll-back to delete.
     std::vector<fs::path> copies;
+    held_.clear();
     for (const fs::path& f : view.files) {
         // An empty write-ahead log holds nothing (the roll-back removes such a log anyway): not kept, and a log
         // the import leaves in its place goes at a roll-back as a file the import made.
@@ -587,6 +623,18 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 &&
             ::lstat((base / f).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
             continue;
+        // A record file with nothing waiting in a log of its own is kept by the log the import's writes go to.
+        if (scope.hold_logs && name.size() > 4 && LowerCase(name.substr(name.size() - 4)) == ".kql" &&
+            ::lstat((base / f).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            struct stat log;
+            const bool waiting = ::lstat((base / (f.string() + "-wal")).c_str(), &log) == 0 && log.st_size > 0;
+            const bool rollbackJournal = ::lstat((base / (f.string() + "-journal")).c_str(), &log) == 0;
+            if (!waiting && !rollbackJournal) {
+                list += "w " + HeldLook(st) + " " + f.string() + "\n";
+                held_.push_back((base / f).string());
+                continue;
+            }
+        }
         copies.push_back(f);
     }
     if (!posting.empty()) {
@@ -691,6 +739,8 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
     // The folder itself as it is now on disk, the journal in it.
     Look look;
     if (LookOf(base, &look)) before_[""] = look;
+    // From here what the import writes to the files kept by their logs stays in the logs until the commit.
+    if (!held_.empty()) recordstore::HoldLogs(held_);
     live_ = true;
     return true;
 }
@@ -740,13 +790,36 @@ bool ImportJournal::Commit(std::string* error) {
     (void)SyncPath(base / kJournal);
     std::error_code ec;
     fs::remove_all(base / kJournal, ec);  // what is left the next command clears
+    // The import is done: the logs that took its writes go into their files, which are synced before any log goes
+    // (through the connections still open, then those of the files closed on the way). A log that cannot go in now
+    // (a full disk) stays, whole, beside its file: the next command's connection to the file copies it in.
+    const auto sync = [&base] { return kq::SyncFileSystemOf(base.string()); };
+    std::string ignored;
+    if (!held_.empty()) (void)recordstore::CopyLogsInAndClose(sync, &ignored);
+    recordstore::ReleaseLogs();
+    std::vector<std::string> logged;
+    FolderView after;
+    if (ViewTop(base, &after, &ignored))
+        for (const fs::path& f : after.files) {
+            const std::string name = f.filename().string();
+            if (name.size() > 8 && name.compare(name.size() - 4, 4, "-wal") == 0 &&
+                LowerCase(name.substr(name.size() - 8, 4)) == ".kql")
+                logged.push_back((base / f).string().substr(0, (base / f).string().size() - 4));
+        }
+    if (!logged.empty()) {
+        recordstore::CloseAllFiles();
+        (void)recordstore::CopyLogsIn(logged, sync, &ignored);
+    }
     return true;
 }
 
 bool ImportJournal::RollBack(std::string* error) {
     if (!live_) return true;
+    // The files close leaving their logs: the logs that took the import's writes are deleted, not copied in.
+    recordstore::HoldEveryLog();
     recordstore::CloseAllFiles();
     if (!RollBackFolder(fs::path(folder_), error)) return false;
+    recordstore::ReleaseLogs();
     live_ = false;
     return true;
 }
@@ -862,11 +935,17 @@ std::vector<ClientSummary> Replaced(const Practice& practice, const std::vector<
     return out;
 }
 
+// The most clients an import keeps the folder's record files for by their logs rather than by copies: each file's log
+// takes a page of it at most once (the import writes in one transaction a file), but what is worked out afterwards
+// for each client (its pools) writes one transaction a client, each adding its pages to the log again.
+constexpr std::size_t kMostClientsKeptByLogs = 1000;
+
 // What the import can write of the posting folder, from its plan: the two posting files of each client it writes
 // (by the chart and the posting code the plan gives it) and those of the code a replaced client holds now.
 ImportJournal::Scope ImportScope(const std::vector<practicefile::PlannedClient>& plan) {
     ImportJournal::Scope scope;
     scope.posting_folder = practicefile::PostingFolder();
+    scope.hold_logs = plan.size() <= kMostClientsKeptByLogs;
     for (const practicefile::PlannedClient& p : plan) {
         const std::string& chart = p.spec->chart;
         std::vector<std::string> codes{p.code};
@@ -941,8 +1020,9 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
         // What is computed, printed and filed after the import carries the allowances of its register.
         ok = ok && WorkOutImportedPools(practice, jobs, error);
         ok = ok && CheckImportedCreativeCredits(practice, error);
-        // Every record file closes, its log copied into it, before the import counts as done.
-        recordstore::CloseAllFiles();
+        // Every record file closes, its log copied into it, before the import counts as done; files kept by their
+        // logs stay open to the commit, which copies the logs in through their connections.
+        if (!journal.KeepsFilesByLogs()) recordstore::CloseAllFiles();
     }
     if (ok) ok = journal.Commit(error);
     if (!ok) {

@@ -52,21 +52,30 @@ private:
 // files, KQ.INI, the settings file: not what its folders hold) and, of the posting folder, the posting files the
 // import names. Before the import writes anything, those there are copied into ".ctax-journal.new" with a list of
 // them, of the folder's own folders, and of the named files that are not there; renaming it to ".ctax-journal"
-// makes the journal live. The import then writes in place. Commit syncs what the import changed (every file and
-// folder of the journal that looks other than when the journal was made, or is new) and deletes the list (the
-// moment the import counts as done) and then the journal. RollBack, and the next command after a kill, put the
-// folder back: files and folders the import made among the folder's own are deleted, and so are the named posting
-// files that were not there, the copies are renamed over the files they were taken from, then the journal goes.
-// Logs, lock files, printed reports and the files `ctax init` installs (layouts, schemas) are not part of it; the
-// other clients' posting files and the document store's documents are neither copied, looked at, nor put back.
+// makes the journal live. A small import copies none of the folder's record files: it lists each (with how it
+// looked) as kept by its write-ahead log, which takes everything the import writes to the file until the commit
+// (the file itself is not written meanwhile: see recordstore::HoldLogs). The import then writes in place. Commit
+// syncs what the import changed (every file and folder of the journal that looks other than when the journal was
+// made, or is new) and deletes the list (the moment the import counts as done) and then the journal; the logs are
+// then copied into their files. RollBack, and the next command after a kill, put the folder back: files and folders
+// the import made among the folder's own are deleted (the logs of the files kept by them among them), and so are the
+// named posting files that were not there, the copies are renamed over the files they were taken from, then the
+// journal goes. Logs, lock files, printed reports and the files `ctax init` installs (layouts, schemas) are not part
+// of it; the other clients' posting files and the document store's documents are neither copied, looked at, nor put
+// back.
 class ImportJournal {
 public:
     // The files of the folder the import can write. Of the posting folder, when it lies inside the data folder, only
     // the posting files named here (and their SQLite logs) are journalled, whether they exist or not (one that does
-    // not is listed as absent: a roll-back deletes it). Everything of the data folder's own is copied.
+    // not is listed as absent: a roll-back deletes it). Everything of the data folder's own is copied, but for the
+    // record files kept by their logs (hold_logs).
     struct Scope {
         std::string posting_folder;           // as the settings name it; empty: every posting file is copied
         std::set<std::string> posting_files;  // file names, any case
+        // The record files of the data folder's own are kept by holding their logs (not copied): an import of a
+        // few clients into a large folder costs what its clients cost. A large import copies them (its logs would
+        // grow with every record it writes, where a copy costs the folder once).
+        bool hold_logs = false;
     };
 
     ImportJournal() = default;
@@ -78,6 +87,9 @@ public:
     [[nodiscard]] bool Commit(std::string* error);
     [[nodiscard]] bool RollBack(std::string* error);
     bool Live() const { return live_; }
+    // Whether the folder's record files are kept by their logs: the import's connections stay open to the commit,
+    // which copies the logs in through them.
+    bool KeepsFilesByLogs() const { return !held_.empty(); }
 
     // How a file or folder looked on disk: its identity, size, and modification and change times.
     struct Look {
@@ -92,6 +104,7 @@ private:
     std::set<std::string> named_;         // the posting files named (and their logs), relative, there or not
     std::string posting_;                 // the posting folder relative to the folder; empty when none is named
     std::set<std::string> posting_files_;  // in lower case
+    std::vector<std::string> held_;        // the record files kept by their logs, full paths
 };
 
 // Finishes what an interrupted import left: a live journal is rolled back, a committed or unfinished one removed.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "DataFolderGuard.h"
 #include "ctax_runner.h"
 #include "folder_content.h"
+#include "recordstore/callersynced.h"
 
 namespace {
 
@@ -856,7 +858,9 @@ TEST_F(ImportJournalScopeTest, AnImportLeavesTheFilesOfClientsItDoesNotNameUntou
             // Every file of the other clients (posting files, documents) as it is, and the records of ACME01's.
             std::map<std::string, std::string> others;
             std::map<std::string, std::vector<std::string>> acmeRecords;
-            std::uintmax_t journalled = 0;  // what the journal copies: the folder's own files and ACME01's
+            // What the journal copies: the folder's own files but its record files (an import of a few clients keeps
+            // those by their logs) and ACME01's.
+            std::uintmax_t journalled = 0;
             for (const auto& e : fs::recursive_directory_iterator(dir_)) {
                 const fs::path relative = e.path().lexically_relative(dir_);
                 const std::string first = relative.begin()->string();
@@ -867,7 +871,7 @@ TEST_F(ImportJournalScopeTest, AnImportLeavesTheFilesOfClientsItDoesNotNameUntou
                 } else if (first == "postings" || (first == "Documents" && relative.has_parent_path() &&
                                                     relative.parent_path() != "Documents")) {
                     others[relative.string()] = BytesAndLook(e.path());
-                } else if (!relative.has_parent_path()) {
+                } else if (!relative.has_parent_path() && !EndsWith(relative.string(), ".kql")) {
                     journalled += e.file_size();
                 }
             }
@@ -990,6 +994,58 @@ TEST(ImportJournalTest, TheJournalCoversTheFilesTheImportWritesAndLeavesTheRestA
             EXPECT_EQ(Slurp(dir / "postings/eltd008p.kql"), "a new client's ledger") << c.name;
         }
         for (const auto& [f, look] : outside) EXPECT_EQ(BytesAndLook(dir / f), look) << c.name << ": " << f;
+    }
+    fs::remove_all(dir);
+}
+
+// An import of a few clients keeps the folder's record files by their logs, not by copies: each is listed with how it
+// looked, its log (made by the import) goes at a roll-back and the file stays; a file with something waiting in a
+// log of its own is copied as before. A file kept by its log that is found changed in place is not guessed at: the
+// roll-back refuses, naming it, and the journal stays for a later look.
+TEST(ImportJournalTest, RecordFilesAreKeptByTheirLogsInAnImportOfAFewClients) {
+    const fs::path dir = fs::temp_directory_path() / ("ctax_journal_held_" + std::to_string(::getpid()));
+    const auto write = [&](const std::string& name, const std::string& text) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
+    };
+    for (const bool changedInPlace : {false, true}) {
+        fs::remove_all(dir);
+        write("dvar1005.kql", "the client index");
+        write("bopools.kql", "the pools");
+        write("bopools.kql-wal", "a log a full disk left");
+        write("KQ.INI", "[CTAX]\nPOSTINGPATH=postings\n");
+        fs::create_directories(dir / "postings");
+        ImportJournal journal;
+        std::string error;
+        ImportJournal::Scope scope{(dir / "postings").string(), {"eltd008p.kql"}, true};
+        ASSERT_TRUE(journal.Begin(dir.string(), scope, &error)) << error;
+        const std::string list = Slurp(dir / ".ctax-journal/files");
+        EXPECT_FALSE(fs::exists(dir / ".ctax-journal/data/dvar1005.kql"));
+        // Listed with its inode, size and modification time.
+        EXPECT_TRUE(std::regex_search(list, std::regex("\nw [0-9]+ 16 [0-9]+ dvar1005\\.kql\n"))) << list;
+        // The file whose log holds something of its own is copied with its log.
+        EXPECT_EQ(Slurp(dir / ".ctax-journal/data/bopools.kql"), "the pools");
+        EXPECT_EQ(Slurp(dir / ".ctax-journal/data/bopools.kql-wal"), "a log a full disk left");
+        EXPECT_NE(list.find("f KQ.INI\n"), std::string::npos) << list;
+
+        write("dvar1005.kql-wal", "what the import wrote");
+        write("bopools.kql-wal", "a longer log, with the import's pools");
+        if (changedInPlace) write("dvar1005.kql", "written in place");
+        if (!changedInPlace) {
+            ASSERT_TRUE(journal.RollBack(&error)) << error;
+            EXPECT_FALSE(HasImportJournal(dir.string()));
+            EXPECT_EQ(Slurp(dir / "dvar1005.kql"), "the client index");
+            EXPECT_FALSE(fs::exists(dir / "dvar1005.kql-wal"));
+            EXPECT_EQ(Slurp(dir / "bopools.kql-wal"), "a log a full disk left");
+            continue;
+        }
+        EXPECT_FALSE(journal.RollBack(&error));
+        EXPECT_NE(error.find("dvar1005.kql is not as it was before the import"), std::string::npos) << error;
+        EXPECT_TRUE(HasImportJournal(dir.string()));
+        EXPECT_EQ(Slurp(dir / "dvar1005.kql"), "written in place");
+        EXPECT_FALSE(RecoverDataFolder(dir.string(), &error));
+        // A command that could not put the folder back ends there, the logs still held; this test goes on.
+        recordstore::ReleaseLogs();
     }
     fs::remove_all(dir);
 }

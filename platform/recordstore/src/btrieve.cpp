@@ -38,12 +38,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <random>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -70,6 +72,11 @@ constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kMaxIdleFiles = 48;
 // Between BeginCallerSyncedWrites and EndCallerSyncedWrites: the caller syncs what the store writes.
 std::atomic<bool> g_caller_synced{false};
+// Record files whose logs are held beside them (HoldLogs), by device and inode; every file while g_hold_every_log.
+std::mutex g_held_mutex;
+std::set<std::pair<dev_t, ino_t>> g_held_logs;
+std::atomic<bool> g_hold_every_log{false};
+std::atomic<bool> g_any_log_held{false};
 
 // The kinds of get, each with its own statement per key.
 // kSameAfter and kSameBefore are the halves of next and previous on a key with duplicates: the next duplicate of the
@@ -111,6 +118,7 @@ struct SharedFile {
     sqlite3_session* session = nullptr;  // what a journaled batch changed in it
     bool stale = false;        // out of the cache: closes when its last block closes
     bool written = false;      // committed writes not yet copied from the log into the file
+    bool log_held = false;     // its log is held beside it (see HoldLogs): never copied in by this connection
     bool counted_written = false;  // counted among the files written (FileCounters::files_written)
     std::uint64_t last_use = 0;
     std::uint64_t phase_seen = 0;  // the folder's phase in which the file on disk was last found to be this file
@@ -417,6 +425,27 @@ bool Exec(sqlite3* db, const char* sql, int* rc_out = nullptr) {
     return rc == SQLITE_OK;
 }
 
+// Whether the log of the record file of this device and inode is held beside it (see HoldLogs).
+bool LogHeldFor(dev_t device, ino_t inode) {
+    if (!g_any_log_held) return false;
+    if (g_hold_every_log) return true;
+    std::lock_guard lock(g_held_mutex);
+    return g_held_logs.count({device, inode}) != 0;
+}
+
+// A connection whose file's log is held copies nothing of the log into the file: not as the log grows, nor when
+// it closes (the last connection to a file otherwise copies the log in and removes it).
+void HoldLogOf(sqlite3* db, bool held) {
+    Exec(db, held ? "PRAGMA wal_autocheckpoint = 0" : "PRAGMA wal_autocheckpoint = 1000");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, held ? 1 : 0, nullptr);
+}
+
+// Closes a connection opened for one task; while any log is held, it leaves the file's log as it is.
+void CloseConnection(sqlite3* db) {
+    if (db != nullptr && g_any_log_held) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
+}
+
 sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql, int* rc_out = nullptr) {
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -694,14 +723,14 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     const char* vfs = StoreVfs();
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK && read_only) {
-        sqlite3_close_v2(db);
+        CloseConnection(db);
         db = nullptr;
         read_write = false;
         rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
     }
     if (rc != SQLITE_OK) {
         t_open_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
-        sqlite3_close_v2(db);
+        CloseConnection(db);
         // The file was there a moment ago: a file or folder that cannot be written is the cause, not its absence.
         if (rc == SQLITE_CANTOPEN && (t_open_errno == ENOENT || t_open_errno == 0))
             if (const int refused = WriteRefusal(path); refused != 0) t_open_errno = refused;
@@ -735,7 +764,7 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
         if (t_open_errno != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
                                   primary == SQLITE_READONLY || primary == SQLITE_PERM))
             status = kBsIoError;
-        sqlite3_close_v2(db);
+        CloseConnection(db);
         return status;
     }
     if (meta_stmt != nullptr) *meta_stmt = stmt;
@@ -1273,7 +1302,7 @@ bool CommitBatchOf(SharedFile& s) {
 // (for anyone reading or copying it while this process keeps it open). A checkpoint that cannot run now (another
 // process reading) is left to a later one.
 void CopyLogIntoFile(SharedFile& s) {
-    if (!s.written || s.in_batch) return;
+    if (!s.written || s.in_batch || s.log_held) return;
     s.written = false;
     EndHeldRead(s);
     sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -1362,6 +1391,8 @@ void Describe(SharedFile& s, const std::string& path, bool writable, const struc
     s.extent = detail::KeyExtent(meta.spec);
     s.salt = meta.salt;
     s.owner_hash = meta.owner_hash;
+    s.log_held = LogHeldFor(st.st_dev, st.st_ino);
+    if (s.log_held) HoldLogOf(s.db, true);
 }
 
 // Opens a connection to the record file at `path` (whose stat is `st`), not yet cached.
@@ -1701,7 +1732,7 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
     int status = OpenDatabase(path, false, &db, &meta);
     if (status != kBsOk) return status;
     if (!OwnerMatches(meta, owner)) {
-        sqlite3_close_v2(db);
+        CloseConnection(db);
         return kBsInvalidOwner;
     }
     int rc = SQLITE_OK;
@@ -1713,7 +1744,7 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
         if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
         status = StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
     }
-    sqlite3_close_v2(db);
+    CloseConnection(db);
     return status;
 }
 
@@ -1946,7 +1977,7 @@ bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, cons
         WaitOnLocks(db);
         (void)Exec(db, "PRAGMA schema_version");
     }
-    sqlite3_close_v2(db);
+    CloseConnection(db);
     for (const char* tail : {"-wal", "-shm"})
         if (::stat((path + tail).c_str(), &st) != 0 && errno == ENOENT &&
             std::find(names.begin(), names.end(), base + tail) != names.end())
@@ -2263,10 +2294,10 @@ JournalReplay ReplayWriteJournal(const std::string& journal, std::string* reason
         if (rc != SQLITE_OK) {
             *reason = path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             if (db != nullptr && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
-            sqlite3_close_v2(db);
+            CloseConnection(db);
             return JournalReplay::Failed;  // the journal stays for the next try
         }
-        sqlite3_close_v2(db);
+        CloseConnection(db);
     }
     NoteChange();
     ::unlink(journal.c_str());
@@ -2335,6 +2366,146 @@ void SetCallerSynced(bool on) {
 void BeginCallerSyncedWrites() { SetCallerSynced(true); }
 void EndCallerSyncedWrites() { SetCallerSynced(false); }
 bool CallerSyncedWrites() { return g_caller_synced; }
+
+namespace {
+// Sets every connection this process holds on a file whose log is held (or on every file: `every`) to hold it, or
+// every connection that holds one to let it go (`on` false).
+void ApplyHeldLogs(bool on, bool every) {
+    std::lock_guard lock(g_cache_mutex);
+    FileCache& c = Cache();
+    std::vector<SharedFile*> files;
+    for (auto& [key, file] : c.files) files.push_back(file);
+    files.insert(files.end(), c.stale.begin(), c.stale.end());
+    for (SharedFile* file : files) {
+        const bool held = on && (every || LogHeldFor(file->device, file->inode));
+        if (held == file->log_held) continue;
+        file->log_held = held;
+        HoldLogOf(file->db, held);
+    }
+}
+}  // namespace
+
+void HoldLogs(const std::vector<std::string>& paths) {
+    {
+        std::lock_guard lock(g_held_mutex);
+        for (const std::string& path : paths) {
+            struct stat st;
+            if (::stat(path.c_str(), &st) == 0) g_held_logs.insert({st.st_dev, st.st_ino});
+        }
+        g_any_log_held = g_hold_every_log || !g_held_logs.empty();
+    }
+    ApplyHeldLogs(true, false);
+}
+
+void HoldEveryLog() {
+    g_hold_every_log = true;
+    g_any_log_held = true;
+    ApplyHeldLogs(true, true);
+}
+
+void ReleaseLogs() {
+    {
+        std::lock_guard lock(g_held_mutex);
+        g_held_logs.clear();
+        g_hold_every_log = false;
+        g_any_log_held = false;
+    }
+    ApplyHeldLogs(false, false);
+}
+
+bool CopyLogsInAndClose(const std::function<bool()>& sync, std::string* reason) {
+    bool ok = true;
+    {
+        std::lock_guard lock(g_cache_mutex);
+        if (g_batch.active) static_cast<void>(EndWriteBatch(false));
+        FileCache& c = Cache();
+        std::vector<SharedFile*> files;
+        for (auto& [key, file] : c.files) files.push_back(file);
+        files.insert(files.end(), c.stale.begin(), c.stale.end());
+        for (SharedFile* file : files) {
+            EndHeldRead(*file);
+            if (file->wal == SharedFile::Wal::kNo) continue;
+            int rc = SQLITE_OK;
+            int logged = -1, copied = -1;
+            if (!Exec(file->db, "PRAGMA synchronous = OFF", &rc) && rc == SQLITE_OK) rc = SQLITE_ERROR;
+            if (rc == SQLITE_OK)
+                rc = sqlite3_wal_checkpoint_v2(file->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+            if (rc != SQLITE_OK || logged != copied) {
+                if (reason->empty())
+                    *reason = file->path + ": its log could not be copied into it (" + sqlite3_errmsg(file->db) + ")";
+                ok = false;
+            }
+        }
+        const bool synced = ok && sync();
+        if (ok && !synced) {
+            *reason = "the record files could not be synced: " + std::string(std::strerror(errno));
+            ok = false;
+        }
+        // Copied in and on the disk, a log goes as its file closes; else every log stays, whole, for the next
+        // connection to each file to copy in (with its syncs).
+        for (SharedFile* file : files) {
+            file->log_held = !ok;
+            HoldLogOf(file->db, !ok);
+            file->written = false;
+        }
+    }
+    CloseAllFiles();
+    return ok;
+}
+
+bool CopyLogsIn(const std::vector<std::string>& paths, const std::function<bool()>& sync, std::string* reason) {
+    ConfigureSqliteOnce();
+    InstallTestWriteLimit();
+    struct Copied {
+        sqlite3* db;
+        bool frames;  // its log held something
+    };
+    std::vector<Copied> copied;
+    bool ok = true;
+    for (const std::string& path : paths) {
+        struct stat st;
+        if (::stat((path + "-wal").c_str(), &st) != 0) continue;  // nothing waiting in a log
+        // An empty log holds nothing to copy: it goes with its index (no connection has the file open).
+        if (st.st_size == 0) {
+            ::unlink((path + "-shm").c_str());
+            ::unlink((path + "-wal").c_str());
+            continue;
+        }
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StoreVfs());
+        int logged = -1, done = -1;
+        if (rc == SQLITE_OK) {
+            WaitOnLocks(db);
+            // The copy is not synced here: the caller's sync puts every file on the disk at once, before any log
+            // goes (each stays beside its file, whole, until then).
+            if (!Exec(db, "PRAGMA synchronous = OFF", &rc) && rc == SQLITE_OK) rc = SQLITE_ERROR;
+            if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &done);
+        }
+        if (rc != SQLITE_OK || logged != done) {
+            // This log stays, whole, beside its file (the next connection to the file copies it in); the others go on.
+            if (reason->empty())
+                *reason = path + ": its log could not be copied into it (" +
+                          (db != nullptr ? std::string(sqlite3_errmsg(db)) : std::string("cannot be opened")) + ")";
+            if (db != nullptr) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close_v2(db);
+            ok = false;
+            continue;
+        }
+        copied.push_back({db, logged > 0});
+    }
+    const bool synced = copied.empty() || sync();
+    if (!synced) {
+        if (reason->empty()) *reason = "the record files could not be synced: " + std::string(std::strerror(errno));
+        ok = false;
+    }
+    // Closed, the last connection to each file removes its log, now copied in and on the disk; a log that held
+    // something stays when the files could not be synced.
+    for (const Copied& c : copied) {
+        if (!synced && c.frames) sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(c.db);
+    }
+    return ok;
+}
 
 }  // namespace recordstore
 

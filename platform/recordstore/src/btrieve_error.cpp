@@ -35,6 +35,17 @@ void _exbt_error(int code, KQ_FCB* fcb, int /*reserved*/, const char* source_fil
                 return;
             }
         }
+        // The first failure of the system was met on another file: the last write refused on this one says why.
+        const recordstore::WriteFailure refused = recordstore::LastWriteFailure();
+        if (!refused.empty() && !name.empty()) {
+            const std::size_t slash = refused.file.rfind('/');
+            const std::string base = slash == std::string::npos ? refused.file : refused.file.substr(slash + 1);
+            if (strcasecmp(base.c_str(), name.c_str()) == 0) {
+                r.message = "Record file error on " + name + ": " + refused.Text().substr(refused.file.size() + 2);
+                kq::ReportError(r);
+                return;
+            }
+        }
     }
     r.message = text;
     kq::ReportError(r);
