@@ -45,9 +45,11 @@ ReadCount g_reads;
 fs::path IndexPath() { return fs::path(StoreFolder()) / kIndexName; }
 fs::path ClientListsFolder() { return fs::path(StoreFolder()) / kClientListsFolder; }
 fs::path CompletePath() { return ClientListsFolder() / kCompleteName; }
-fs::path ClientListOf(std::uint32_t clientNo) {
+// The list that holds a client's documents, and its file.
+std::uint32_t ListOf(std::uint32_t clientNo) { return clientNo / kClientsAList; }
+fs::path ListPath(std::uint32_t list) {
     char name[32];
-    std::snprintf(name, sizeof name, "%06u.txt", clientNo / kClientsAList);
+    std::snprintf(name, sizeof name, "%06u.txt", list);
     return ClientListsFolder() / name;
 }
 
@@ -281,21 +283,22 @@ bool ReadIndex(std::vector<StoredDocument>* documents, std::string* error) {
 
 // Appends each text to its per-client list, each starting on a line of its own (after a line a kill cut short), and
 // waits until the lists and their folder are on the disk.
-bool AppendToClientLists(const std::map<fs::path, std::string>& texts, std::string* error) {
+bool AppendToClientLists(const std::map<std::uint32_t, std::string>& texts, std::string* error) {
     std::error_code ec;
     fs::create_directories(ClientListsFolder(), ec);
     if (ec) {
         *error = "the document store's folder " + ClientListsFolder().string() + " cannot be made: " + ec.message();
         return false;
     }
-    for (const auto& [path, text] : texts) {
+    for (const auto& [list, text] : texts) {
+        const fs::path path = ListPath(list);
         const Fd f(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         struct stat st {};
         const bool stated = f.fd >= 0 && ::fstat(f.fd, &st) == 0;
         bool ok = stated;
         std::string last;
         if (ok && st.st_size > 0) ok = ReadAt(f.fd, static_cast<std::uint64_t>(st.st_size) - 1, 1, &last);
-        if (ok) ok = WriteAll(f.fd, (last.empty() || last == "\n" ? "" : "\n") + text) && ::fdatasync(f.fd) == 0;
+        if (ok) ok = WriteAll(f.fd, (last.empty() || last == "\n" ? "" : "\n") + text);
         if (!ok) {
             *error = "the document store's list " + path.string() + " could not be written: " + Reason();
             // What was written of it goes again: the list is as it was.
@@ -303,6 +306,13 @@ bool AppendToClientLists(const std::map<fs::path, std::string>& texts, std::stri
             return false;
         }
     }
+    // Written first, then each waited for: the first wait takes most of them to the disk together.
+    for (const auto& entry : texts)
+        if (!SyncPath(ListPath(entry.first))) {
+            *error = "the document store's list " + ListPath(entry.first).string() +
+                     " could not be written to the disk: " + Reason();
+            return false;
+        }
     if (!SyncPath(ClientListsFolder()) || !SyncPath(StoreFolder())) {
         *error = "the document store's folder " + ClientListsFolder().string() +
                  " could not be written to the disk: " + Reason();
@@ -317,7 +327,7 @@ bool AppendToClientLists(const std::map<fs::path, std::string>& texts, std::stri
 bool MakeClientLists(int indexFd, std::uint64_t size, std::string* error) {
     std::error_code ec;
     if (fs::exists(CompletePath(), ec)) return true;
-    std::map<fs::path, std::string> texts;
+    std::map<std::uint32_t, std::string> texts;
     if (size > 0) {
         if (size > kq::InputLimit()) {
             *error = "the document store's index " + IndexPath().string() + " is larger than " +
@@ -339,7 +349,7 @@ bool MakeClientLists(int indexFd, std::uint64_t size, std::string* error) {
                          std::to_string(n);
                 return false;
             }
-            texts[ClientListOf(d.client_no)] += std::to_string(d.client_no) + '\t' + std::to_string(offset) + '\n';
+            texts[ListOf(d.client_no)] += std::to_string(d.client_no) + '\t' + std::to_string(offset) + '\n';
             return true;
         });
         if (!read) return false;
@@ -440,7 +450,7 @@ bool FindByNumber(std::uint32_t number, StoredDocument* found) {
     };
     std::uint64_t lo = 0;  // a line's start: the line sought, if listed, starts in [lo, hi)
     std::uint64_t hi = size;
-    while (hi - lo > 8192) {
+    while (hi - lo > 2048) {
         const std::uint64_t mid = lo + (hi - lo) / 2;
         std::uint64_t start = 0;
         if (!lineStart(mid, &start)) return false;
@@ -464,8 +474,17 @@ bool FindByNumber(std::uint32_t number, StoredDocument* found) {
         else
             hi = start;
     }
+    // The stretch left, read at once with what follows it up to a line's length.
+    if (lo >= hi || !ReadAt(f.fd, lo, static_cast<std::size_t>(std::min<std::uint64_t>(size, hi + 1024) - lo), &chunk))
+        return false;
     for (std::uint64_t at = lo; at < hi;) {
-        if (!LineAt(f.fd, size, at, &line, &error)) return false;
+        std::size_t end = chunk.find('\n', static_cast<std::size_t>(at - lo));
+        if (end == std::string::npos) {
+            // A line longer than what was read: read on its own.
+            if (!LineAt(f.fd, size, at, &line, &error)) return false;
+        } else {
+            line = chunk.substr(static_cast<std::size_t>(at - lo), end - static_cast<std::size_t>(at - lo));
+        }
         StoredDocument d;
         if (ParseLine(line, &d) && d.number == number) {
             *found = d;
@@ -521,10 +540,10 @@ bool ListOfClients(const std::vector<std::uint32_t>& clients,
     }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     // Each list read once for the clients it holds; the offsets of each client's lines, in the order added.
-    std::map<fs::path, std::vector<std::uint32_t>> lists;
-    for (const auto& [c, unused] : *documents) lists[ClientListOf(c)].push_back(c);
+    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
+    for (const auto& [c, unused] : *documents) lists[ListOf(c)].push_back(c);
     for (const auto& entry : lists) {
-        const fs::path& path = entry.first;
+        const fs::path path = ListPath(entry.first);
         const std::vector<std::uint32_t>& ofList = entry.second;
         if (!fs::exists(path, ec)) continue;
         std::string text;
@@ -632,7 +651,7 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
         for (const StoredDocument& m : made) fs::remove_all(FileOf(m).parent_path(), ignored);
     };
     std::string text;
-    std::map<fs::path, std::string> listed;
+    std::map<std::uint32_t, std::string> listed;
     for (const NewFile& f : files) {
         StoredDocument d;
         d.number = next++;
@@ -670,7 +689,7 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
             return fail("the file " + kq::Quoted(f.file.empty() ? f.name : f.file) +
                         " could not be copied into the document store");
         }
-        listed[ClientListOf(d.client_no)] +=
+        listed[ListOf(d.client_no)] +=
             std::to_string(d.client_no) + '\t' + std::to_string(size + text.size()) + '\n';
         text += FormatLine(d);
     }
