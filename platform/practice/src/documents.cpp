@@ -163,6 +163,10 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// Past this many files written together, one wait for the whole file system costs less than a wait for each (each
+// of which may wait for a write of the file system's journal).
+constexpr std::size_t kSyncedOneByOne = 64;
+
 // Waits until a file or a folder (its entries) is on the disk.
 bool SyncPath(const fs::path& path) {
     const Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -285,14 +289,19 @@ bool ReadIndex(std::vector<StoredDocument>* documents, std::string* error) {
 // waits until the lists and their folder are on the disk.
 bool AppendToClientLists(const std::map<std::uint32_t, std::string>& texts, std::string* error) {
     std::error_code ec;
-    fs::create_directories(ClientListsFolder(), ec);
+    const bool madeFolder = fs::create_directories(ClientListsFolder(), ec);
+    bool madeList = false;
     if (ec) {
         *error = "the document store's folder " + ClientListsFolder().string() + " cannot be made: " + ec.message();
         return false;
     }
     for (const auto& [list, text] : texts) {
         const fs::path path = ListPath(list);
-        const Fd f(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        Fd f(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+        if (f.fd < 0 && errno == ENOENT) {
+            f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            madeList = true;
+        }
         struct stat st {};
         const bool stated = f.fd >= 0 && ::fstat(f.fd, &st) == 0;
         bool ok = stated;
@@ -306,14 +315,23 @@ bool AppendToClientLists(const std::map<std::uint32_t, std::string>& texts, std:
             return false;
         }
     }
-    // Written first, then each waited for: the first wait takes most of them to the disk together.
+    // Written first, then waited for: each with the folders' entries of lists and of the lists' folder made now,
+    // or, for many, the file system at once.
+    if (texts.size() > kSyncedOneByOne) {
+        if (!kq::SyncFileSystemOf(ClientListsFolder().string())) {
+            *error = "the document store's lists in " + ClientListsFolder().string() +
+                     " could not be written to the disk: " + Reason();
+            return false;
+        }
+        return true;
+    }
     for (const auto& entry : texts)
         if (!SyncPath(ListPath(entry.first))) {
             *error = "the document store's list " + ListPath(entry.first).string() +
                      " could not be written to the disk: " + Reason();
             return false;
         }
-    if (!SyncPath(ClientListsFolder()) || !SyncPath(StoreFolder())) {
+    if ((madeList && !SyncPath(ClientListsFolder())) || (madeFolder && !SyncPath(StoreFolder()))) {
         *error = "the document store's folder " + ClientListsFolder().string() +
                  " could not be written to the disk: " + Reason();
         return false;
@@ -355,7 +373,10 @@ bool MakeClientLists(int indexFd, std::uint64_t size, std::string* error) {
         if (!read) return false;
     }
     if (!AppendToClientLists(texts, error)) return false;
-    if (!kq::ReplaceFileAtomically(CompletePath().string(), "1\n")) {
+    // The lists are on the disk: the mark that they are whole is made (its name is all it says, so no temporary
+    // file is needed for it).
+    const Fd mark(::open(CompletePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (mark.fd < 0 || !WriteAll(mark.fd, "1\n") || ::fsync(mark.fd) != 0 || !SyncPath(ClientListsFolder())) {
         *error = "the document store's list " + CompletePath().string() + " could not be written: " + Reason();
         return false;
     }
@@ -642,7 +663,7 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
     if (!MakeClientLists(index.fd, size, &reason)) return fail(reason);
 
     // Each copy is made in a folder of its own that no line names yet; the copies, their folders and the store's
-    // folder go to the disk, then each client's list takes the offsets the lines will have, and only then does the
+    // folder go to the disk (for a few, each waited for, not the whole file system), then each client's list takes the offsets the lines will have, and only then does the
     // index take the lines, in one write. A kill leaves the lines written each with its copy whole; copies no line
     // names are removed by the next addition that reaches their numbers, or by this one when it fails.
     std::vector<StoredDocument> made;
@@ -693,9 +714,17 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
             std::to_string(d.client_no) + '\t' + std::to_string(size + text.size()) + '\n';
         text += FormatLine(d);
     }
+    // A few copies are waited for one by one (with their folders and the store's), many with one wait for the file
+    // system.
     bool synced = true;
-    for (const StoredDocument& m : made) synced = synced && SyncPath(FileOf(m)) && SyncPath(FileOf(m).parent_path());
-    if (!synced || !SyncPath(StoreFolder())) {
+    if (made.size() > kSyncedOneByOne) {
+        synced = kq::SyncFileSystemOf(StoreFolder());
+    } else {
+        for (const StoredDocument& m : made)
+            synced = synced && SyncPath(FileOf(m)) && SyncPath(FileOf(m).parent_path());
+        synced = synced && SyncPath(StoreFolder());
+    }
+    if (!synced) {
         remove_made();
         return fail("the copies in the document store " + StoreFolder() + " could not be written to the disk: " +
                     Reason());
