@@ -482,6 +482,13 @@ TEST_F(DocumentStoreTest, AStoreMadeBeforeTheClientListsReadsAsBeforeAndGetsThem
     EXPECT_EQ(listOf(63), "C63.xhtml");
     EXPECT_EQ(listOf(300), "new.xhtml");
     ExpectStoreWhole("after the lists were made");
+    // Many added at once (past what is waited for one by one), across many clients' lists.
+    std::vector<documentstore::NewFile> many;
+    for (std::uint32_t c = 0; c < 100; ++c) many.push_back(TextOf(1000 + c * 70, "many" + std::to_string(c)));
+    ASSERT_TRUE(documentstore::AddAll(many, &added, &error)) << error;
+    EXPECT_EQ(added.back().number, 302u);
+    EXPECT_EQ(listOf(1000 + 99 * 70), "many99");
+    ExpectStoreWhole("after many were added at once");
     // Every document of the store found by its stored name, the first, the last and those between.
     for (std::uint32_t n : {1u, 2u, 64u, 65u, 127u, 199u, 200u}) {
         char stored[64];

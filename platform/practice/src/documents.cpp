@@ -163,6 +163,22 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// Whether a file of the store is there: false with the reason when the system cannot say (a file it would not let
+// this see is no proof that the file is not there).
+bool Exists(const fs::path& path, bool* there, std::string* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        *there = true;
+        return true;
+    }
+    if (errno == ENOENT) {
+        *there = false;
+        return true;
+    }
+    *error = "the document store's file " + path.string() + " cannot be read: " + Reason();
+    return false;
+}
+
 // Past this many files written together, one wait for the whole file system costs less than a wait for each (each
 // of which may wait for a write of the file system's journal).
 constexpr std::size_t kSyncedOneByOne = 64;
@@ -261,8 +277,9 @@ bool EachWholeLine(const std::string& text, Take take) {
 // The whole index: false with the reason when it cannot be read; a missing index is an empty store.
 bool ReadIndex(std::vector<StoredDocument>* documents, std::string* error) {
     documents->clear();
-    std::error_code ec;
-    if (!fs::exists(IndexPath(), ec)) return true;
+    bool there = false;
+    if (!Exists(IndexPath(), &there, error)) return false;
+    if (!there) return true;
     std::string text;
     std::string reason;
     if (!kq::ReadBoundedFile(IndexPath().string(), kq::InputLimit(), &text, &reason)) {
@@ -343,8 +360,9 @@ bool AppendToClientLists(const std::map<std::uint32_t, std::string>& texts, std:
 // (its index read once, each document's offset listed under its client), so that a client's documents are found
 // from then on without reading the others'.
 bool MakeClientLists(int indexFd, std::uint64_t size, std::string* error) {
-    std::error_code ec;
-    if (fs::exists(CompletePath(), ec)) return true;
+    bool listed = false;
+    if (!Exists(CompletePath(), &listed, error)) return false;
+    if (listed) return true;
     std::map<std::uint32_t, std::string> texts;
     if (size > 0) {
         if (size > kq::InputLimit()) {
@@ -543,9 +561,12 @@ bool ListOfClients(const std::vector<std::uint32_t>& clients,
                    std::map<std::uint32_t, std::vector<StoredDocument>>* documents, std::string* error) {
     documents->clear();
     for (std::uint32_t c : clients) (*documents)[c];
-    std::error_code ec;
-    if (!fs::exists(IndexPath(), ec)) return true;
-    if (!fs::exists(CompletePath(), ec)) {
+    bool there = false;
+    if (!Exists(IndexPath(), &there, error)) return false;
+    if (!there) return true;
+    bool listed = false;
+    if (!Exists(CompletePath(), &listed, error)) return false;
+    if (!listed) {
         // A store made before the per-client lists: read whole until an addition makes them.
         std::vector<StoredDocument> all;
         if (!ReadIndex(&all, error)) return false;
@@ -566,7 +587,8 @@ bool ListOfClients(const std::vector<std::uint32_t>& clients,
     for (const auto& entry : lists) {
         const fs::path path = ListPath(entry.first);
         const std::vector<std::uint32_t>& ofList = entry.second;
-        if (!fs::exists(path, ec)) continue;
+        if (!Exists(path, &there, error)) return false;
+        if (!there) continue;
         std::string text;
         std::string reason;
         if (!kq::ReadBoundedFile(path.string(), kq::InputLimit(), &text, &reason)) {
@@ -590,10 +612,10 @@ bool ListOfClients(const std::vector<std::uint32_t>& clients,
         for (const auto& [client, at] : offsets)
             for (std::uint64_t offset : at) {
                 std::string line;
-                std::string reason;
-                if (!LineAt(f.fd, size, offset, &line, &reason)) {
-                    if (!reason.empty()) {
-                        *error = reason;
+                std::string unread;
+                if (!LineAt(f.fd, size, offset, &line, &unread)) {
+                    if (!unread.empty()) {
+                        *error = unread;
                         return false;
                     }
                     continue;
