@@ -73,7 +73,7 @@ bool AlreadyStored(const std::vector<documentstore::StoredDocument>& stored, con
                    const std::string& text) {
     for (const documentstore::StoredDocument& d : stored) {
         if (d.template_code != kHMRCCopyTemplate || d.name != name || d.period_end != periodEnd) continue;
-        std::ifstream in(documentstore::PathOf(d.stored_name), std::ios::binary);
+        std::ifstream in(documentstore::PathOf(d), std::ios::binary);
         if (!in) continue;  // a copy that cannot be read is made again
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (bytes == text) return true;
@@ -159,13 +159,9 @@ std::string DemoAccountsDocument(const ClientSpec& client, const PeriodSpec& per
 }
 
 bool InstallDemoAccounts(const Practice& practice, std::string* error) {
-    // Every client's accounts join the store together: one write of its index for all of them. The index is read
-    // once, each client's documents then picked from it by number.
-    std::vector<documentstore::StoredDocument> everyStored;
-    if (!documentstore::List(0, &everyStored, error)) return false;
-    std::map<std::uint32_t, std::vector<documentstore::StoredDocument>> storedOf;
-    for (documentstore::StoredDocument& d : everyStored) storedOf[d.client_no].push_back(std::move(d));
-    std::vector<documentstore::NewFile> files;
+    // Every client's accounts join the store together: one addition to its index for all of them. The documents
+    // the store keeps are read for these clients only, not for every client of the practice.
+    std::vector<std::uint32_t> numbers;
     for (const ClientSpec& client : practice.clients) {
         clientindex::Entry indexed;
         if (!clientindex::Find(client.id, &indexed)) {
@@ -175,14 +171,22 @@ bool InstallDemoAccounts(const Practice& practice, std::string* error) {
                      (recordstore::FirstStorageFailure().empty() ? ": the client is not in the data folder" : "");
             return false;
         }
-        const std::vector<documentstore::StoredDocument>& stored = storedOf[indexed.number];
+        numbers.push_back(indexed.number);
+    }
+    std::map<std::uint32_t, std::vector<documentstore::StoredDocument>> storedOf;
+    if (!documentstore::ListOfClients(numbers, &storedOf, error)) return false;
+    std::vector<documentstore::NewFile> files;
+    for (std::size_t i = 0; i < practice.clients.size(); ++i) {
+        const ClientSpec& client = practice.clients[i];
+        const std::uint32_t number = numbers[i];
+        const std::vector<documentstore::StoredDocument>& stored = storedOf[number];
         for (const PeriodSpec& period : client.periods) {
             if (!IsVersion3Period(period)) continue;
             const std::string name = DemoAccountsName(client, period);
             const std::string text = DemoAccountsDocument(client, period);
             if (AlreadyStored(stored, name, period.end, text)) continue;
             documentstore::NewDocument document;
-            document.client_no = indexed.number;
+            document.client_no = number;
             document.template_code = kHMRCCopyTemplate;
             document.category = kAccountsCategory;
             document.status = 3;  // final

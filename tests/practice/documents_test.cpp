@@ -2,9 +2,15 @@
 // listed per client, chosen (call 2365) as a look-up or by the person at the chooser, and fetched (call 2502) only by a
 // name of the store.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -325,6 +331,250 @@ TEST_F(DocumentStoreTest, TextsGivenInMemoryAreAddedUnderTheirNamesBesideCopiedF
     EXPECT_NE(error.find("h.xhtml"), std::string::npos) << error;
     EXPECT_EQ(Slurp(folder_ / "Documents" / "index.txt"), index);
     EXPECT_FALSE(fs::exists(folder_ / "Documents" / "000004"));
+}
+
+}  // namespace
+
+namespace {
+
+// An index line as the store writes it: number, client, template, category, status, day, half-seconds, period end,
+// stored name and name.
+std::string IndexLine(std::uint32_t number, std::uint32_t client, const std::string& name) {
+    char stored[64];
+    std::snprintf(stored, sizeof stored, "%06u-%s", number, name.c_str());
+    return std::to_string(number) + "\t" + std::to_string(client) + "\t4147000B\t9\t3\t46000\t100\t45382\t" + stored +
+           "\t" + name + "\n";
+}
+
+// A store as an earlier version of the system left it: an index of `count` documents, one for each client from 1 up
+// (its file in place for the first `filed` of them), and no per-client lists.
+void WriteEarlierStore(const fs::path& folder, std::uint32_t count, std::uint32_t filed) {
+    fs::create_directories(folder / "Documents");
+    std::string index;
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        const std::string name = "C" + std::to_string(n) + ".xhtml";
+        index += IndexLine(n, n, name);
+        if (n > filed) continue;
+        char number[16];
+        std::snprintf(number, sizeof number, "%06u", n);
+        fs::create_directories(folder / "Documents" / number);
+        std::ofstream(folder / "Documents" / number / name, std::ios::binary) << name;
+    }
+    std::ofstream(folder / "Documents" / "index.txt", std::ios::binary) << index;
+}
+
+std::string Names(const std::vector<documentstore::StoredDocument>& documents) {
+    std::string out;
+    for (const auto& d : documents) out += (out.empty() ? "" : ",") + d.name;
+    return out;
+}
+
+documentstore::NewFile TextOf(std::uint32_t client, const std::string& name) {
+    documentstore::NewFile f;
+    f.document.client_no = client;
+    f.document.template_code = 0x4147000B;
+    f.document.category = 9;
+    f.document.time_stamp = PMCO_TIMESTAMP{46000, 100};
+    f.name = name;
+    f.text = name;  // each document holds its own name: a copy can be checked against its line
+    return f;
+}
+
+// Every document listed has its file, holding what was added; each client's list gives what the index gives it.
+void ExpectStoreWhole(const std::string& when) {
+    std::vector<documentstore::StoredDocument> all;
+    std::string error;
+    ASSERT_TRUE(documentstore::List(0, &all, &error)) << when << ": " << error;
+    std::map<std::uint32_t, std::string> byClient;
+    std::vector<std::uint32_t> clients;
+    for (const auto& d : all) {
+        const std::string path = documentstore::PathOf(d.stored_name);
+        ASSERT_FALSE(path.empty()) << when << ": " << d.stored_name << " is listed without its file";
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), d.name) << when;
+        if (!byClient.count(d.client_no)) clients.push_back(d.client_no);
+        byClient[d.client_no] += (byClient[d.client_no].empty() ? "" : ",") + d.name;
+    }
+    std::map<std::uint32_t, std::vector<documentstore::StoredDocument>> of;
+    ASSERT_TRUE(documentstore::ListOfClients(clients, &of, &error)) << when << ": " << error;
+    for (std::uint32_t c : clients) EXPECT_EQ(Names(of[c]), byClient[c]) << when << ": client " << c;
+}
+
+// What a kill leaves part way through an addition, written by hand: a last line cut short (in its numbers, or in
+// its name, where what is left still reads as a line), the copy of its document made or half made, and lines of the
+// clients' lists that name no line of theirs. No reader takes any of it, and the next addition numbers its document
+// after the last whole line, in a line of its own, and replaces the copy left behind.
+TEST_F(DocumentStoreTest, WhatAKilledAdditionLeftIsTakenByNoReaderAndTheNextAdditionStartsAfterIt) {
+    const struct {
+        const char* what;
+        std::string tail;  // the bytes after the last whole line
+    } cases[] = {
+        {"cut in its numbers", "3\t7\t4147"},
+        {"cut in its name", IndexLine(3, 7, "late.xhtml").substr(0, IndexLine(3, 7, "late.xhtml").size() - 4)},
+        {"cut after its last byte but the end of line", IndexLine(3, 7, "late.xhtml").substr(
+                                                           0, IndexLine(3, 7, "late.xhtml").size() - 1)},
+        {"nothing cut", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_ / "Documents");
+        std::string error;
+        std::vector<documentstore::StoredDocument> added;
+        ASSERT_TRUE(documentstore::AddAll({TextOf(7, "a.xhtml"), TextOf(8, "b.xhtml")}, &added, &error)) << error;
+        const fs::path index = folder_ / "Documents" / "index.txt";
+        const std::string whole = Slurp(index);
+        std::ofstream(index, std::ios::binary | std::ios::app) << c.tail;
+        // The copy the killed addition made for its document 3, and another it had begun for 4.
+        fs::create_directories(folder_ / "Documents" / "000003");
+        std::ofstream(folder_ / "Documents" / "000003" / "late.xhtml") << "half";
+        fs::create_directories(folder_ / "Documents" / "000004");
+        // Client 7's list: the offset the killed line would have had, one past the index, one inside a line, one
+        // of client 8's line, a line cut short.
+        const fs::path list = folder_ / "Documents" / "byclient" / "000000.txt";
+        std::ofstream(list, std::ios::binary | std::ios::app)
+            << "7\t" << whole.size() << "\n7\t99999\n7\t5\n7\t" << whole.find('\n') + 1 << "\n7\t1";
+
+        std::vector<documentstore::StoredDocument> listed;
+        ASSERT_TRUE(documentstore::List(0, &listed, &error)) << error;
+        EXPECT_EQ(Names(listed), "a.xhtml,b.xhtml");
+        ASSERT_TRUE(documentstore::List(7, &listed, &error)) << error;
+        EXPECT_EQ(Names(listed), "a.xhtml");
+        ASSERT_TRUE(documentstore::List(8, &listed, &error)) << error;
+        EXPECT_EQ(Names(listed), "b.xhtml");
+        EXPECT_EQ(documentstore::PathOf("000003-late.xhtml"), "");
+
+        ASSERT_TRUE(documentstore::AddAll({TextOf(7, "late.xhtml"), TextOf(9, "c.xhtml")}, &added, &error)) << error;
+        ASSERT_EQ(added.size(), 2u);
+        EXPECT_EQ(added[0].number, 3u);
+        // The lines written before, then the new ones, each on a line of its own.
+        EXPECT_EQ(Slurp(index).substr(0, whole.size()), whole);
+        EXPECT_EQ(Slurp(index).substr(whole.size(), 4), "3\t7\t");
+        EXPECT_EQ(Slurp(folder_ / "Documents" / "000003" / "late.xhtml"), "late.xhtml");
+        EXPECT_FALSE(fs::exists(folder_ / "Documents" / "000004" / "late.xhtml"));
+        ASSERT_TRUE(documentstore::List(7, &listed, &error)) << error;
+        EXPECT_EQ(Names(listed), "a.xhtml,late.xhtml");
+        ASSERT_TRUE(documentstore::List(9, &listed, &error)) << error;
+        EXPECT_EQ(Names(listed), "c.xhtml");
+        ExpectStoreWhole(c.what);
+    }
+}
+
+// A store an earlier version made (an index, no per-client lists) reads as it did; its next addition gives it the
+// lists, after which each client's documents are the same read either way.
+TEST_F(DocumentStoreTest, AStoreMadeBeforeTheClientListsReadsAsBeforeAndGetsThemAtItsNextAddition) {
+    WriteEarlierStore(folder_, 200, 200);
+    const auto listOf = [](std::uint32_t client) {
+        std::vector<documentstore::StoredDocument> listed;
+        std::string error;
+        EXPECT_TRUE(documentstore::List(client, &listed, &error)) << error;
+        return Names(listed);
+    };
+    EXPECT_EQ(listOf(64), "C64.xhtml");
+    EXPECT_EQ(listOf(201), "");
+    EXPECT_EQ(fs::path(documentstore::PathOf("000150-C150.xhtml")).filename(), "C150.xhtml");
+    EXPECT_FALSE(fs::exists(folder_ / "Documents" / "byclient"));
+    std::vector<documentstore::StoredDocument> added;
+    std::string error;
+    ASSERT_TRUE(documentstore::AddAll({TextOf(64, "again.xhtml"), TextOf(300, "new.xhtml")}, &added, &error)) << error;
+    EXPECT_EQ(added[0].number, 201u);
+    EXPECT_TRUE(fs::exists(folder_ / "Documents" / "byclient" / "complete"));
+    EXPECT_EQ(listOf(64), "C64.xhtml,again.xhtml");
+    EXPECT_EQ(listOf(63), "C63.xhtml");
+    EXPECT_EQ(listOf(300), "new.xhtml");
+    ExpectStoreWhole("after the lists were made");
+    // Many added at once (past what is waited for one by one), across many clients' lists.
+    std::vector<documentstore::NewFile> many;
+    for (std::uint32_t c = 0; c < 100; ++c) many.push_back(TextOf(1000 + c * 70, "many" + std::to_string(c)));
+    ASSERT_TRUE(documentstore::AddAll(many, &added, &error)) << error;
+    EXPECT_EQ(added.back().number, 302u);
+    EXPECT_EQ(listOf(1000 + 99 * 70), "many99");
+    ExpectStoreWhole("after many were added at once");
+    // Every document of the store found by its stored name, the first, the last and those between.
+    for (std::uint32_t n : {1u, 2u, 64u, 65u, 127u, 199u, 200u}) {
+        char stored[64];
+        std::snprintf(stored, sizeof stored, "%06u-C%u.xhtml", n, n);
+        EXPECT_EQ(Slurp(documentstore::PathOf(stored)), "C" + std::to_string(n) + ".xhtml") << n;
+    }
+    EXPECT_EQ(documentstore::PathOf("000150-C151.xhtml"), "");
+}
+
+// Adding a client's documents to the store and reading them back costs what the client has, not what the store
+// holds: the same lines of the index taken apart, and a few kilobytes read, in a store of ten documents as in one of
+// twenty thousand (whose index alone is over a megabyte). A stored name is found by halves: a few kilobytes.
+TEST_F(DocumentStoreTest, AddingAndFindingAClientsDocumentsReadsWhatTheClientHasNotTheStore) {
+    struct Cost {
+        documentstore::ReadCount add;     // the look-up of the client's documents and the addition
+        documentstore::ReadCount lookUp;  // the stored names looked up
+        std::uintmax_t index = 0;
+    };
+    const auto measure = [&](std::uint32_t documents) {
+        fs::remove_all(folder_ / "Documents");
+        WriteEarlierStore(folder_, documents, 0);
+        std::string error;
+        std::vector<documentstore::StoredDocument> added;
+        // The first addition makes the per-client lists: it reads the index once.
+        EXPECT_TRUE(documentstore::AddAll({TextOf(1, "first.xhtml")}, &added, &error)) << error;
+        Cost cost;
+        documentstore::ClearIndexReads();
+        const std::uint32_t client = 1000000;  // a client new to the store
+        std::map<std::uint32_t, std::vector<documentstore::StoredDocument>> stored;
+        EXPECT_TRUE(documentstore::ListOfClients({client}, &stored, &error)) << error;
+        EXPECT_TRUE(stored[client].empty());
+        EXPECT_TRUE(documentstore::AddAll({TextOf(client, "one.xhtml"), TextOf(client, "two.xhtml")}, &added, &error))
+            << error;
+        EXPECT_TRUE(documentstore::ListOfClients({client}, &stored, &error)) << error;
+        EXPECT_EQ(Names(stored[client]), "one.xhtml,two.xhtml");
+        for (const auto& d : stored[client]) EXPECT_EQ(Slurp(documentstore::PathOf(d)), d.name);
+        cost.add = documentstore::IndexReads();
+        documentstore::ClearIndexReads();
+        for (const auto& d : stored[client]) EXPECT_EQ(Slurp(documentstore::PathOf(d.stored_name)), d.name);
+        cost.lookUp = documentstore::IndexReads();
+        cost.index = fs::file_size(folder_ / "Documents" / "index.txt");
+        return cost;
+    };
+    const Cost small = measure(10);
+    const Cost large = measure(20000);
+    EXPECT_GT(large.index, 1000000u);
+    EXPECT_EQ(large.add.lines, small.add.lines);
+    EXPECT_LE(large.add.bytes, 8192u);
+    EXPECT_GT(large.add.bytes, 0u);
+    EXPECT_LE(large.lookUp.bytes, 2 * 24576u);
+}
+
+// Additions killed at moments spread over their span: the store stays readable, every document it lists has its
+// file whole, each client's list agrees with the index, and the next addition goes on from it.
+TEST_F(DocumentStoreTest, AKilledAdditionLeavesEveryListedDocumentWithItsFileAndTheStoreReadable) {
+    std::mt19937 random(7);
+    int killed = 0;
+    for (int round = 0; round < 24; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int k = 0;; ++k) {
+                std::vector<documentstore::StoredDocument> added;
+                std::string error;
+                const std::uint32_t client = static_cast<std::uint32_t>(round * 7 + k % 5 + 1);
+                if (!documentstore::AddAll({TextOf(client, "r" + std::to_string(round) + "k" + std::to_string(k) + "a"),
+                                            TextOf(client + 64, "r" + std::to_string(round) + "k" +
+                                                                    std::to_string(k) + "b"),
+                                            TextOf(client, "r" + std::to_string(round) + "k" + std::to_string(k) + "c")},
+                                           &added, &error))
+                    ::_exit(3);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(1000, 40000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": an addition failed";
+        ++killed;
+        ExpectStoreWhole("after kill " + std::to_string(round));
+        std::vector<documentstore::StoredDocument> added;
+        std::string error;
+        ASSERT_TRUE(documentstore::AddAll({TextOf(999, "after" + std::to_string(round))}, &added, &error)) << error;
+        ExpectStoreWhole("after the addition that followed kill " + std::to_string(round));
+    }
+    EXPECT_EQ(killed, 24);
 }
 
 }  // namespace

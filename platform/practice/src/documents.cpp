@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "base/boundedread.h"
@@ -26,9 +31,27 @@ namespace documentstore {
 namespace {
 
 constexpr const char* kIndexName = "index.txt";
+// The per-client lists: for each run of kClientsAList client numbers a file "byclient/<first number / 64>.txt" of
+// lines "<client number>\t<byte offset of the document's line in the index>", and "byclient/complete" once every
+// whole line of the index has its offset in them.
+constexpr const char* kClientListsFolder = "byclient";
+constexpr const char* kCompleteName = "complete";
+constexpr std::uint32_t kClientsAList = 64;
+// The longest line of the index a look-up takes (a longer one is no line the store wrote).
+constexpr std::size_t kLongestLine = 1 << 20;
 int g_fetches = 0;
+ReadCount g_reads;
 
 fs::path IndexPath() { return fs::path(StoreFolder()) / kIndexName; }
+fs::path ClientListsFolder() { return fs::path(StoreFolder()) / kClientListsFolder; }
+fs::path CompletePath() { return ClientListsFolder() / kCompleteName; }
+// The list that holds a client's documents, and its file.
+std::uint32_t ListOf(std::uint32_t clientNo) { return clientNo / kClientsAList; }
+fs::path ListPath(std::uint32_t list) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06u.txt", list);
+    return ClientListsFolder() / name;
+}
 
 bool ParseUnsigned(const std::string& text, int base, std::uint64_t limit, std::uint64_t* value) {
     if (text.empty() || text.size() > 20) return false;
@@ -55,6 +78,7 @@ bool PlainStoredName(const std::string& name) {
 }
 
 bool ParseLine(const std::string& line, StoredDocument* d) {
+    ++g_reads.lines;
     std::vector<std::string> f;
     std::size_t start = 0;
     while (true) {
@@ -93,23 +117,180 @@ std::string FormatLine(const StoredDocument& d) {
     return out.str();
 }
 
+// A file descriptor closed with its holder.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string Reason() { return std::strerror(errno); }
+
+// `size` bytes at `offset` of an open file, fewer only at its end. False when the system reports a failure.
+bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string* out) {
+    out->assign(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, out->data() + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out->resize(got);
+    g_reads.bytes += got;
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t size = text.size();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Whether a file of the store is there: false with the reason when the system cannot say (a file it would not let
+// this see is no proof that the file is not there).
+bool Exists(const fs::path& path, bool* there, std::string* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        *there = true;
+        return true;
+    }
+    if (errno == ENOENT) {
+        *there = false;
+        return true;
+    }
+    *error = "the document store's file " + path.string() + " cannot be read: " + Reason();
+    return false;
+}
+
+// Past this many files written together, one wait for the whole file system costs less than a wait for each (each
+// of which may wait for a write of the file system's journal).
+constexpr std::size_t kSyncedOneByOne = 64;
+
+// Waits until a file or a folder (its entries) is on the disk.
+bool SyncPath(const fs::path& path) {
+    const Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return f.fd >= 0 && ::fsync(f.fd) == 0;
+}
+
+// The line of the index that starts at `offset`, without its '\n': false unless a whole line (one a '\n' ends within
+// the first `size` bytes) starts there. A line the store wrote starts at the file's start or after a '\n'.
+bool LineAt(int fd, std::uint64_t size, std::uint64_t offset, std::string* line, std::string* error) {
+    line->clear();
+    if (offset >= size) return false;
+    std::uint64_t at = offset == 0 ? 0 : offset - 1;
+    std::string chunk;
+    bool first = true;
+    while (at < size && line->size() <= kLongestLine) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - at, 512));
+        if (!ReadAt(fd, at, want, &chunk)) {
+            *error = "the document store's index " + IndexPath().string() + " cannot be read: " + Reason();
+            return false;
+        }
+        if (chunk.empty()) return false;
+        std::size_t from = 0;
+        if (first && offset > 0) {
+            if (chunk[0] != '\n') return false;
+            from = 1;
+        }
+        first = false;
+        const std::size_t end = chunk.find('\n', from);
+        if (end != std::string::npos) {
+            line->append(chunk, from, end - from);
+            return true;
+        }
+        line->append(chunk, from, std::string::npos);
+        at += chunk.size();
+    }
+    return false;
+}
+
+// Where the whole lines of the index end (the bytes after them are a line cut short), and the last whole line.
+bool LastWholeLine(int fd, std::uint64_t size, std::uint64_t* wholeEnd, std::string* last, std::string* error) {
+    *wholeEnd = 0;
+    last->clear();
+    std::string chunk;
+    std::uint64_t end = size;  // what is still to be searched: [0, end)
+    bool foundEnd = false;
+    std::string tail;  // the bytes of the last whole line found so far, from its end backwards
+    while (end > 0) {
+        const std::uint64_t from = end > 4096 ? end - 4096 : 0;
+        if (!ReadAt(fd, from, static_cast<std::size_t>(end - from), &chunk)) {
+            *error = "the document store's index " + IndexPath().string() + " cannot be read: " + Reason();
+            return false;
+        }
+        for (std::size_t i = chunk.size(); i-- > 0;) {
+            if (chunk[i] == '\n') {
+                if (!foundEnd) {
+                    foundEnd = true;
+                    *wholeEnd = from + i + 1;
+                    continue;
+                }
+                std::reverse(tail.begin(), tail.end());
+                *last = tail;
+                return true;
+            }
+            if (foundEnd) {
+                tail += chunk[i];
+                if (tail.size() > kLongestLine) {
+                    *error = "the document store's index " + IndexPath().string() + " cannot be read at its end";
+                    return false;
+                }
+            }
+        }
+        end = from;
+    }
+    std::reverse(tail.begin(), tail.end());
+    *last = tail;
+    return true;
+}
+
+// Calls `take(offset, line)` for each whole line of `text` (a line that no '\n' ends is cut short: it is no line).
+template <class Take>
+bool EachWholeLine(const std::string& text, Take take) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        if (!take(static_cast<std::uint64_t>(start), text.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // The whole index: false with the reason when it cannot be read; a missing index is an empty store.
-bool ReadIndex(std::vector<StoredDocument>* documents, std::string* text, std::string* error) {
+bool ReadIndex(std::vector<StoredDocument>* documents, std::string* error) {
     documents->clear();
-    text->clear();
-    std::error_code ec;
-    if (!fs::exists(IndexPath(), ec)) return true;
+    bool there = false;
+    if (!Exists(IndexPath(), &there, error)) return false;
+    if (!there) return true;
+    std::string text;
     std::string reason;
-    if (!kq::ReadBoundedFile(IndexPath().string(), kq::InputLimit(), text, &reason)) {
+    if (!kq::ReadBoundedFile(IndexPath().string(), kq::InputLimit(), &text, &reason)) {
         *error = "the document store's index " + reason;
         return false;
     }
-    std::istringstream in(*text);
-    std::string line;
+    g_reads.bytes += text.size();
     int n = 0;
-    while (std::getline(in, line)) {
+    return EachWholeLine(text, [&](std::uint64_t, const std::string& line) {
         ++n;
-        if (line.empty()) continue;
+        if (line.empty()) return true;
         StoredDocument d;
         if (!ParseLine(line, &d)) {
             *error = "the document store's index " + IndexPath().string() + " cannot be read at line " +
@@ -117,6 +298,105 @@ bool ReadIndex(std::vector<StoredDocument>* documents, std::string* text, std::s
             return false;
         }
         documents->push_back(d);
+        return true;
+    });
+}
+
+// Appends each text to its per-client list, each starting on a line of its own (after a line a kill cut short), and
+// waits until the lists and their folder are on the disk.
+bool AppendToClientLists(const std::map<std::uint32_t, std::string>& texts, std::string* error) {
+    std::error_code ec;
+    const bool madeFolder = fs::create_directories(ClientListsFolder(), ec);
+    bool madeList = false;
+    if (ec) {
+        *error = "the document store's folder " + ClientListsFolder().string() + " cannot be made: " + ec.message();
+        return false;
+    }
+    for (const auto& [list, text] : texts) {
+        const fs::path path = ListPath(list);
+        Fd f(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+        if (f.fd < 0 && errno == ENOENT) {
+            f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            madeList = true;
+        }
+        struct stat st {};
+        const bool stated = f.fd >= 0 && ::fstat(f.fd, &st) == 0;
+        bool ok = stated;
+        std::string last;
+        if (ok && st.st_size > 0) ok = ReadAt(f.fd, static_cast<std::uint64_t>(st.st_size) - 1, 1, &last);
+        if (ok) ok = WriteAll(f.fd, (last.empty() || last == "\n" ? "" : "\n") + text);
+        if (!ok) {
+            *error = "the document store's list " + path.string() + " could not be written: " + Reason();
+            // What was written of it goes again: the list is as it was.
+            if (stated && ::ftruncate(f.fd, st.st_size) == 0) static_cast<void>(::fdatasync(f.fd));
+            return false;
+        }
+    }
+    // Written first, then waited for: each with the folders' entries of lists and of the lists' folder made now,
+    // or, for many, the file system at once.
+    if (texts.size() > kSyncedOneByOne) {
+        if (!kq::SyncFileSystemOf(ClientListsFolder().string())) {
+            *error = "the document store's lists in " + ClientListsFolder().string() +
+                     " could not be written to the disk: " + Reason();
+            return false;
+        }
+        return true;
+    }
+    for (const auto& entry : texts)
+        if (!SyncPath(ListPath(entry.first))) {
+            *error = "the document store's list " + ListPath(entry.first).string() +
+                     " could not be written to the disk: " + Reason();
+            return false;
+        }
+    if ((madeList && !SyncPath(ClientListsFolder())) || (madeFolder && !SyncPath(StoreFolder()))) {
+        *error = "the document store's folder " + ClientListsFolder().string() +
+                 " could not be written to the disk: " + Reason();
+        return false;
+    }
+    return true;
+}
+
+// Under the store's lock, before an addition: a store whose index was made before the per-client lists gets them
+// (its index read once, each document's offset listed under its client), so that a client's documents are found
+// from then on without reading the others'.
+bool MakeClientLists(int indexFd, std::uint64_t size, std::string* error) {
+    bool listed = false;
+    if (!Exists(CompletePath(), &listed, error)) return false;
+    if (listed) return true;
+    std::map<std::uint32_t, std::string> texts;
+    if (size > 0) {
+        if (size > kq::InputLimit()) {
+            *error = "the document store's index " + IndexPath().string() + " is larger than " +
+                     kq::SizeText(kq::InputLimit());
+            return false;
+        }
+        std::string text;
+        if (!ReadAt(indexFd, 0, static_cast<std::size_t>(size), &text)) {
+            *error = "the document store's index " + IndexPath().string() + " cannot be read: " + Reason();
+            return false;
+        }
+        int n = 0;
+        const bool read = EachWholeLine(text, [&](std::uint64_t offset, const std::string& line) {
+            ++n;
+            if (line.empty()) return true;
+            StoredDocument d;
+            if (!ParseLine(line, &d)) {
+                *error = "the document store's index " + IndexPath().string() + " cannot be read at line " +
+                         std::to_string(n);
+                return false;
+            }
+            texts[ListOf(d.client_no)] += std::to_string(d.client_no) + '\t' + std::to_string(offset) + '\n';
+            return true;
+        });
+        if (!read) return false;
+    }
+    if (!AppendToClientLists(texts, error)) return false;
+    // The lists are on the disk: the mark that they are whole is made (its name is all it says, so no temporary
+    // file is needed for it).
+    const Fd mark(::open(CompletePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (mark.fd < 0 || !WriteAll(mark.fd, "1\n") || ::fsync(mark.fd) != 0 || !SyncPath(ClientListsFolder())) {
+        *error = "the document store's list " + CompletePath().string() + " could not be written: " + Reason();
+        return false;
     }
     return true;
 }
@@ -179,6 +459,81 @@ std::string StampText(const PMCO_TIMESTAMP& t) {
     return text;
 }
 
+// The line of the index of document `number`. The index lists documents in the order of their numbers (an addition
+// numbers its documents after the last line's), so the line is searched for by halves; a stretch whose line cannot
+// be read is searched line by line.
+bool FindByNumber(std::uint32_t number, StoredDocument* found) {
+    const Fd f(::open(IndexPath().c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0) return false;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    std::string line;
+    std::string error;
+    std::string chunk;
+    // The first line that starts at or after `at` (`size` when none does).
+    const auto lineStart = [&](std::uint64_t at, std::uint64_t* start) {
+        if (at == 0) {
+            *start = 0;
+            return true;
+        }
+        for (std::uint64_t from = at - 1; from < size; from += chunk.size()) {
+            if (!ReadAt(f.fd, from, 512, &chunk)) return false;
+            if (chunk.empty()) break;
+            if (const std::size_t nl = chunk.find('\n'); nl != std::string::npos) {
+                *start = from + nl + 1;
+                return true;
+            }
+        }
+        *start = size;
+        return true;
+    };
+    std::uint64_t lo = 0;  // a line's start: the line sought, if listed, starts in [lo, hi)
+    std::uint64_t hi = size;
+    while (hi - lo > 2048) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        std::uint64_t start = 0;
+        if (!lineStart(mid, &start)) return false;
+        if (start >= hi) {
+            hi = mid;
+            continue;
+        }
+        StoredDocument d;
+        if (!LineAt(f.fd, size, start, &line, &error)) {
+            if (!error.empty()) return false;
+            hi = start;  // the end, cut short
+            continue;
+        }
+        if (!ParseLine(line, &d)) break;
+        if (d.number == number) {
+            *found = d;
+            return true;
+        }
+        if (d.number < number)
+            lo = start + line.size() + 1;
+        else
+            hi = start;
+    }
+    // The stretch left, read at once with what follows it up to a line's length.
+    if (lo >= hi || !ReadAt(f.fd, lo, static_cast<std::size_t>(std::min<std::uint64_t>(size, hi + 1024) - lo), &chunk))
+        return false;
+    for (std::uint64_t at = lo; at < hi;) {
+        std::size_t end = chunk.find('\n', static_cast<std::size_t>(at - lo));
+        if (end == std::string::npos) {
+            // A line longer than what was read: read on its own.
+            if (!LineAt(f.fd, size, at, &line, &error)) return false;
+        } else {
+            line = chunk.substr(static_cast<std::size_t>(at - lo), end - static_cast<std::size_t>(at - lo));
+        }
+        StoredDocument d;
+        if (ParseLine(line, &d) && d.number == number) {
+            *found = d;
+            return true;
+        }
+        at += line.size() + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string StoreFolder() {
@@ -187,16 +542,88 @@ std::string StoreFolder() {
 }
 
 bool List(std::uint32_t clientNo, std::vector<StoredDocument>* documents, std::string* error) {
-    std::string text;
     std::string reason;
-    std::vector<StoredDocument> all;
-    if (!ReadIndex(&all, &text, &reason)) {
+    if (clientNo == 0) {
+        if (ReadIndex(documents, &reason)) return true;
         if (error != nullptr) *error = reason;
         return false;
     }
+    std::map<std::uint32_t, std::vector<StoredDocument>> of;
+    if (!ListOfClients({clientNo}, &of, &reason)) {
+        if (error != nullptr) *error = reason;
+        return false;
+    }
+    *documents = std::move(of[clientNo]);
+    return true;
+}
+
+bool ListOfClients(const std::vector<std::uint32_t>& clients,
+                   std::map<std::uint32_t, std::vector<StoredDocument>>* documents, std::string* error) {
     documents->clear();
-    for (const StoredDocument& d : all)
-        if (clientNo == 0 || d.client_no == clientNo) documents->push_back(d);
+    for (std::uint32_t c : clients) (*documents)[c];
+    bool there = false;
+    if (!Exists(IndexPath(), &there, error)) return false;
+    if (!there) return true;
+    bool listed = false;
+    if (!Exists(CompletePath(), &listed, error)) return false;
+    if (!listed) {
+        // A store made before the per-client lists: read whole until an addition makes them.
+        std::vector<StoredDocument> all;
+        if (!ReadIndex(&all, error)) return false;
+        for (StoredDocument& d : all)
+            if (const auto it = documents->find(d.client_no); it != documents->end()) it->second.push_back(std::move(d));
+        return true;
+    }
+    const Fd f(::open(IndexPath().c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0) {
+        *error = "the document store's index " + IndexPath().string() + " cannot be read: " + Reason();
+        return false;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    // Each list read once for the clients it holds; the offsets of each client's lines, in the order added.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> lists;
+    for (const auto& [c, unused] : *documents) lists[ListOf(c)].push_back(c);
+    for (const auto& entry : lists) {
+        const fs::path path = ListPath(entry.first);
+        const std::vector<std::uint32_t>& ofList = entry.second;
+        if (!Exists(path, &there, error)) return false;
+        if (!there) continue;
+        std::string text;
+        std::string reason;
+        if (!kq::ReadBoundedFile(path.string(), kq::InputLimit(), &text, &reason)) {
+            *error = "the document store's list " + path.string() + " " + reason;
+            return false;
+        }
+        g_reads.bytes += text.size();
+        std::map<std::uint32_t, std::set<std::uint64_t>> offsets;
+        // A line that cannot be read is one a kill cut short, and a line whose document line is not there one of an
+        // addition that did not end: each offset is taken only where the index holds a whole line of that client.
+        static_cast<void>(EachWholeLine(text, [&](std::uint64_t, const std::string& line) {
+            const std::size_t tab = line.find('\t');
+            std::uint64_t client = 0;
+            std::uint64_t offset = 0;
+            if (tab != std::string::npos && ParseUnsigned(line.substr(0, tab), 10, 0xffffffffu, &client) &&
+                ParseUnsigned(line.substr(tab + 1), 10, ~std::uint64_t{0} >> 1, &offset) &&
+                std::find(ofList.begin(), ofList.end(), client) != ofList.end())
+                offsets[static_cast<std::uint32_t>(client)].insert(offset);
+            return true;
+        }));
+        for (const auto& [client, at] : offsets)
+            for (std::uint64_t offset : at) {
+                std::string line;
+                std::string unread;
+                if (!LineAt(f.fd, size, offset, &line, &unread)) {
+                    if (!unread.empty()) {
+                        *error = unread;
+                        return false;
+                    }
+                    continue;
+                }
+                StoredDocument d;
+                if (ParseLine(line, &d) && d.client_no == client) (*documents)[client].push_back(std::move(d));
+            }
+    }
     return true;
 }
 
@@ -208,7 +635,6 @@ bool Add(const NewDocument& document, const std::string& file, StoredDocument* a
 }
 
 bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* added, std::string* error) {
-    std::string reason;
     const auto fail = [&](const std::string& why) {
         if (error != nullptr) *error = why;
         return false;
@@ -223,36 +649,52 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
         if (name.empty() || kq::FindControlCharacter(name) != std::string::npos)
             return fail("the file's name " + kq::Quoted(name) + " holds control characters");
     }
+    if (added != nullptr) added->clear();
+    if (files.empty()) return true;
     fs::create_directories(StoreFolder(), ec);
     if (ec) return fail("the document store " + StoreFolder() + " cannot be made: " + ec.message());
-    // Additions to the store queue on its lock: each reads the index and writes it back whole.
-    struct Lock {
-        int fd = -1;
-        ~Lock() {
-            if (fd >= 0) ::close(fd);
-        }
-    } lock;
+    // Additions to the store queue on its lock. Readers take none: what they read is written before anything names
+    // it.
     const std::string lockPath = (fs::path(StoreFolder()) / ".lock").string();
-    lock.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX) != 0)
-        return fail("the document store's lock " + lockPath + " cannot be had: " + std::strerror(errno));
-    std::vector<StoredDocument> all;
-    std::string text;
-    if (!ReadIndex(&all, &text, &reason)) return fail(reason);
+        return fail("the document store's lock " + lockPath + " cannot be had: " + Reason());
+    const Fd index(::open(IndexPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat st {};
+    if (index.fd < 0 || ::fstat(index.fd, &st) != 0)
+        return fail("the document store's index " + IndexPath().string() + " cannot be read: " + Reason());
+    // The index is only ever appended to: its last whole line holds the highest number. Bytes after it are a line a
+    // kill cut short, which no reader takes; they go, so that the next line starts on a line of its own.
+    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t whole = 0;
+    std::string last;
+    std::string reason;
+    if (!LastWholeLine(index.fd, size, &whole, &last, &reason)) return fail(reason);
+    if (whole < size) {
+        if (::ftruncate(index.fd, static_cast<off_t>(whole)) != 0 || ::fdatasync(index.fd) != 0)
+            return fail("the document store's index " + IndexPath().string() + " could not be written: " + Reason());
+        size = whole;
+    }
     std::uint32_t next = 1;
-    for (const StoredDocument& e : all) next = std::max(next, e.number + 1);
-    // Each copy is whole or absent (a temporary file renamed); the copies and their folders go to the disk together,
-    // in one sync of the store's file system, and the index names them only then, in one write of it; copies the
-    // index could not take are removed again with their folders. So the store syncs once however many files are
-    // added, besides its index.
+    if (!last.empty()) {
+        StoredDocument d;
+        if (!ParseLine(last, &d))
+            return fail("the document store's index " + IndexPath().string() + " cannot be read at its last line");
+        next = d.number + 1;
+    }
+    if (!MakeClientLists(index.fd, size, &reason)) return fail(reason);
+
+    // Each copy is made in a folder of its own that no line names yet; the copies, their folders and the store's
+    // folder go to the disk (for a few, each waited for, not the whole file system), then each client's list takes the offsets the lines will have, and only then does the
+    // index take the lines, in one write. A kill leaves the lines written each with its copy whole; copies no line
+    // names are removed by the next addition that reaches their numbers, or by this one when it fails.
     std::vector<StoredDocument> made;
     const auto remove_made = [&made] {
         std::error_code ignored;
-        for (const StoredDocument& m : made) {
-            static_cast<void>(CFileManagement::ForceDeleteFile(FileOf(m).c_str()));
-            fs::remove(FileOf(m).parent_path(), ignored);
-        }
+        for (const StoredDocument& m : made) fs::remove_all(FileOf(m).parent_path(), ignored);
     };
+    std::string text;
+    std::map<std::uint32_t, std::string> listed;
     for (const NewFile& f : files) {
         StoredDocument d;
         d.number = next++;
@@ -266,25 +708,58 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
         d.name = NameOf(f);
         d.stored_name = StoredNameOf(d.number, d.name);
         const fs::path target = FileOf(d);
-        fs::create_directory(target.parent_path(), ec);
-        if (ec || fs::exists(target, ec) ||
-            !(f.file.empty() ? kq::ReplaceFileUnsynced(target.string(), f.text)
-                             : kq::CopyFileUnsynced(f.file, target.string()))) {
-            fs::remove(target.parent_path(), ec);
+        const fs::path folder = target.parent_path();
+        // A folder of this number is what an addition killed before its line was written left: no line names it.
+        std::error_code look;
+        std::error_code made_ec;
+        if (fs::is_directory(fs::symlink_status(folder, look))) fs::remove_all(folder, made_ec);
+        bool ok = !made_ec && fs::create_directory(folder, made_ec) && !made_ec;
+        if (ok) {
+            made.push_back(d);
+            std::string bytes;
+            if (f.file.empty()) {
+                bytes = f.text;
+            } else {
+                std::ifstream in(f.file, std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                ok = !in.bad() && in.is_open();
+            }
+            const Fd out(ok ? ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644) : -1);
+            ok = out.fd >= 0 && WriteAll(out.fd, bytes);
+        }
+        if (!ok) {
             remove_made();
             return fail("the file " + kq::Quoted(f.file.empty() ? f.name : f.file) +
                         " could not be copied into the document store");
         }
-        made.push_back(d);
+        listed[ListOf(d.client_no)] +=
+            std::to_string(d.client_no) + '\t' + std::to_string(size + text.size()) + '\n';
         text += FormatLine(d);
     }
-    if (!made.empty() && !kq::SyncFileSystemOf(StoreFolder())) {
-        remove_made();
-        return fail("the copies in the document store " + StoreFolder() + " could not be written to the disk");
+    // A few copies are waited for one by one (with their folders and the store's), many with one wait for the file
+    // system.
+    bool synced = true;
+    if (made.size() > kSyncedOneByOne) {
+        synced = kq::SyncFileSystemOf(StoreFolder());
+    } else {
+        for (const StoredDocument& m : made)
+            synced = synced && SyncPath(FileOf(m)) && SyncPath(FileOf(m).parent_path());
+        synced = synced && SyncPath(StoreFolder());
     }
-    if (!made.empty() && !kq::ReplaceFileAtomically(IndexPath().string(), text)) {
+    if (!synced) {
         remove_made();
-        return fail("the document store's index " + IndexPath().string() + " could not be written");
+        return fail("the copies in the document store " + StoreFolder() + " could not be written to the disk: " +
+                    Reason());
+    }
+    if (!AppendToClientLists(listed, &reason)) {
+        remove_made();
+        return fail(reason);
+    }
+    if (!WriteAll(index.fd, text) || ::fdatasync(index.fd) != 0) {
+        const std::string why = Reason();
+        if (::ftruncate(index.fd, static_cast<off_t>(size)) == 0) static_cast<void>(::fdatasync(index.fd));
+        remove_made();
+        return fail("the document store's index " + IndexPath().string() + " could not be written: " + why);
     }
     if (added != nullptr) *added = std::move(made);
     return true;
@@ -292,18 +767,23 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
 
 std::string PathOf(const std::string& storedName) {
     if (!PlainStoredName(storedName)) return "";
-    std::vector<StoredDocument> all;
-    std::string text;
-    std::string reason;
-    if (!ReadIndex(&all, &text, &reason)) return "";
-    for (const StoredDocument& d : all)
-        if (d.stored_name == storedName) {
-            const fs::path path = FileOf(d);
-            std::error_code ec;
-            return fs::is_regular_file(path, ec) ? path.string() : std::string();
-        }
-    return "";
+    const std::size_t dash = storedName.find('-');
+    std::uint64_t number = 0;
+    if (dash == std::string::npos || !ParseUnsigned(storedName.substr(0, dash), 10, 0xffffffffu, &number)) return "";
+    StoredDocument d;
+    if (!FindByNumber(static_cast<std::uint32_t>(number), &d) || d.stored_name != storedName) return "";
+    return PathOf(d);
 }
+
+std::string PathOf(const StoredDocument& listed) {
+    if (!PlainStoredName(listed.stored_name)) return "";
+    const fs::path path = FileOf(listed);
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec)) ? path.string() : std::string();
+}
+
+ReadCount IndexReads() { return g_reads; }
+void ClearIndexReads() { g_reads = ReadCount{}; }
 
 void ChooseDocuments(CommunicationTrackingRequest* request) {
     if (request == nullptr) return;

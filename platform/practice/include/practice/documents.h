@@ -8,11 +8,15 @@
 // reference, is "<number>-<that name>"), and one line per document in
 // "Documents/index.txt" (fields separated by tabs: number, client number, template code in hexadecimal, category,
 // status, the time stamp's day number and half-seconds, the end of the period it belongs to as a day number or 0,
-// the stored name and the name the document was added under). The person choosing (call 2365 without the look-up
+// the stored name and the name the document was added under; the lines in the order of their numbers, the file only
+// ever appended to, a last line that no '\n' ends being one a kill cut short, which no reader takes); beside it, in
+// "Documents/byclient/", each client's list of where its lines are in the index, so that a client's documents are
+// found without reading every client's. The person choosing (call 2365 without the look-up
 // flag) is the session's UserAgent at a chooser titled "Communication Tracking".
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,14 +108,32 @@ struct NewFile {
     std::string name;
     std::string text;
 };
-// Adds the files as Add does, all or none: every file in the store whole with its line, or the store unchanged.
-// The index is written once for all of them. `added` gets the documents in the order of `files`.
+// Adds the files as Add does, all or none: every file in the store whole with its line, or the store unchanged
+// (a kill part way leaves each line written with its file whole, and the store readable). The index is appended to
+// once for all of them, in time that grows with what is added, not with the store. `added` gets the documents in the
+// order of `files`.
 [[nodiscard]] bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* added, std::string* error);
 // The documents of the store (of one client when `client_no` is not 0), in the order added. False with the reason
 // when the index cannot be read.
 [[nodiscard]] bool List(std::uint32_t client_no, std::vector<StoredDocument>* documents, std::string* error);
+// The documents of each of `clients` (every one of them a key of `documents`), in the order added: read through the
+// clients' lists, not the documents of every client (a store whose index was made before the lists is read whole
+// until its next addition makes them). False with the reason when the index or a list cannot be read.
+[[nodiscard]] bool ListOfClients(const std::vector<std::uint32_t>& clients,
+                                 std::map<std::uint32_t, std::vector<StoredDocument>>* documents, std::string* error);
 // The path of a stored name in the store: empty unless the name is a plain file name of a document of the store.
 std::string PathOf(const std::string& stored_name);
+// The path of the file of a document the store listed: empty when it is not there.
+std::string PathOf(const StoredDocument& listed);
+
+// What the store's readers read since the count was last cleared (tests): bytes of the index and of the clients'
+// lists, and lines of the index taken apart.
+struct ReadCount {
+    std::uint64_t bytes = 0;
+    std::uint64_t lines = 0;
+};
+ReadCount IndexReads();
+void ClearIndexReads();
 
 // Call 2365 and call 2502 of `sdco004_call_DLL` (practice/links.h dispatches them here). How many fetches ran
 // since the count was last cleared (tests).
