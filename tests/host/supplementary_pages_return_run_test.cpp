@@ -206,7 +206,7 @@ TEST_F(SupplementaryPagesReturnRunTest, AStoppedRepaymentIsFiledWithItsSurrender
 
 
 // The Northern Ireland answers of Company Information (the return's boxes 5 to 8) are keyed there and kept, and page
-// 35 then opens without its reminder (without the trading activity it shows the reminder). The return takes them only
+// 35 then opens its screen without its reminder (without the trading activity it shows the reminder and still opens). The return takes them only
 // for a period ending on or after 1 April 2050, when the Northern Ireland rate may apply (HMRC's rule 9102): ACME01's
 // return is refused before it is made, naming why, and once they are unticked it is made and carries none.
 const char* const kNorthernIrelandRefused = "Boxes 5, 6, 7 and 8 (Northern Ireland) can only be completed if the return "
@@ -217,7 +217,8 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandAnswersOfCompanyInform
                              "tick Northern Ireland SME\nok\nmenu 19000\n"
                              "expect field Northern Ireland trading activity = ticked\n"
                              "expect field Northern Ireland SME = ticked\n"
-                             "expect field Northern Ireland employer = not ticked\ncancel\npage 35\nleave\n");
+                             "expect field Northern Ireland employer = not ticked\ncancel\npage 35\n"
+                             "expect form Northern Ireland Trading (CT600G)\ncancel\nleave\n");
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_EQ(keyed.out.find("NI Trading Activity must be selected"), std::string::npos) << keyed.out;
     const Result refused = Ctax("run " + Q(dir_) + " --client ACME01 --event 1005 --overwrite");
@@ -225,7 +226,7 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandAnswersOfCompanyInform
     EXPECT_NE(refused.err.find(kNorthernIrelandRefused), std::string::npos) << refused.err;
 
     keyed = Key("ni-off", "menu 19000\nuntick Northern Ireland trading activity\nuntick Northern Ireland SME\nok\n"
-                          "page 35\nanswer OK\nleave\n");
+                          "page 35\nanswer OK\nexpect form Northern Ireland Trading (CT600G)\ncancel\nleave\n");
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_NE(keyed.out.find("NI Trading Activity must be selected when completing the CT600(G)."), std::string::npos)
         << keyed.out;

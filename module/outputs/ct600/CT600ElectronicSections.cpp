@@ -95,13 +95,17 @@ bool FillCT600NorthernIrelandElements(int fillMode, int /*generationMode*/) {
         const NorthernIrelandItem& it = kNorthernIrelandItems[item];
         const std::string stem = it.stem;
         const int k = static_cast<int>(item);
-        if (it.northern_ireland)
-            (void)WriteMoneyBoxNamedElement(Figure(block, kNorthernIreland, k), nullptr, 0, fillMode,
-                                            kNorthernIrelandParent, (stem + "_NorthernIreland").c_str(), true);
-        (void)WriteMoneyBoxNamedElement(Figure(block, kRestOfUK, k), nullptr, 0, fillMode, kNorthernIrelandParent,
-                                        (stem + "_RestOfUK").c_str(), true);
-        (void)WriteMoneyBoxNamedElement(Figure(block, kTotal, k), nullptr, 0, fillMode, kNorthernIrelandParent,
-                                        (stem + "_Total").c_str(), true);
+        // An item goes to the return with the main return's box it splits: a figure the company has none of is
+        // left out, columns and all (the tax authority takes no split of a box the return leaves empty).
+        if (ct600pages::NonZero(Figure(block, kTotal, k))) {
+            if (it.northern_ireland)
+                (void)WriteMoneyBoxNamedElement(Figure(block, kNorthernIreland, k), nullptr, 0, fillMode,
+                                                kNorthernIrelandParent, (stem + "_NorthernIreland").c_str(), true);
+            (void)WriteMoneyBoxNamedElement(Figure(block, kRestOfUK, k), nullptr, 0, fillMode, kNorthernIrelandParent,
+                                            (stem + "_RestOfUK").c_str(), true);
+            (void)WriteMoneyBoxNamedElement(Figure(block, kTotal, k), nullptr, 0, fillMode, kNorthernIrelandParent,
+                                            (stem + "_Total").c_str(), true);
+        }
         if (item == 17) WriteNorthernIrelandFlag(block, 0, fillMode, "DeductionsAndReliefs_TradingLossesCBack");
     }
     WriteNorthernIrelandFlag(block, 1, fillMode, "Indicators_BackOfficeActivities");
