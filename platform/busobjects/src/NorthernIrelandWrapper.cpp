@@ -1,11 +1,11 @@
 #include "busobjects/NorthernIrelandWrapper.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "forms/format.h"
 #include "forms/forms.h"
 #include "useragent/useragent.h"
 #include "winctl/boxes.h"
@@ -89,11 +89,7 @@ fp_DIALOG Dialog() {
 
 const fp_DIALOG_REGISTRATION kScreenDialog{Dialog()};
 
-std::string Pounds(double amount) {
-    char text[64];
-    std::snprintf(text, sizeof text, "£%.2f", amount);
-    return text;
-}
+std::string Pounds(double amount) { return fp::FormatMoney(amount, 2, true); }
 
 class ScreenForm : public fp_FORM {
 public:
