@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the layouts of the CT600's supplementary pages (CT600A to CT600J and CT600L, data/layouts/29.layout to
-37.layout, 50.layout and 51.layout, and the CT600G of Northern Ireland, 52.layout) in the style of the main return's layout (38.layout): full A4 pages, each part
-under its heading, every box on its own line with its number and caption at the left and the box at the right (a
-tick at column 95, an amount at 76, a date at 86), lists as tables under their column headings, and the form's foot
-at the page's foot. Every box carries the number HMRC's page gives it (the names of HMRC's business rules: A15,
-C10, I30, L45); a box HMRC's page of today does not have carries its caption alone.
+37.layout, 50.layout and 51.layout, and the CT600G of Northern Ireland, 52.layout) in the style of the main return's
+layout (38.layout): full A4 pages, each part under its heading, every box on its own line with its number and
+caption at the left and the box at the right (a tick at column 95, an amount at 76, a date at 86), lists as tables
+under their column headings, and the form's foot at the page's foot. Every box carries the number HMRC's page gives
+it (the names of HMRC's business rules: A15, C10, I30, L45); a box HMRC's page of today does not have carries its
+caption alone.
 
 usage: make_supplementary_layouts.py OUT_DIR        (run by hand; the output is checked in)
 

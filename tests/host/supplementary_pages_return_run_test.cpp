@@ -209,9 +209,10 @@ TEST_F(SupplementaryPagesReturnRunTest, AStoppedRepaymentIsFiledWithItsSurrender
 
 
 // The Northern Ireland answers of Company Information (the return's boxes 5 to 8) are keyed there and kept, and page
-// 35 then opens its screen without its reminder (without the trading activity it shows the reminder and still opens). The return takes them only
-// for a period ending on or after 1 April 2050, when the Northern Ireland rate may apply (HMRC's rule 9102): ACME01's
-// return is refused before it is made, naming why, and once they are unticked it is made and carries none.
+// 35 then opens its screen without its reminder (without the trading activity it shows the reminder and still
+// opens). The return takes them only for a period ending on or after 1 April 2050, when the Northern Ireland rate may
+// apply (HMRC's rule 9102): ACME01's return is refused before it is made, naming why, and once they are unticked it
+// is made and carries none.
 const char* const kNorthernIrelandRefused = "Boxes 5, 6, 7 and 8 (Northern Ireland) can only be completed if the return "
                                             "period ends on or after 01/04/2050";
 
@@ -481,19 +482,27 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandPageSplitsTheFiguresOn
     const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("niacme.json", demo.dump())));
     ASSERT_EQ(imported.code, 0) << imported.err;
 
-    Result keyed = Key("ni-split",
-                       "page 35\nexpect form Northern Ireland Trading (CT600G)\n"
-                       "expect field Trading profits: total = £173,000.00\n"
-                       "expect field Trading profits: rest of UK = £173,000.00\n"
-                       "set Trading profits: Northern Ireland = 200000\nok\nanswer OK\n"
-                       "set Trading profits: Northern Ireland = 40000\ntick Pre-commencement assets\nok\n"
-                       "page 6\nset 7950 = 40000\nok\nanswer Continue\n"
-                       "page 35\nexpect field Trading profits: rest of UK = £133,000.00\n"
-                       "expect field Total profits and gains: Northern Ireland = £40,000.00\n"
-                       "expect field Total profits and gains: rest of UK = £134,200.00\n"
-                       "expect field Profits chargeable to Corporation Tax: rest of UK = £134,200.00\n"
-                       "expect field Pre-commencement assets = ticked\ncancel\nleave\n",
-                       "NIACME");
+    // Confirmed with nothing keyed, the screen stores no split: the company holds no Northern Ireland data, and its
+    // return is made (without page G) and not refused for such data.
+    Result keyed = Key("ni-empty", "page 35\nexpect form Northern Ireland Trading (CT600G)\nok\nleave\n", "NIACME");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const Result unsplit = Ctax("run " + Q(dir_) + " --client NIACME --event 1005 --overwrite");
+    ASSERT_EQ(unsplit.code, 0) << unsplit.err;
+    EXPECT_EQ(ElementText(Slurp(unsplit.out.substr(0, unsplit.out.find('\n'))), "CT600G"), "(none)");
+
+    keyed = Key("ni-split",
+                "page 35\nexpect form Northern Ireland Trading (CT600G)\n"
+                "expect field Trading profits: total = £173,000.00\n"
+                "expect field Trading profits: rest of UK = £173,000.00\n"
+                "set Trading profits: Northern Ireland = 200000\nok\nanswer OK\n"
+                "set Trading profits: Northern Ireland = 40000\ntick Pre-commencement assets\nok\n"
+                "page 6\nset 7950 = 40000\nok\nanswer Continue\n"
+                "page 35\nexpect field Trading profits: rest of UK = £133,000.00\n"
+                "expect field Total profits and gains: Northern Ireland = £40,000.00\n"
+                "expect field Total profits and gains: rest of UK = £134,200.00\n"
+                "expect field Profits chargeable to Corporation Tax: rest of UK = £134,200.00\n"
+                "expect field Pre-commencement assets = ticked\ncancel\nleave\n",
+                "NIACME");
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_NE(keyed.out.find("Trading profits: Northern Ireland (£200,000.00) cannot be more than the whole "
                              "company's £173,000.00."),

@@ -133,7 +133,8 @@ bool FillCT600NorthernIrelandElements(int fillMode, int /*generationMode*/) {
         // left out, columns and all (the tax authority takes no split of a box the return leaves empty).
         if (ct600pages::NonZero(Figure(block, kTotal, k))) {
             if (it.northern_ireland)
-                WriteNorthernIrelandColumn(Figure(block, kNorthernIreland, k), k, 1, fillMode, stem + "_NorthernIreland");
+                WriteNorthernIrelandColumn(Figure(block, kNorthernIreland, k), k, 1, fillMode,
+                                           stem + "_NorthernIreland");
             WriteNorthernIrelandColumn(Figure(block, kRestOfUK, k), k, 2, fillMode, stem + "_RestOfUK");
             WriteNorthernIrelandColumn(Figure(block, kTotal, k), k, 3, fillMode, stem + "_Total");
         }

@@ -78,7 +78,8 @@ fp_DIALOG Dialog() {
     for (int k = 0; k < W::kItems; ++k) {
         const std::string caption = kItemTable[k].caption;
         d.controls.push_back({W::kCompanyField + k, caption + ": total"});
-        if (kItemTable[k].northern_ireland) d.controls.push_back({W::kNorthernIrelandField + k, caption + ": Northern Ireland"});
+        if (kItemTable[k].northern_ireland)
+            d.controls.push_back({W::kNorthernIrelandField + k, caption + ": Northern Ireland"});
         d.controls.push_back({W::kRestOfUKField + k, caption + ": rest of UK"});
     }
     for (int n = 0; n < 4; ++n) d.controls.push_back({W::kFlagField + n, kFlagCaptions[n]});

@@ -92,7 +92,9 @@ bool RefreshedMainRecord(std::int32_t code, NorthernIrelandRecord& record, North
 
 double NorthernIrelandItemAmount(const NorthernIrelandRecord& record, int item) { return Amount(record, item + 1); }
 
-void SetNorthernIrelandItemAmount(NorthernIrelandRecord& record, int item, double amount) { Amount(record, item + 1) = amount; }
+void SetNorthernIrelandItemAmount(NorthernIrelandRecord& record, int item, double amount) {
+    Amount(record, item + 1) = amount;
+}
 
 bool ReadNorthernIrelandRecords(std::int32_t code, NorthernIrelandRecords* records) {
     *records = NorthernIrelandRecords{};
@@ -102,11 +104,15 @@ bool ReadNorthernIrelandRecords(std::int32_t code, NorthernIrelandRecords* recor
     NorthernIrelandRecord split{};
     NorthernIrelandFieldMap splitMap(split);
     // A split not stored yet reads as empty.
-    if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, 1, splitMap.Rows(), kSource) == 0)
+    if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, 1, splitMap.Rows(), kSource) == 0) {
         records->northern_ireland = split;
+        records->split_found = true;
+    }
     split = NorthernIrelandRecord{};
-    if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, 2, splitMap.Rows(), kSource) == 0)
+    if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, 2, splitMap.Rows(), kSource) == 0) {
         records->rest_of_uk = split;
+        records->split_found = true;
+    }
     return true;
 }
 

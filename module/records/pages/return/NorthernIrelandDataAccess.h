@@ -42,6 +42,7 @@ struct NorthernIrelandRecords {
     NorthernIrelandRecord company{};
     NorthernIrelandRecord northern_ireland{};
     NorthernIrelandRecord rest_of_uk{};
+    bool split_found = false;  // a split record was stored before
 };
 // False when the CTAP keeps no records (no return record, or a CTAP before the version-3 return) or the
 // whole-company record could not be stored (reported).

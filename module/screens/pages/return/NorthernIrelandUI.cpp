@@ -1,5 +1,7 @@
 #include "screens/pages/return/NorthernIrelandUI.h"
 
+#include <memory>
+
 #include "busobjects/NorthernIrelandWrapper.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -15,11 +17,15 @@ using Orba::Tax::Wrappers::NorthernIrelandRecordAccess;
 
 // The screen's figures from the CTAP's records and back: item k of each column is amount k + 1 of its record; the
 // four answers are the whole-company record's flag 1 and flags 2 to 4.
+// A screen confirmed with nothing keyed for Northern Ireland stores no split where none was stored before: the
+// CTAP then holds no Northern Ireland data (and its return and printed pages stay as they were).
 NorthernIrelandRecordAccess RecordAccess(std::int32_t code) {
     NorthernIrelandRecordAccess access;
-    access.read = [code](NorthernIrelandFigures* figures) {
+    auto splitFound = std::make_shared<bool>(false);
+    access.read = [code, splitFound](NorthernIrelandFigures* figures) {
         NorthernIrelandRecords records;
         if (!ReadNorthernIrelandRecords(code, &records)) return false;
+        *splitFound = records.split_found;
         for (int k = 0; k < Orba::Tax::Wrappers::NorthernIrelandWrapper::kItems; ++k) {
             figures->company[k] = NorthernIrelandItemAmount(records.company, k);
             figures->northern_ireland[k] = NorthernIrelandItemAmount(records.northern_ireland, k);
@@ -29,7 +35,12 @@ NorthernIrelandRecordAccess RecordAccess(std::int32_t code) {
         for (int i = 0; i < 3; ++i) figures->flags[i + 1] = records.company.flags[i] != 0 ? 1 : 0;
         return true;
     };
-    access.write = [code](const NorthernIrelandFigures& figures) {
+    access.write = [code, splitFound](const NorthernIrelandFigures& figures) {
+        bool keyed = false;
+        for (int k = 0; k < Orba::Tax::Wrappers::NorthernIrelandWrapper::kItems; ++k)
+            keyed |= figures.northern_ireland[k] != 0.0;
+        for (std::int32_t flag : figures.flags) keyed |= flag != 0;
+        if (!keyed && !*splitFound) return true;
         NorthernIrelandRecords records;
         for (int k = 0; k < Orba::Tax::Wrappers::NorthernIrelandWrapper::kItems; ++k) {
             SetNorthernIrelandItemAmount(records.northern_ireland, k, figures.northern_ireland[k]);

@@ -85,7 +85,8 @@ TEST_F(NorthernIrelandRecords, TheWholeCompanysTotalsAreTheReturnsBoxesAndTheSpl
         double amount;
     } expected[] = {{0, 20000}, {1, 2000}, {3, 18000}, {4, 4000}, {5, 22000}, {6, 1500}, {7, 500},
                     {8, 20000}, {21, 3000}, {22, 17000}, {26, 16000}};
-    for (const auto& e : expected) EXPECT_DOUBLE_EQ(NorthernIrelandItemAmount(records.company, e.item), e.amount) << e.item;
+    for (const auto& e : expected)
+        EXPECT_DOUBLE_EQ(NorthernIrelandItemAmount(records.company, e.item), e.amount) << e.item;
 
     SetNorthernIrelandItemAmount(records.northern_ireland, 0, 5000);
     SetNorthernIrelandItemAmount(records.rest_of_uk, 0, 15000);
