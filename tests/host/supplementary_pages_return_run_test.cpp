@@ -463,10 +463,12 @@ TEST_F(SupplementaryPagesReturnRunTest, WhatTheComputationDoesNotWorkOutIsWarned
 // UK has 173,000 - 40,000 = 133,000 of the trading profits and, with the interest, 134,200 of the total and
 // chargeable profits. Financial year 2050 is taxed at the rates of 2025 (25% main rate): the main line is 134,200 at
 // 25% = 33,550 and the Northern Ireland line 40,000 at 25% = 10,000 (box 586), 43,550 in all as before the split.
-// A Northern Ireland figure above the whole company's is refused on the page, naming both; the printed CT600 and
-// the return it views state the split, the return meets the schema and breaks only the rules of a period that has
-// not ended (9103, 9106) and of a viewed return without its accounts and computation attached (9113, 9965); the
-// return is not filed, as no return with Northern Ireland data can be yet.
+// A Northern Ireland figure above the whole company's is refused on the page, naming both, and so is an answer the
+// return cannot carry without its companion on the main return (back-office activities, G175, without the special
+// circumstances of box 8: the tax authority's rule 9987); the printed CT600 and the return it views state the split,
+// the return meets the schema and breaks only the rules of a period that has not ended (9103, 9106) and of a viewed
+// return without its accounts and computation attached (9113, 9965); the return is not filed, as no return with
+// Northern Ireland data can be yet.
 TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandPageSplitsTheFiguresOnThePrintedCT600GAndTheReturn) {
     nlohmann::json demo = nlohmann::json::parse(std::ifstream(Demo()));
     nlohmann::json client;
@@ -495,7 +497,8 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandPageSplitsTheFiguresOn
                 "expect field Trading profits: total = £173,000.00\n"
                 "expect field Trading profits: rest of UK = £173,000.00\n"
                 "set Trading profits: Northern Ireland = 200000\nok\nanswer OK\n"
-                "set Trading profits: Northern Ireland = 40000\ntick Pre-commencement assets\nok\n"
+                "set Trading profits: Northern Ireland = 40000\ntick Back-office activities\nok\nanswer OK\n"
+                "untick Back-office activities\ntick Pre-commencement assets\nok\n"
                 "page 6\nset 7950 = 40000\nok\nanswer Continue\n"
                 "page 35\nexpect field Trading profits: rest of UK = £133,000.00\n"
                 "expect field Total profits and gains: Northern Ireland = £40,000.00\n"
@@ -506,6 +509,10 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandPageSplitsTheFiguresOn
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_NE(keyed.out.find("Trading profits: Northern Ireland (£200,000.00) cannot be more than the whole "
                              "company's £173,000.00."),
+              std::string::npos)
+        << keyed.out;
+    EXPECT_NE(keyed.out.find("\"Back-office activities\" can only be ticked where Company Information answers "
+                             "Northern Ireland special circumstances (box 8)."),
               std::string::npos)
         << keyed.out;
     EXPECT_EQ(keyed.out.find("NI Trading Activity must be selected"), std::string::npos) << keyed.out;

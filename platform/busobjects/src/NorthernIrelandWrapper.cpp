@@ -151,6 +151,18 @@ public:
                 return W::kNorthernIrelandField + k;
             }
         }
+        const auto refuse = [](long field, const std::string& text) {
+            (void)wp_messagebox(kTitle, text.c_str());
+            return field;
+        };
+        if (figures.flags[0] != 0 && !figures.losses_carried_back)
+            return refuse(W::kFlagField, "\"Trading losses carried back\" can only be ticked where the Deductions and "
+                                         "Reliefs page says the trading losses include losses carried back (box 280).");
+        for (int n : {1, 3})
+            if (figures.flags[n] != 0 && !figures.special_circumstances)
+                return refuse(W::kFlagField + n, std::string("\"") + kFlagCaptions[n] +
+                                                     "\" can only be ticked where Company Information answers "
+                                                     "Northern Ireland special circumstances (box 8).");
         if (write_ && !write_(figures)) {
             (void)wp_messagebox(kTitle, "The Northern Ireland figures could not be stored; nothing was changed.");
             return W::kNorthernIrelandField;

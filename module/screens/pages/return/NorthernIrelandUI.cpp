@@ -26,6 +26,10 @@ NorthernIrelandRecordAccess RecordAccess(std::int32_t code) {
         NorthernIrelandRecords records;
         if (!ReadNorthernIrelandRecords(code, &records)) return false;
         *splitFound = records.split_found;
+        if (const CT600Struct* r = GetCT600StructForCTAP(code)) {
+            figures->special_circumstances = r->company_information.ni_special_circumstances != 0;
+            figures->losses_carried_back = r->deductions_and_reliefs.TradingLossesIncludeCarryBack != 0;
+        }
         for (int k = 0; k < Orba::Tax::Wrappers::NorthernIrelandWrapper::kItems; ++k) {
             figures->company[k] = NorthernIrelandItemAmount(records.company, k);
             figures->northern_ireland[k] = NorthernIrelandItemAmount(records.northern_ireland, k);

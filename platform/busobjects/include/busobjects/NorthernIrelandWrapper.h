@@ -20,6 +20,12 @@ struct NorthernIrelandFigures {
     double northern_ireland[36] = {};
     double rest_of_uk[36] = {};
     std::int32_t flags[4] = {};
+    // What the main return answers, which the answers are held to: the special circumstances of Company
+    // Information (box 8), without which neither back-office activities nor the SME's election can be answered,
+    // and the tick that the trading losses include losses carried back (box 280), without which the losses cannot
+    // be answered as carried back.
+    bool special_circumstances = false;
+    bool losses_carried_back = false;
 };
 
 // How the screen reaches the CTAP's records: `read` fills the figures (false when they could not be read: the screen
