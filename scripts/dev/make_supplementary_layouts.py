@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the layouts of the CT600's supplementary pages (CT600A to CT600J and CT600L, data/layouts/29.layout to
-37.layout, 50.layout and 51.layout) in the style of the main return's layout (38.layout): full A4 pages, each part
-under its heading, every box on its own line with its number and caption at the left and the box at the right (a
-tick at column 95, an amount at 76, a date at 86), lists as tables under their column headings, and the form's foot
-at the page's foot. Every box carries the number HMRC's page gives it (the names of HMRC's business rules: A15,
-C10, I30, L45); a box HMRC's page of today does not have carries its caption alone.
+37.layout, 50.layout and 51.layout, and the CT600G of Northern Ireland, 52.layout) in the style of the main return's
+layout (38.layout): full A4 pages, each part under its heading, every box on its own line with its number and
+caption at the left and the box at the right (a tick at column 95, an amount at 76, a date at 86), lists as tables
+under their column headings, and the form's foot at the page's foot. Every box carries the number HMRC's page gives
+it (the names of HMRC's business rules: A15, C10, I30, L45); a box HMRC's page of today does not have carries its
+caption alone.
 
 usage: make_supplementary_layouts.py OUT_DIR        (run by hand; the output is checked in)
 
@@ -898,6 +899,115 @@ CT600L = [
     ]),
 ]
 
+# ---- CT600G: Northern Ireland -----------------------------------------------------------------------------------
+
+# The three columns of a figure of the Northern Ireland page: the part of Northern Ireland (A), of the rest of the
+# UK (B) and the whole company (C), side by side at the page's right.
+NI_AT = (50, 66, 82)
+NI_WIDTH = 14
+
+
+def ni_box(number, column):
+    """The box id of column A, B or C (1 to 3) of box G<number>, or of the tick G<number> (column 0)."""
+    return 52000 + number * 10 + column
+
+
+class NIFigure(Item):
+    """A figure split between Northern Ireland and the rest of the UK: its caption at the left and its boxes in the
+    columns it has ('ABC', or 'BC' where Northern Ireland has no part)."""
+
+    def __init__(self, number, caption, columns='ABC', kind='pounds'):
+        self.number, self.caption, self.columns, self.kind = number, caption, columns, kind
+
+    def height(self):
+        return len(wrapped('G%d %s' % (self.number, self.caption), NI_AT[0] - 4))
+
+    def lines(self, page, row):
+        out = []
+        captioned = False
+        for k, letter in enumerate('ABC'):
+            if letter not in self.columns:
+                continue
+            caption = None if captioned else 'G%d %s' % (self.number, self.caption)
+            out.append(Cell(ni_box(self.number, k + 1), NI_AT[k], NI_WIDTH, self.kind, caption,
+                            0 if caption else None, NI_AT[0] - 4).line(page, row))
+            captioned = True
+        return out
+
+
+def NIColumns():
+    return Texts((NI_AT[0], NI_WIDTH, 'A Northern Ireland'), (NI_AT[1], NI_WIDTH, 'B Rest of UK'),
+                 (NI_AT[2], NI_WIDTH, 'C Total'))
+
+
+def NITick(number, caption):
+    return Tick(ni_box(number, 0), 'G%d %s' % (number, caption))
+
+
+CT600G_NI = [
+    Page(1, 'Northern Ireland', [
+        Note('Complete these pages when the company has Northern Ireland trading activity (box 5 of the CT600): '
+             'each figure of the return split between the Northern Ireland part (A) and the rest of the UK (B), '
+             'which add up to the figure of the whole company (C) that the CT600 states.'),
+        *CompanyInformation(),
+        Heading('Trading profits and losses'),
+        NIColumns(),
+        NIFigure(5, 'Trading profits'),
+        NIFigure(10, 'Trading losses brought forward set against them'),
+        NIFigure(15, 'Trading losses brought forward used against the rest of the UK', 'BC'),
+        NIFigure(20, 'Net trading profits: box G5 minus box G10'),
+        Heading('Total profits'),
+        NIColumns(),
+        NIFigure(25, 'Non-trading profits and gains', 'BC'),
+        NIFigure(30, 'Total profits and gains'),
+        NIFigure(35, 'Losses brought forward against certain investment income', 'BC'),
+        NIFigure(40, 'Non-trade deficits brought forward', 'BC'),
+        NIFigure(45, 'Profits before other deductions and reliefs: box G30 minus boxes G35 and G40'),
+    ]),
+    Page(2, 'Northern Ireland', [
+        Heading('Deductions and reliefs'),
+        NIColumns(),
+        NIFigure(50, 'Losses on unquoted shares'),
+        NIFigure(55, 'Management expenses'),
+        NIFigure(60, 'UK property business losses'),
+        NIFigure(65, 'Capital allowances for the management of the business'),
+        NIFigure(70, 'Non-trade deficits'),
+        NIFigure(73, 'Carried forward non-trade deficits'),
+        NIFigure(75, 'Non-trading losses on intangible fixed assets'),
+        NIFigure(80, 'Trading losses'),
+        NIFigure(85, 'Trading losses used against the rest of the UK', 'BC'),
+        NITick(90, 'Box G80 includes losses carried back'),
+        NIFigure(92, 'Trading losses carried forward claimed against total profits'),
+        NIFigure(93, 'Trading losses carried forward used against the rest of the UK', 'BC'),
+        NIFigure(95, 'Non-trade capital allowances'),
+        NIFigure(100, 'Total of deductions and reliefs'),
+        NIFigure(105, 'Profits before qualifying donations and group relief: box G45 minus box G100'),
+        NIFigure(110, 'Qualifying donations'),
+        NIFigure(115, 'Group relief'),
+        NIFigure(117, 'Group relief for carried forward losses'),
+        NIFigure(120, 'Profits chargeable to Corporation Tax'),
+    ]),
+    Page(3, 'Northern Ireland', [
+        Heading('Tax reconciliation'),
+        NIColumns(),
+        NIFigure(125, 'Research and Development credit', kind='money'),
+        NIFigure(130, 'Creative tax credit', kind='money'),
+        NIFigure(135, 'Research and Development or creative tax credit: box G125 plus box G130', kind='money'),
+        NIFigure(140, 'Land remediation tax credit', kind='money'),
+        NIFigure(145, 'Life assurance company tax credit', 'BC', kind='money'),
+        NIFigure(150, 'Total land remediation and life assurance company tax credit', kind='money'),
+        NIFigure(155, 'Capital allowances first-year tax credit', kind='money'),
+        Heading('Losses'),
+        NIColumns(),
+        NIFigure(165, 'Losses of trades carried on wholly or partly in the UK'),
+        NIFigure(170, 'Losses of trades carried on wholly outside the UK', 'BC'),
+        Heading('Indicators'),
+        NITick(175, 'Back-office activities'),
+        NITick(180, 'Pre-commencement assets'),
+        NITick(185, 'SME election into the large-company regime'),
+    ]),
+]
+
 FORMS = [
     ('29.layout', 'CT600A Loans to participators by close companies', 'ct600a', ('CT600A', 'Loans to participators'),
      'Loans to participators by close companies', CT600A,
@@ -923,6 +1033,8 @@ FORMS = [
      'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (90, 1)]),
     ('51.layout', 'CT600L Research and Development', 'ct600l', ('CT600L', 'Research and Development'),
      'Research and Development', CT600L, [(89, 1), (89, 2), (89, 3), (89, 4), (90, 1)]),
+    ('52.layout', 'CT600G Northern Ireland', 'ct600g', ('CT600G', 'Northern Ireland'), 'Northern Ireland', CT600G_NI,
+     [(91, 1), (91, 2), (91, 3), (90, 1)]),
 ]
 
 

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "../base/base_test_folder.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MarginalReliefComputation.h"
 #include "busobjects/MultipleTrade.h"
+#include "busobjects/NorthernIrelandWrapper.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "taxdata/LegislationDates.h"
@@ -46,6 +49,73 @@ TEST(MarginalReliefComputation, FollowsTheStatutoryFormula) {
         EXPECT_NEAR(CMarginalReliefComputation(c.profits, c.fii, c.upper, c.numerator, c.denominator).Calculate(),
                     c.relief, 1e-9);
     }
+}
+
+// The Northern Ireland screen's split: the Northern Ireland figures keyed, its totals worked out from them as the
+// main return works its boxes out (net trading profits box 155 less 160; profits before other deductions the total
+// profits, Northern Ireland having trading profits alone; profits before donations box 235 less the deductions of
+// box 295; chargeable profits box 300 less 305, 310 and 312; the credit totals 125 + 130 and 140 + 145), and the rest
+// of the UK the whole company less Northern Ireland, figure by figure. Items are the page's figures in order
+// (0 trading profits, 1 losses brought forward, 3 net trading profits, 5 total profits, 8 profits before other
+// deductions, 16 trading losses, 21 total deductions, 22 before donations, 23 qualifying donations, 26 chargeable,
+// 27 R&D credit, 29 R&D or creative, 30 land remediation, 32 land and life).
+struct NorthernIrelandSplitCase {
+    const char* name;
+    std::vector<std::pair<int, double>> company, keyed, northern_ireland, rest_of_uk;
+};
+
+TEST(NorthernIrelandScreen, WorksOutTheTotalsOfNorthernIrelandAndTheRestOfTheUKFromWhatIsKeyed) {
+    using Orba::Tax::Wrappers::NorthernIrelandFigures;
+    using Orba::Tax::Wrappers::NorthernIrelandWrapper;
+    const NorthernIrelandSplitCase cases[] = {
+        // Trading profits of 173,000 and interest of 1,200 (the rest of the UK's alone): 40,000 of the trading
+        // profits in Northern Ireland leaves the rest of the UK 133,000 of them and 134,200 of the total profits.
+        {"profits alone",
+         {{0, 173000}, {3, 173000}, {4, 1200}, {5, 174200}, {8, 174200}, {22, 174200}, {26, 174200}},
+         {{0, 40000}},
+         {{0, 40000}, {3, 40000}, {5, 40000}, {8, 40000}, {22, 40000}, {26, 40000}},
+         {{0, 133000}, {3, 133000}, {4, 1200}, {5, 134200}, {8, 134200}, {22, 134200}, {26, 134200}}},
+        // A trade's losses brought forward against its own profits (CTA 2010 s.45): 100,000 less 30,000, all of the
+        // losses Northern Ireland's, against 60,000 of its profits, is 30,000 there and 40,000 in the rest of the
+        // UK; qualifying donations of 5,000, 1,000 of them Northern Ireland's, leave 29,000 and 36,000 chargeable.
+        {"losses brought forward and donations",
+         {{0, 100000}, {1, 30000}, {3, 70000}, {5, 70000}, {8, 70000}, {22, 70000}, {23, 5000}, {26, 65000}},
+         {{0, 60000}, {1, 30000}, {23, 1000}},
+         {{0, 60000}, {1, 30000}, {3, 30000}, {5, 30000}, {8, 30000}, {22, 30000}, {23, 1000}, {26, 29000}},
+         {{0, 40000}, {1, 0}, {3, 40000}, {5, 40000}, {8, 40000}, {22, 40000}, {23, 4000}, {26, 36000}}},
+        // A trading loss of this period set against total profits (box 275) comes into the total of deductions;
+        // credits in pounds and pence: R&D 2,000.50 of which 500.25 Northern Ireland's, land remediation 300.10
+        // all of it the rest of the UK's.
+        {"a loss set off and credits",
+         {{0, 50000}, {3, 50000}, {5, 50000}, {8, 50000}, {16, 8000}, {21, 8000}, {22, 42000}, {26, 42000},
+          {27, 2000.50}, {29, 2000.50}, {30, 300.10}, {32, 300.10}},
+         {{0, 20000}, {16, 8000}, {27, 500.25}},
+         {{0, 20000}, {3, 20000}, {5, 20000}, {8, 20000}, {16, 8000}, {21, 8000}, {22, 12000}, {26, 12000},
+          {27, 500.25}, {29, 500.25}, {30, 0}, {32, 0}},
+         {{0, 30000}, {3, 30000}, {16, 0}, {21, 0}, {22, 30000}, {26, 30000}, {27, 1500.25}, {29, 1500.25},
+          {30, 300.10}, {32, 300.10}}},
+    };
+    for (const NorthernIrelandSplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NorthernIrelandFigures f;
+        for (const auto& [item, amount] : c.company) f.company[item] = amount;
+        for (const auto& [item, amount] : c.keyed) f.northern_ireland[item] = amount;
+        // What was in a figure Northern Ireland has no part of, or in a worked-out one, does not stay.
+        f.northern_ireland[4] = 999;
+        f.northern_ireland[26] = 999;
+        NorthernIrelandWrapper::WorkOut(&f);
+        for (const auto& [item, amount] : c.northern_ireland)
+            EXPECT_NEAR(f.northern_ireland[item], amount, 0.001) << NorthernIrelandWrapper::ItemCaption(item);
+        for (const auto& [item, amount] : c.rest_of_uk)
+            EXPECT_NEAR(f.rest_of_uk[item], amount, 0.001) << NorthernIrelandWrapper::ItemCaption(item);
+        EXPECT_EQ(f.northern_ireland[4], 0.0);
+        for (int k = 0; k < NorthernIrelandWrapper::kItems; ++k)
+            EXPECT_NEAR(f.northern_ireland[k] + f.rest_of_uk[k], f.company[k], 0.001)
+                << NorthernIrelandWrapper::ItemCaption(k);
+    }
+    EXPECT_TRUE(NorthernIrelandWrapper::KeyedNorthernIreland(0));
+    EXPECT_FALSE(NorthernIrelandWrapper::KeyedNorthernIreland(26));
+    EXPECT_FALSE(NorthernIrelandWrapper::HasNorthernIreland(35));
 }
 
 TEST(GroupCompanies, TheLimitsAreSharedByTheCompanyAndItsAssociates) {

@@ -38,10 +38,10 @@ protected:
     fs::path out_;
 };
 
-TEST_F(ReportTest, InitInstallsTheFifteenFormLayouts) {
+TEST_F(ReportTest, InitInstallsTheSixteenFormLayouts) {
     int layouts = 0;
     for (const auto& e : fs::directory_iterator(dir_ / "layouts")) layouts += e.path().extension() == ".layout";
-    EXPECT_EQ(layouts, 15);
+    EXPECT_EQ(layouts, 16);
     EXPECT_TRUE(fs::exists(dir_ / "ctxlrdw.kql"));
 }
 

@@ -6,9 +6,12 @@
 // naming why; the printed pages show what the return states.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -206,9 +209,10 @@ TEST_F(SupplementaryPagesReturnRunTest, AStoppedRepaymentIsFiledWithItsSurrender
 
 
 // The Northern Ireland answers of Company Information (the return's boxes 5 to 8) are keyed there and kept, and page
-// 35 then opens without its reminder (without the trading activity it shows the reminder). The return takes them only
-// for a period ending on or after 1 April 2050, when the Northern Ireland rate may apply (HMRC's rule 9102): ACME01's
-// return is refused before it is made, naming why, and once they are unticked it is made and carries none.
+// 35 then opens its screen without its reminder (without the trading activity it shows the reminder and still
+// opens). The return takes them only for a period ending on or after 1 April 2050, when the Northern Ireland rate may
+// apply (HMRC's rule 9102): ACME01's return is refused before it is made, naming why, and once they are unticked it
+// is made and carries none.
 const char* const kNorthernIrelandRefused = "Boxes 5, 6, 7 and 8 (Northern Ireland) can only be completed if the return "
                                             "period ends on or after 01/04/2050";
 
@@ -217,7 +221,8 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandAnswersOfCompanyInform
                              "tick Northern Ireland SME\nok\nmenu 19000\n"
                              "expect field Northern Ireland trading activity = ticked\n"
                              "expect field Northern Ireland SME = ticked\n"
-                             "expect field Northern Ireland employer = not ticked\ncancel\npage 35\nleave\n");
+                             "expect field Northern Ireland employer = not ticked\ncancel\npage 35\n"
+                             "expect form Northern Ireland Trading (CT600G)\ncancel\nleave\n");
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_EQ(keyed.out.find("NI Trading Activity must be selected"), std::string::npos) << keyed.out;
     const Result refused = Ctax("run " + Q(dir_) + " --client ACME01 --event 1005 --overwrite");
@@ -225,7 +230,7 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandAnswersOfCompanyInform
     EXPECT_NE(refused.err.find(kNorthernIrelandRefused), std::string::npos) << refused.err;
 
     keyed = Key("ni-off", "menu 19000\nuntick Northern Ireland trading activity\nuntick Northern Ireland SME\nok\n"
-                          "page 35\nanswer OK\nleave\n");
+                          "page 35\nanswer OK\nexpect form Northern Ireland Trading (CT600G)\ncancel\nleave\n");
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_NE(keyed.out.find("NI Trading Activity must be selected when completing the CT600(G)."), std::string::npos)
         << keyed.out;
@@ -445,3 +450,144 @@ TEST_F(SupplementaryPagesReturnRunTest, WhatTheComputationDoesNotWorkOutIsWarned
 }
 
 }  // namespace
+
+// The Northern Ireland page of a period the Northern Ireland rate may apply to (the tax authority's rules take the
+// regime from periods ending on or after 1 April 2050; the rate itself never came into force, so the rate table
+// holds the main rate for it): ACME01's company with a period from 1 April 2050 to 31 March 2051, no assets, its
+// Northern Ireland trading activity ticked. Worked by hand: sales 850,000 less cost of sales 420,000, wages
+// 180,000, rent 36,000, depreciation 24,000, entertaining 3,500 and general expenses 41,000 is 145,500; the
+// depreciation (CAA 2001 gives capital allowances in its place) and the entertaining (CTA 2009 s.1298) added back
+// make trading profits (box 155) of 173,000; bank interest of 1,200 is the only other profit, so the total profits
+// and the profits chargeable (box 315) are 174,200. Of the trading profits 40,000 is keyed as Northern Ireland's on
+// page 35 and as the Northern Ireland profits included (box 325) on the Deductions and Reliefs page: the rest of the
+// UK has 173,000 - 40,000 = 133,000 of the trading profits and, with the interest, 134,200 of the total and
+// chargeable profits. Financial year 2050 is taxed at the rates of 2025 (25% main rate): the main line is 134,200 at
+// 25% = 33,550 and the Northern Ireland line 40,000 at 25% = 10,000 (box 586), 43,550 in all as before the split.
+// A Northern Ireland figure above the whole company's is refused on the page, naming both, and so is an answer the
+// return cannot carry without its companion on the main return (back-office activities, G175, without the special
+// circumstances of box 8: the tax authority's rule 9987); the printed CT600 and the return it views state the split,
+// the return meets the schema and breaks only the rules of a period that has not ended (9103, 9106) and of a viewed
+// return without its accounts and computation attached (9113, 9965); the return is not filed, as no return with
+// Northern Ireland data can be yet.
+TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandPageSplitsTheFiguresOnThePrintedCT600GAndTheReturn) {
+    nlohmann::json demo = nlohmann::json::parse(std::ifstream(Demo()));
+    nlohmann::json client;
+    for (const nlohmann::json& c : demo["clients"])
+        if (c["id"] == "ACME01") client = c;
+    client["id"] = "NIACME";
+    nlohmann::json& period = client["periods"][0];
+    period["start"] = "2050-04-01";
+    period["end"] = "2051-03-31";
+    period.erase("assets");
+    period["ctaps"][0]["northern_ireland"] = {{"trading_activity", true}};
+    demo["clients"] = nlohmann::json::array({client});
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("niacme.json", demo.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+
+    // Confirmed with nothing keyed, the screen stores no split: the company holds no Northern Ireland data, and its
+    // return is made (without page G) and not refused for such data.
+    Result keyed = Key("ni-empty", "page 35\nexpect form Northern Ireland Trading (CT600G)\nok\nleave\n", "NIACME");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const Result unsplit = Ctax("run " + Q(dir_) + " --client NIACME --event 1005 --overwrite");
+    ASSERT_EQ(unsplit.code, 0) << unsplit.err;
+    EXPECT_EQ(ElementText(Slurp(unsplit.out.substr(0, unsplit.out.find('\n'))), "CT600G"), "(none)");
+
+    keyed = Key("ni-split",
+                "page 35\nexpect form Northern Ireland Trading (CT600G)\n"
+                "expect field Trading profits: total = £173,000.00\n"
+                "expect field Trading profits: rest of UK = £173,000.00\n"
+                "set Trading profits: Northern Ireland = 200000\nok\nanswer OK\n"
+                "set Trading profits: Northern Ireland = 40000\ntick Back-office activities\nok\nanswer OK\n"
+                "untick Back-office activities\ntick Pre-commencement assets\nok\n"
+                "page 6\nset 7950 = 40000\nok\nanswer Continue\n"
+                "page 35\nexpect field Trading profits: rest of UK = £133,000.00\n"
+                "expect field Total profits and gains: Northern Ireland = £40,000.00\n"
+                "expect field Total profits and gains: rest of UK = £134,200.00\n"
+                "expect field Profits chargeable to Corporation Tax: rest of UK = £134,200.00\n"
+                "expect field Pre-commencement assets = ticked\ncancel\nleave\n",
+                "NIACME");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find("Trading profits: Northern Ireland (£200,000.00) cannot be more than the whole "
+                             "company's £173,000.00."),
+              std::string::npos)
+        << keyed.out;
+    EXPECT_NE(keyed.out.find("\"Back-office activities\" can only be ticked where Company Information answers "
+                             "Northern Ireland special circumstances (box 8)."),
+              std::string::npos)
+        << keyed.out;
+    EXPECT_EQ(keyed.out.find("NI Trading Activity must be selected"), std::string::npos) << keyed.out;
+    const nlohmann::json computed = Computed("NIACME");
+    EXPECT_EQ(computed["corporation_tax"].get<double>(), 43550.0);
+
+    // The printed CT600 as pdftotext reads it. The print needs no gateway credentials: it runs without the test's
+    // configuration folder, where the PDF writer's font library would look for its own settings and keep memory
+    // it never frees.
+    const fs::path out = dir_ / "ni-print";
+    ::unsetenv("XDG_CONFIG_HOME");
+    const Result printed = Ctax("report " + Q(dir_) + " --client NIACME --row 10 --out " + Q(out));
+    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const fs::path pdf = out / "NIACME-CT600-CTAP1.pdf";
+    const fs::path text = dir_.string() + "_ni-print.txt";
+    written_.push_back(text);
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
+    const std::string form = Slurp(text);
+    const auto line = [&form](const std::string& opening) {
+        const std::size_t at = form.find(opening);
+        return at == std::string::npos ? "(none)" : form.substr(at, form.find('\n', at) - at);
+    };
+    const auto figures = [&line](const std::string& opening) {
+        std::string words;
+        std::istringstream in(line(opening).substr(opening.size()));
+        for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
+        return words;
+    };
+    EXPECT_EQ(figures("5 NI trading activity"), "X 6 SME");
+    EXPECT_EQ(figures("325 Northern Ireland profits included"), "40,000");
+    EXPECT_EQ(figures("586 NI Corporation Tax included"), "10,000.00");
+    EXPECT_NE(form.find("CT600G page 1 - Northern Ireland"), std::string::npos);
+    EXPECT_EQ(form.find("Corporate venturing scheme"), std::string::npos);
+    EXPECT_EQ(figures("G5 Trading profits"), "40,000 133,000 173,000");
+    EXPECT_EQ(figures("G20 Net trading profits: box G5 minus box G10"), "40,000 133,000 173,000");
+    EXPECT_EQ(figures("G25 Non-trading profits and gains"), "1,200 1,200");
+    EXPECT_EQ(figures("G30 Total profits and gains"), "40,000 134,200 174,200");
+    EXPECT_EQ(figures("G120 Profits chargeable to Corporation Tax"), "40,000 134,200 174,200");
+    EXPECT_EQ(figures("G10 Trading losses brought forward set against"), "");
+    EXPECT_EQ(figures("G180 Pre-commencement assets"), "X");
+    EXPECT_EQ(figures("G175 Back-office activities"), "");
+
+    // The return the print views: the user closes the client's warnings (its Northern Ireland data among them) and
+    // goes on past the warning that the return cannot be filed.
+    fs::remove_all(dir_ / "Temp");
+    const Result viewed = Key("ni-view",
+                              "expect form Client Warnings\nok\n"
+                              "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
+                              "answer Continue\nexpect form CT600 Return Viewer\npush Close\nleave\n",
+                              "NIACME");
+    ASSERT_EQ(viewed.code, 0) << viewed.err << viewed.out;
+    std::vector<fs::path> xmls;
+    for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+        if (e.path().extension() == ".xml") xmls.push_back(e.path());
+    ASSERT_EQ(xmls.size(), 1u);
+    ExpectFileable(xmls[0], dir_.string(), written_, {"9103", "9106", "9113", "9965"});
+    const std::string xml = Slurp(xmls[0]);
+    EXPECT_EQ(ElementText(xml, "NItradingActivity"), "yes");
+    EXPECT_EQ(ElementText(xml, "CT600G"), "yes");
+    EXPECT_EQ(ElementText(xml, "NorthernIrelandProfitsIncluded"), "40000.00");
+    EXPECT_EQ(ElementText(xml, "NIcorporationTaxIncluded"), "10000.00");
+    for (const char* split :
+         {"<Trading><Profits><NorthernIreland>40000.00</NorthernIreland><RestOfUK>133000.00</RestOfUK>"
+          "<Total>173000.00</Total></Profits>",
+          "<NonTradeProfitsAndGains><RestOfUK>1200.00</RestOfUK><Total>1200.00</Total></NonTradeProfitsAndGains>",
+          "<ChargeableProfits><NorthernIreland>40000.00</NorthernIreland><RestOfUK>134200.00</RestOfUK>"
+          "<Total>174200.00</Total></ChargeableProfits>",
+          "<Indicators><PreCommencementAssets>yes</PreCommencementAssets></Indicators>"})
+        EXPECT_NE(xml.find(split), std::string::npos) << split << "\n" << xml;
+    EXPECT_EQ(xml.find("<LossesBroughtForward><NorthernIreland>"), std::string::npos);
+
+    const Result filed = Ctax("run " + Q(dir_) + " --client NIACME --event 1005 --overwrite");
+    EXPECT_EQ(filed.code, 1) << filed.out;
+    EXPECT_NE(filed.err.find("not currently possible to file a CT600 with any Northern Ireland data entered"),
+              std::string::npos)
+        << filed.err;
+}

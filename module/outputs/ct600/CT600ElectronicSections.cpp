@@ -10,6 +10,7 @@
 
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "outputs/ct600/CT600BoxWriters.h"
+#include "outputs/ct600/CT600Fetch.h"
 #include "outputs/ct600/CT600G.h"
 #include "outputs/ct600/CT600L.h"
 #include "outputs/ct600/CT600PageSupport.h"
@@ -33,6 +34,18 @@ struct NorthernIrelandItem {
     const char* stem;
     bool northern_ireland;
 };
+
+// The number of each figure's boxes on HMRC's printed page (G5 for item 0 ...), and of its ticks.
+constexpr int kNorthernIrelandBoxNumbers[36] = {5,   10,  15,  20,  25,  30,  35,  40,  45,  50,  55,  60,
+                                                65,  70,  73,  75,  80,  85,  92,  93,  95,  100, 105, 110,
+                                                115, 117, 120, 125, 130, 135, 140, 145, 150, 155, 165, 170};
+constexpr int kNorthernIrelandTickNumbers[4] = {90, 175, 180, 185};
+// A box of the printed page: column 1 to 3 (A Northern Ireland, B the rest of the UK, C the total) of box G<number>,
+// or its tick (column 0).
+constexpr long NorthernIrelandLayoutBox(int number, int column) { return 52000 + number * 10 + column; }
+constexpr int kNorthernIrelandCompanyBoxes = 4;  // name, tax reference, period from and to (boxes 120 to 123)
+constexpr int kNorthernIrelandFigureBoxes = 36 * 3;
+constexpr int kNorthernIrelandPageBoxes = kNorthernIrelandCompanyBoxes + kNorthernIrelandFigureBoxes + 4;
 
 constexpr std::array<NorthernIrelandItem, 36> kNorthernIrelandItems = {{
     {"Trading_Profits", true},
@@ -79,9 +92,30 @@ double Figure(const CT600NorthernIreland& block, int column, int item) {
     return ImageAt<double>(block.trading[column].data, static_cast<std::size_t>(item) * sizeof(double));
 }
 
+// The boxes of the printed page being filled (fill mode 1), or none while the return is written.
+TAXI_BOXDATA* g_NorthernIrelandPageBoxes = nullptr;
+
 void WriteNorthernIrelandFlag(const CT600NorthernIreland& block, int flag, int fillMode, const char* element) {
     const std::uint8_t value = block.spare[kNorthernIrelandFlagsAt + static_cast<std::size_t>(flag)];
-    if (value == 1) (void)WriteTickBoxNamedElement(1, nullptr, 0, fillMode, kNorthernIrelandParent, element);
+    if (value != 1) return;
+    if (fillMode == 1) {
+        if (g_NorthernIrelandPageBoxes != nullptr)
+            (void)WriteTickBoxById(1, g_NorthernIrelandPageBoxes,
+                                   kNorthernIrelandCompanyBoxes + kNorthernIrelandFigureBoxes + flag, 1, 0, 0);
+        return;
+    }
+    (void)WriteTickBoxNamedElement(1, nullptr, 0, fillMode, kNorthernIrelandParent, element);
+}
+
+// One column of a figure: into its box of the printed page (fill mode 1), else into the return.
+void WriteNorthernIrelandColumn(double amount, int item, int column, int fillMode, const std::string& element) {
+    if (fillMode == 1) {
+        if (g_NorthernIrelandPageBoxes != nullptr)
+            (void)WriteMoneyBoxById(amount, g_NorthernIrelandPageBoxes,
+                                    kNorthernIrelandCompanyBoxes + item * 3 + column - 1, 1, 0, 0, true);
+        return;
+    }
+    (void)WriteMoneyBoxNamedElement(amount, nullptr, 0, fillMode, kNorthernIrelandParent, element.c_str(), true);
 }
 
 }  // namespace
@@ -95,19 +129,57 @@ bool FillCT600NorthernIrelandElements(int fillMode, int /*generationMode*/) {
         const NorthernIrelandItem& it = kNorthernIrelandItems[item];
         const std::string stem = it.stem;
         const int k = static_cast<int>(item);
-        if (it.northern_ireland)
-            (void)WriteMoneyBoxNamedElement(Figure(block, kNorthernIreland, k), nullptr, 0, fillMode,
-                                            kNorthernIrelandParent, (stem + "_NorthernIreland").c_str(), true);
-        (void)WriteMoneyBoxNamedElement(Figure(block, kRestOfUK, k), nullptr, 0, fillMode, kNorthernIrelandParent,
-                                        (stem + "_RestOfUK").c_str(), true);
-        (void)WriteMoneyBoxNamedElement(Figure(block, kTotal, k), nullptr, 0, fillMode, kNorthernIrelandParent,
-                                        (stem + "_Total").c_str(), true);
+        // An item goes to the return with the main return's box it splits: a figure the company has none of is
+        // left out, columns and all (the tax authority takes no split of a box the return leaves empty).
+        if (ct600pages::NonZero(Figure(block, kTotal, k))) {
+            if (it.northern_ireland)
+                WriteNorthernIrelandColumn(Figure(block, kNorthernIreland, k), k, 1, fillMode,
+                                           stem + "_NorthernIreland");
+            WriteNorthernIrelandColumn(Figure(block, kRestOfUK, k), k, 2, fillMode, stem + "_RestOfUK");
+            WriteNorthernIrelandColumn(Figure(block, kTotal, k), k, 3, fillMode, stem + "_Total");
+        }
         if (item == 17) WriteNorthernIrelandFlag(block, 0, fillMode, "DeductionsAndReliefs_TradingLossesCBack");
     }
     WriteNorthernIrelandFlag(block, 1, fillMode, "Indicators_BackOfficeActivities");
     WriteNorthernIrelandFlag(block, 2, fillMode, "Indicators_PreCommencementAssets");
     WriteNorthernIrelandFlag(block, 3, fillMode, "Indicators_SMEelectionIntoLargeCompanyRegime");
     return true;
+}
+
+bool FillCT600GNorthernIreland(TAXI_BOXDATA* boxes) {
+    const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return true;
+    PrintCompanyInformationBoxes(record->company_information, boxes);
+    g_NorthernIrelandPageBoxes = boxes;
+    const bool filled = FillCT600NorthernIrelandElements(1, 0);
+    g_NorthernIrelandPageBoxes = nullptr;
+    return filled;
+}
+
+int FetchCT600GNorthernIrelandBoxes() {
+    constexpr const char* kTitle = "CT600G Form Error";
+    constexpr const char* kSource = "CT600GNorthernIreland";
+    TAXI_BOXDATA boxes[kNorthernIrelandPageBoxes] = {};
+    for (int i = 0; i < kNorthernIrelandCompanyBoxes; ++i)
+        (void)FetchFacsimileBox(120 + i, &boxes[i], "<" + std::to_string(120 + i) + ">", kTitle, kSource, __LINE__);
+    for (int item = 0; item < 36; ++item) {
+        const int number = kNorthernIrelandBoxNumbers[item];
+        for (int column = 1; column <= 3; ++column) {
+            // Box A of a figure Northern Ireland has no part of is not on the page.
+            if (column == 1 && !kNorthernIrelandItems[static_cast<std::size_t>(item)].northern_ireland) continue;
+            (void)FetchFacsimileBox(NorthernIrelandLayoutBox(number, column),
+                                    &boxes[kNorthernIrelandCompanyBoxes + item * 3 + column - 1],
+                                    "<Box G" + std::to_string(number) + static_cast<char>('A' + column - 1) + ">",
+                                    kTitle, kSource, __LINE__);
+        }
+    }
+    for (int flag = 0; flag < 4; ++flag)
+        (void)FetchFacsimileBox(NorthernIrelandLayoutBox(kNorthernIrelandTickNumbers[flag], 0),
+                                &boxes[kNorthernIrelandCompanyBoxes + kNorthernIrelandFigureBoxes + flag],
+                                "<Box G" + std::to_string(kNorthernIrelandTickNumbers[flag]) + ">", kTitle, kSource,
+                                __LINE__);
+    (void)FillCT600GNorthernIreland(boxes);
+    return 0;
 }
 
 bool FillCT600PageGElements(int fillMode, int generationMode) {

@@ -6,8 +6,17 @@
 
 #include <string>
 
+#include "reportwriter/taxi.h"
+
 // The Northern Ireland, rest-of-UK and total columns of every figure, the four flags, under "NorthernIreland".
 bool FillCT600NorthernIrelandElements(int fillMode, int generationMode);
+// The printed CT600G of a CTAP from the version-3 date (the Northern Ireland page, layout 52): the company and the
+// same figures and flags as the section states, each column in the box HMRC's page numbers for it (G5A, G5B,
+// G5C ...). The boxes are those `FetchCT600GNorthernIrelandBoxes` fetches. True.
+inline constexpr int kLayoutPageGNorthernIreland = 52;
+bool FillCT600GNorthernIreland(TAXI_BOXDATA* boxes);
+// Callback 91: fetches the page's boxes and fills them; 0.
+int FetchCT600GNorthernIrelandBoxes();
 // Page G of the electronic return: the corporate venturing pages for a CTAP that starts before the version-3 date,
 // the Northern Ireland section otherwise.
 bool FillCT600PageGElements(int fillMode, int generationMode);

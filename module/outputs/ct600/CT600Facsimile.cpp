@@ -16,6 +16,7 @@
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600E.h"
 #include "outputs/ct600/CT600F.h"
+#include "outputs/ct600/CT600ElectronicSections.h"
 #include "outputs/ct600/CT600G.h"
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
@@ -129,10 +130,11 @@ const TAXI_CALLBACK kCallbackTable[] = {
     {FetchIRmarkBox, 88},
     {FetchCT600LBoxes, 89},
     {FetchPageHeadingBoxes, 90},
+    {FetchCT600GNorthernIrelandBoxes, 91},
     {FetchReturnIdBox, 99},
     {nullptr, 0},
 };
-static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 84);
+static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 85);
 
 // The periods the current form's heading says it is for, and what it says instead above an earlier period.
 constexpr const char* kCurrentFormPeriods = "for accounting periods starting on or after 1 April 2015";
@@ -176,6 +178,18 @@ struct PageSet {
 // Pages A to J, in print order, with their page ranges.
 constexpr PageSet kPageSets[10] = {{'A', 1, 4}, {'B', 1, 3}, {'C', 1, 4}, {'D', 1, 3}, {'E', 1, 4},
                                    {'F', 1, 4}, {'G', 1, 4}, {'H', 1, 3}, {'I', 1, 2}, {'J', 1, 2}};
+
+// The layout of supplementary page i (0 for A): page G of a CTAP from the version-3 date is the Northern Ireland
+// page.
+int SupplementaryLayout(int i, std::int32_t code) {
+    if (kPageSets[i].letter == 'G' && !CTAPStartsBeforeLegislationDate(code)) return kLayoutPageGNorthernIreland;
+    return kLayoutPageA + i;
+}
+
+// The last page of supplementary page i's layout to print.
+int SupplementaryLastPage(int i, int handle) {
+    return taxi_layoutnumber(handle) == kLayoutPageGNorthernIreland ? taxi_pagecount(handle) : kPageSets[i].last;
+}
 
 // The main return's pages: 16 of the 2002 form, else as many as the layout has.
 int MainReturnLastPage(int handle) {
@@ -310,7 +324,7 @@ void PrintCT600Facsimile(RP_INIT_t* block, bool detailed) {
     // heading then says so in place of the periods the form is for.
     if (handles[0] != 0 && taxi_layoutnumber(handles[0]) != kLayoutMain2002 && CTAPStartsBeforeLegislationDate(code))
         static_cast<void>(taxi_replacetext(handles[0], kCurrentFormPeriods, kEarlierPeriodOnCurrentForm));
-    for (int i = 0; i < 9; ++i) handles[i + 1] = ReadLayout(kLayoutPageA + i);
+    for (int i = 0; i < 9; ++i) handles[i + 1] = ReadLayout(SupplementaryLayout(i, code));
     if (record != nullptr) GetNCDDataForCTAP(code, &record->non_corporate_distributions);
     const CT600PrintSelection& chosen = g_CT600PrintSelection;
     if (chosen.page[9] && LayoutExists(kLayoutPageJ)) handles[10] = ReadLayout(kLayoutPageJ);
@@ -334,7 +348,7 @@ void PrintCT600Facsimile(RP_INIT_t* block, bool detailed) {
         const int handle = handles[i + 1];
         if (!chosen.page[i] || handle == 0) continue;
         if (kPageSets[i].letter == 'B') PrintPageB(handle, chosen.blank[i]);
-        else PrintPages(handle, kPageSets[i].first, kPageSets[i].last, chosen.blank[i]);
+        else PrintPages(handle, kPageSets[i].first, SupplementaryLastPage(i, handle), chosen.blank[i]);
     }
     const bool stopped = rp_userquit() != 0;
     if (stopped) {
@@ -358,7 +372,7 @@ void PrintInternetFilingCT600(RP_INIT_t* block) {
     if (block != nullptr) block->date = static_cast<std::uint32_t>(GetCTAPEndDate(code));
     int handles[11] = {};
     handles[0] = ReadLayout(kLayoutMainDetailed);
-    for (int i = 0; i < 9; ++i) handles[i + 1] = ReadLayout(kLayoutPageA + i);
+    for (int i = 0; i < 9; ++i) handles[i + 1] = ReadLayout(SupplementaryLayout(i, code));
     handles[10] = ReadLayout(kLayoutPageJ);
     if (wrapper != nullptr) {
         wrapper->BeginReportRun(block);
@@ -370,7 +384,7 @@ void PrintInternetFilingCT600(RP_INIT_t* block) {
         const int handle = handles[i + 1];
         if (handle == 0 || record->summary.supplementary_page_required[i] != 1) continue;
         if (kPageSets[i].letter == 'B') PrintPageB(handle, false);
-        else PrintPages(handle, kPageSets[i].first, kPageSets[i].last, false);
+        else PrintPages(handle, kPageSets[i].first, SupplementaryLastPage(i, handle), false);
     }
     // Page L whenever the return encloses it (box 142).
     if (record != nullptr && record->summary.supplementary_page_required[kPageL] == 1 && rp_userquit() == 0) {

@@ -199,11 +199,13 @@ bool FillCT600Page1CompanyInformation(TAXI_BOXDATA* boxes, int fillMode) {
         if (fillMode == 1) WriteIntegerBoxById(type, boxes, 5, fillMode, parent, 30005);
         else WriteStringBoxById(std::to_string(type).c_str(), boxes, 5, fillMode, parent, 30005, false, 0);
     }
-    // Elements of the electronic return only: the page has no box for them.
-    WriteTickBoxById(c.ni_trading_activity, nullptr, 0, fillMode, parent, 51505);
-    WriteTickBoxById(c.ni_employer, nullptr, 0, fillMode, parent, 51506);
-    WriteTickBoxById(c.ni_sme, nullptr, 0, fillMode, parent, 51507);
-    WriteTickBoxById(c.ni_special_circumstances, nullptr, 0, fillMode, parent, 51508);
+    // The Northern Ireland answers: boxes 5 to 8 of the printed page (boxes 6 to 9 here), their elements in the
+    // electronic return.
+    TAXI_BOXDATA* const ni = fillMode == 1 ? boxes : nullptr;
+    WriteTickBoxById(c.ni_trading_activity, ni, 6, fillMode, parent, 51505);
+    WriteTickBoxById(c.ni_sme, ni, 7, fillMode, parent, 51507);
+    WriteTickBoxById(c.ni_employer, ni, 8, fillMode, parent, 51506);
+    WriteTickBoxById(c.ni_special_circumstances, ni, 9, fillMode, parent, 51508);
     return true;
 }
 
@@ -287,11 +289,12 @@ bool FillCT600Page1EnclosedPagesFromSelection(const CT600Struct& record, TAXI_BO
 }
 
 int FetchCT600Page1CompanyInformationBoxes() {
-    static const long ids[6] = {120, 121, 122, 123, 157, 144};
-    static const char* const labels[6] = {"<Company Name>", "<Company Registration>", "<Company Reference>",
-                                          "<Company Address>", "<Postcode>", "<Company type>"};
-    TAXI_BOXDATA boxes[6] = {};
-    FetchBoxes(ids, labels, nullptr, 6, boxes);
+    static const long ids[10] = {120, 121, 122, 123, 157, 144, 60005, 60006, 60007, 60008};
+    static const char* const labels[10] = {"<Company Name>", "<Company Registration>", "<Company Reference>",
+                                           "<Company Address>", "<Postcode>", "<Company type>", "<Box 5>",
+                                           "<Box 6>", "<Box 7>", "<Box 8>"};
+    TAXI_BOXDATA boxes[10] = {};
+    FetchBoxes(ids, labels, nullptr, 10, boxes);
     static_cast<void>(FillCT600Page1CompanyInformation(boxes, 1));
     return 0;
 }

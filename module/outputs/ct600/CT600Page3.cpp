@@ -27,7 +27,7 @@ constexpr SectionBox kDeductionsBoxes[] = {
     {727, "Box 30", false}, {726, "Box 31", false}, {728, "Box 32", false}, {729, "Box 33", true},
     {730, "Box 34", true},  {731, "Box 35", false}, {732, "Box 36", true},  {733, "Box 37", false},
     {736, "Box 169", true},  {60263, "Box 263", true}, {60285, "Box 285", true},
-    {60312, "Box 312", true},
+    {60312, "Box 312", true}, {60325, "Box 325", false},
 };
 constexpr SectionBox kTaxCalculationBoxes[] = {
     {3734, "FII", false},
@@ -113,7 +113,8 @@ bool FillCT600Page3DeductionsAndReliefs(TAXI_BOXDATA* boxes, int fillMode) {
         WriteMoneyBoxById(d.CarriedForwardNonTradeDeficits, boxes, 17, fillMode, p, 30701, false);
         WriteMoneyBoxById(d.TradingLossesCarriedForwardClaimed, boxes, 18, fillMode, p, 30702, false);
         WriteMoneyBoxById(d.GroupReliefForCarriedForwardLosses, boxes, 19, fillMode, p, 30703, false);
-        WriteMoneyBoxById(d.NorthernIrelandProfitsIncluded, nullptr, 0, fillMode, p, 30333, false);
+        WriteMoneyBoxById(d.NorthernIrelandProfitsIncluded, fillMode == 1 ? boxes : nullptr, 20, fillMode, p, 30333,
+                          false);
         // Box 300 is required once box 235 is above 0, stated as 0 when the deductions take every profit (a
         // return with box 235 above 0 and no box 300 is refused); never below 0.
         if (NonZero(before) || (Equal(before - d.profits, 0.0) && NonZero(d.profits)))

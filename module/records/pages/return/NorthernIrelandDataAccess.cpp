@@ -21,6 +21,9 @@ void CopyFigures(const NorthernIrelandRecord& record, CT600Bytes<288>& figures) 
 double& Amount(NorthernIrelandRecord& record, int n) {
     return n <= 18 ? record.amounts1[n - 1] : record.amounts2[n - 19];
 }
+const double& Amount(const NorthernIrelandRecord& record, int n) {
+    return n <= 18 ? record.amounts1[n - 1] : record.amounts2[n - 19];
+}
 
 // Amount of a field id 13500-13517 or 13519-13536.
 double& Field(NorthernIrelandRecord& record, int id) {
@@ -69,10 +72,62 @@ bool RefreshedMainRecord(std::int32_t code, NorthernIrelandRecord& record, North
     Field(record, 13524) = d.QualifyingDonations;
     Field(record, 13525) = d.GroupRelief;
     Field(record, 13526) = d.GroupReliefForCarriedForwardLosses;
+    // The totals the page states beside the main return's: net trading profits (box 165), profits before other
+    // deductions (box 235) and the total profits and gains before the losses and deficits brought forward against
+    // them, the non-trading part of those, the total of deductions and reliefs (box 295), the profits before
+    // donations and group relief (box 300) and the chargeable profits (box 315).
+    const double beforeOther = b.ProfitsBeforeOtherDeductions;
+    const double totalProfits = beforeOther + Field(record, 13506) + Field(record, 13507);
+    Field(record, 13503) = a.NetTradingProfits;
+    Field(record, 13504) = totalProfits - a.NetTradingProfits;
+    Field(record, 13505) = totalProfits;
+    Field(record, 13508) = beforeOther;
+    Field(record, 13522) = d.TotalDeductionsAndReliefs;
+    Field(record, 13523) = d.ProfitsBeforeChargesAndGroupRelief;
+    Field(record, 13527) = d.profits;
     return true;
 }
 
 }  // namespace
+
+double NorthernIrelandItemAmount(const NorthernIrelandRecord& record, int item) { return Amount(record, item + 1); }
+
+void SetNorthernIrelandItemAmount(NorthernIrelandRecord& record, int item, double amount) {
+    Amount(record, item + 1) = amount;
+}
+
+bool ReadNorthernIrelandRecords(std::int32_t code, NorthernIrelandRecords* records) {
+    *records = NorthernIrelandRecords{};
+    NorthernIrelandFieldMap map(records->company);
+    if (!RefreshedMainRecord(code, records->company, map)) return false;
+    if (WriteTypedPageRecord(kNorthernIrelandRecordType, code, 0, map.Rows(), kSource) != 0) return false;
+    NorthernIrelandRecord split{};
+    NorthernIrelandFieldMap splitMap(split);
+    // A split not stored yet reads as empty.
+    if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, 1, splitMap.Rows(), kSource) == 0) {
+        records->northern_ireland = split;
+        records->split_found = true;
+    }
+    split = NorthernIrelandRecord{};
+    if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, 2, splitMap.Rows(), kSource) == 0) {
+        records->rest_of_uk = split;
+        records->split_found = true;
+    }
+    return true;
+}
+
+bool WriteNorthernIrelandSplit(std::int32_t code, const NorthernIrelandRecords& records) {
+    NorthernIrelandRecord record = records.northern_ireland;
+    NorthernIrelandFieldMap map(record);
+    if (WriteTypedPageRecord(kNorthernIrelandRecordType, code, 1, map.Rows(), kSource) != 0) return false;
+    record = records.rest_of_uk;
+    if (WriteTypedPageRecord(kNorthernIrelandRecordType, code, 2, map.Rows(), kSource) != 0) return false;
+    // The answers go on the whole-company record as it stands, refreshed.
+    if (!RefreshedMainRecord(code, record, map)) return false;
+    record.flag1 = records.company.flag1;
+    for (int i = 0; i < 3; ++i) record.flags[i] = records.company.flags[i];
+    return WriteTypedPageRecord(kNorthernIrelandRecordType, code, 0, map.Rows(), kSource) == 0;
+}
 
 bool UpdateNorthernIrelandMainRecord(std::int32_t code) {
     NorthernIrelandRecord record{};

@@ -32,6 +32,25 @@ private:
     FAC_ROW rows_[43];
 };
 
+// Item k (0 to 35) of a record: amount k + 1.
+double NorthernIrelandItemAmount(const NorthernIrelandRecord& record, int item);
+void SetNorthernIrelandItemAmount(NorthernIrelandRecord& record, int item, double amount);
+
+// The CTAP's three records as the split screen works on them: the whole company (refreshed and stored first), the
+// Northern Ireland split and the rest of the UK split (empty when not stored yet).
+struct NorthernIrelandRecords {
+    NorthernIrelandRecord company{};
+    NorthernIrelandRecord northern_ireland{};
+    NorthernIrelandRecord rest_of_uk{};
+    bool split_found = false;  // a split record was stored before
+};
+// False when the CTAP keeps no records (no return record, or a CTAP before the version-3 return) or the
+// whole-company record could not be stored (reported).
+[[nodiscard]] bool ReadNorthernIrelandRecords(std::int32_t code, NorthernIrelandRecords* records);
+// Stores the two splits as given and the whole-company record's four answers (flag 1 and flags 2 to 4) from
+// `records.company`; its figures stay the refreshed ones. False when a store failed (reported).
+[[nodiscard]] bool WriteNorthernIrelandSplit(std::int32_t code, const NorthernIrelandRecords& records);
+
 // Where the reader puts what is not a figure in the CTAP's block: flags 1 to 4 of the whole-company record, the
 // byte that says split records were found, and the loaded flag.
 inline constexpr std::size_t kNorthernIrelandFlagsAt = 0;

@@ -228,6 +228,8 @@ TEST_F(ElectronicSectionsFiling, EveryNorthernIrelandElementHasItsPlaceInTheSche
     record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 1] = 1;
     record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 2] = 1;
     record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 3] = 1;
+    // Every item with a whole-company figure, so that every element is written.
+    for (int item = 0; item < 36; ++item) SetColumn(*record_, 0, item, 1);
     ASSERT_TRUE(FillCT600PageGElements(2, 2));
     std::set<std::string> targets;
     int written = 0;
@@ -267,56 +269,51 @@ TEST_F(ElectronicSectionsFiling, EveryNorthernIrelandElementHasItsPlaceInTheSche
               nullptr);
 }
 
-// All zero, and then with split figures and every flag: both returns meet the schema. The business rules of schema
-// 1.993 take the Northern Ireland company flags (boxes 5 to 8) only for periods ending on or after 1 April 2050 and
-// page G only beside them, and they hold the section to the main return box by box while the section sends every
-// amount even at 0: the rules such a return breaks are those of page G and of its flags alone, as the warning a user
-// filing it is given says (a return with Northern Ireland figures cannot yet be filed).
+// All zero, and then with split figures: both returns meet the schema. The business rules of schema 1.993 take the
+// Northern Ireland company flags (boxes 5 to 8) only for periods ending on or after 1 April 2050 (rule 9102), so a
+// return of this 2021 period breaks that rule whatever its page G holds, as the warning a user filing it is given
+// says (a return with Northern Ireland figures cannot yet be filed); page G itself holds each figure the main
+// return states, split so that the two parts add up to it, and no rule of its boxes is broken. All nil, page G
+// holds nothing, which the rules refuse beside its tick (box 125).
 TEST_F(ElectronicSectionsFiling, AReturnWithTheNorthernIrelandSectionMeetsTheSchema) {
-    const auto pageGRuleOnly = [](const std::string& text) {
-        return text.rfind("Box G", 0) == 0 || text.rfind("Boxes 5, 6, 7 and 8 ", 0) == 0 ||
-               text.rfind("Box 125 ", 0) == 0 || text.rfind("Supplementary form CT600G ", 0) == 0;
-    };
     for (const bool split : {false, true}) {
         SCOPED_TRACE(split);
         Load();
         if (split) {
-            // Columns: 0 the whole company, 1 Northern Ireland, 2 the rest of the UK; items 0 and 3 the trading
-            // profits and net profits, 34 the losses of UK trades.
-            for (const int item : {0, 3}) {
+            // Columns: 0 the whole company, 1 Northern Ireland, 2 the rest of the UK. The small return's profits of
+            // 10,000 are its trading profits (box 155), net trading profits (165), profits before other deductions
+            // (235), before donations and group relief (300) and chargeable (315); items 0, 3, 5, 8, 22 and 26
+            // split them 4,000 to Northern Ireland and 6,000 to the rest of the UK.
+            for (const int item : {0, 3, 5, 8, 22, 26}) {
                 SetColumn(*record_, 1, item, 4000);
                 SetColumn(*record_, 2, item, 6000);
                 SetColumn(*record_, 0, item, 10000);
             }
-            SetColumn(*record_, 1, 34, 250.5);
-            SetColumn(*record_, 0, 34, 250.5);
-            for (int flag = 0; flag < 4; ++flag) record_->northern_ireland.spare[kNorthernIrelandFlagsAt + flag] = 1;
+            record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 2] = 1;  // pre-commencement assets
         }
         StartSmallReturn("CT600G");
         Library().SetFlagElement("CompanyInformation", "NorthernIreland_NItradingActivity", 1);
         ASSERT_TRUE(FillCT600PageGElements(2, 2));
         std::vector<std::string> rules;
         const std::string xml = WriteAndCheck(&rules);
-        EXPECT_EQ(Count(xml, "<RestOfUK>"), 36u);
-        EXPECT_FALSE(rules.empty());
-        for (const std::string& text : rules) EXPECT_TRUE(pageGRuleOnly(text)) << text;
+        EXPECT_EQ(Count(xml, "<RestOfUK>"), split ? 6u : 0u);
+        std::vector<std::string> expected = {
+            "Boxes 5, 6, 7 and 8 can only be completed if the To date in Box 35 is on or after 01 April 2050"};
+        if (!split) expected.push_back("Supplementary form CT600G must be present if Box 125 is completed");
+        EXPECT_EQ(rules, expected);
         if (!split) {
-            EXPECT_NE(xml.find("<NorthernIreland><Trading><Profits><NorthernIreland>0.00</NorthernIreland>"),
-                      std::string::npos)
-                << xml;
-            EXPECT_EQ(xml.find("<TradingLossesCarriedBack>"), std::string::npos);
+            EXPECT_EQ(xml.find("<NorthernIreland><Trading>"), std::string::npos) << xml;
         } else {
-            EXPECT_NE(xml.find("<Profits><NorthernIreland>4000.00</NorthernIreland><RestOfUK>6000.00</RestOfUK>"
-                               "<Total>10000.00</Total></Profits>"),
+            EXPECT_NE(xml.find("<NorthernIreland><Trading><Profits><NorthernIreland>4000.00</NorthernIreland>"
+                               "<RestOfUK>6000.00</RestOfUK><Total>10000.00</Total></Profits>"),
                       std::string::npos)
                 << xml;
-            EXPECT_NE(xml.find("<TradingLossesCarriedBack>yes</TradingLossesCarriedBack>"), std::string::npos);
-            EXPECT_NE(xml.find("<Indicators><BackOfficeActivities>yes</BackOfficeActivities>"), std::string::npos);
-            // The trading figures split as the main return states them: no rule of their boxes is broken.
-            for (const std::string& text : rules) {
-                EXPECT_EQ(text.find("Box G5C "), std::string::npos) << text;
-                EXPECT_EQ(text.find("Box G20C "), std::string::npos) << text;
-            }
+            EXPECT_NE(xml.find("<ChargeableProfits><NorthernIreland>4000.00</NorthernIreland><RestOfUK>6000.00"
+                               "</RestOfUK><Total>10000.00</Total></ChargeableProfits>"),
+                      std::string::npos)
+                << xml;
+            EXPECT_NE(xml.find("<Indicators><PreCommencementAssets>yes</PreCommencementAssets></Indicators>"),
+                      std::string::npos);
         }
         Library().Clear();
         PagesFixture::TearDown();

@@ -58,18 +58,32 @@ protected:
 
 // ---- Northern Ireland -------------------------------------------------------------------------------------------
 
-TEST_F(SupplementarySections, NorthernIrelandSendsEveryColumnAndOnlyFlagsOfOne) {
+// An item goes with its columns only where the whole company has a figure for it (the main return's box it splits is
+// then completed); all nil, only the flags of 1 are sent. With a figure, every column the item has is sent, a nil
+// Northern Ireland figure as 0.
+TEST_F(SupplementarySections, NorthernIrelandSendsTheColumnsOfEachFigureAndOnlyFlagsOfOne) {
     Load(Day(2021, 1, 1), Day(2021, 12, 31));
     record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 0] = 2;  // not 1: no flag
     record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 2] = 1;
+    ASSERT_TRUE(FillCT600PageGElements(2, 2));
+    EXPECT_EQ(CountUnder("NorthernIreland", "SetMoneyElement"), 0);
+    EXPECT_EQ(Element("NorthernIreland", "Trading_Profits_NorthernIreland"), "-");
+    EXPECT_EQ(Element("NorthernIreland", "DeductionsAndReliefs_TradingLossesCBack"), "-");
+    EXPECT_EQ(Element("NorthernIreland", "Indicators_PreCommencementAssets"), "1");
+    EXPECT_EQ(CountUnder("NorthernIreland", "SetFlagElement"), 1);
+
+    for (int item = 0; item < 36; ++item) {
+        const double one = 1;
+        std::memcpy(record_->northern_ireland.trading[0].data + item * 8, &one, 8);
+    }
+    Library().Clear();
     ASSERT_TRUE(FillCT600PageGElements(2, 2));
     EXPECT_EQ(CountUnder("NorthernIreland", "SetMoneyElement"), 100);
     EXPECT_EQ(Element("NorthernIreland", "Trading_Profits_NorthernIreland"), "0.00");
     EXPECT_EQ(Element("NorthernIreland", "Trading_LossesBFwdUsed_NorthernIreland"), "-");
     EXPECT_EQ(Element("NorthernIreland", "Trading_LossesBFwdUsed_RestOfUK"), "0.00");
-    EXPECT_EQ(Element("NorthernIreland", "DeductionsAndReliefs_TradingLossesCBack"), "-");
-    EXPECT_EQ(Element("NorthernIreland", "Indicators_PreCommencementAssets"), "1");
-    EXPECT_EQ(CountUnder("NorthernIreland", "SetFlagElement"), 1);
+    EXPECT_EQ(Element("NorthernIreland", "Trading_LossesBFwdUsed_Total"), "1.00");
+    std::memset(record_->northern_ireland.trading[0].data, 0, sizeof record_->northern_ireland.trading[0].data);
 
     // Columns: 0 the whole company, 1 Northern Ireland, 2 the rest of the UK; item 3 is the net profits.
     const double ni = 1234.5, rest = 200, total = 1434.5, heldOnly = 77;

@@ -60,6 +60,48 @@ TEST_F(NorthernIrelandRecords, WithoutSplitsTheRestOfTheUKIsTheWholeCompany) {
     EXPECT_EQ(Return(6).northern_ireland.spare[kNorthernIrelandSplitFoundAt], 1);
 }
 
+// The whole company's totals are the main return's boxes, so that page G's totals are the boxes they split: net
+// trading profits (box 165), the total profits before the losses and deficits brought forward against them (box 235
+// + 225 + 230 = 20,000 + 1,500 + 500 = 22,000) and the non-trading part of those (22,000 - 18,000 = 4,000), box 235,
+// the total of deductions (295), the profits before donations and group relief (300) and the chargeable profits
+// (315). Writing a split stores both splits and the answers on the whole-company record, whose figures stay the
+// return's.
+TEST_F(NorthernIrelandRecords, TheWholeCompanysTotalsAreTheReturnsBoxesAndTheSplitIsStoredWithItsAnswers) {
+    Load(2021);
+    CT600Struct& r = Return(6);
+    r.income.a.TradingProfits = 20000;
+    r.income.a.TradingLossesBroughtForward = 2000;
+    r.income.a.NetTradingProfits = 18000;
+    r.income.b.LossesAgainstInvestmentIncome = 1500;
+    r.income.b.NonTradeDeficitsBroughtForward = 500;
+    r.income.b.ProfitsBeforeOtherDeductions = 20000;
+    r.deductions_and_reliefs.TotalDeductionsAndReliefs = 3000;
+    r.deductions_and_reliefs.ProfitsBeforeChargesAndGroupRelief = 17000;
+    r.deductions_and_reliefs.profits = 16000;
+    ::NorthernIrelandRecords records;
+    ASSERT_TRUE(ReadNorthernIrelandRecords(6, &records));
+    const struct {
+        int item;
+        double amount;
+    } expected[] = {{0, 20000}, {1, 2000}, {3, 18000}, {4, 4000}, {5, 22000}, {6, 1500}, {7, 500},
+                    {8, 20000}, {21, 3000}, {22, 17000}, {26, 16000}};
+    for (const auto& e : expected)
+        EXPECT_DOUBLE_EQ(NorthernIrelandItemAmount(records.company, e.item), e.amount) << e.item;
+
+    SetNorthernIrelandItemAmount(records.northern_ireland, 0, 5000);
+    SetNorthernIrelandItemAmount(records.rest_of_uk, 0, 15000);
+    records.company.flags[1] = 1;  // pre-commencement assets
+    SetNorthernIrelandItemAmount(records.company, 0, 1);  // not stored: the whole company is the return's
+    ASSERT_TRUE(WriteNorthernIrelandSplit(6, records));
+    ASSERT_EQ(ReadNorthernIreland(6, true), 1);
+    EXPECT_DOUBLE_EQ(Figure(0, 1), 20000);
+    EXPECT_DOUBLE_EQ(Figure(1, 1), 5000);
+    EXPECT_DOUBLE_EQ(Figure(2, 1), 15000);
+    EXPECT_EQ(r.northern_ireland.spare[kNorthernIrelandFlagsAt + 2], 1);
+    EXPECT_EQ(r.northern_ireland.spare[kNorthernIrelandFlagsAt + 0], 0);
+    EXPECT_EQ(r.northern_ireland.has_data, 1);
+}
+
 TEST_F(NorthernIrelandRecords, CTAPBeforeTheVersionThreeReturnWritesNoRecord) {
     Load(2014);
     Return(6).income.a.TradingProfits = 5000;
