@@ -337,6 +337,18 @@ TEST_F(SupplementaryPagesReturnRunTest, TheAboveTheLinePageRefusesADischargeAbov
               std::string::npos)
         << keyed.out;
     EXPECT_EQ(ElementText(FiledReturn(), "Step1BalanceCarriedForwardToStep2"), "0.00");
+
+    // The same discharge keyed and then cancelled, its changes lost: nothing is checked or stored, and no refusal
+    // shows after the person chose to lose it.
+    const Result cancelled = Key("cancelled", "page 71\ntab #2\nset 50213 = 3000\ncancel\nanswer Yes\nleave\n");
+    ASSERT_EQ(cancelled.code, 0) << cancelled.err << cancelled.out;
+    EXPECT_NE(cancelled.out.find("Do you want to lose them? [Yes|No] -> Yes"), std::string::npos) << cancelled.out;
+    EXPECT_EQ(cancelled.out.find("cannot be more than"), std::string::npos) << cancelled.out;
+    EXPECT_NE(cancelled.out.find("form \"Above the Line Tax Credit\" closed: Cancel"), std::string::npos)
+        << cancelled.out;
+    const std::string xml = FiledReturn();
+    EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "2014.20");
+    EXPECT_EQ(ElementText(xml, "Step1BalanceCarriedForwardToStep2"), "0.00");
 }
 
 // Land remediation relief taken off the profits is claimed on the return by the enhanced expenditure of box 685,
