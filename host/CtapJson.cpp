@@ -2,8 +2,6 @@
 // the return states them.
 #include "CtapJson.h"
 
-#include <algorithm>
-
 #include "taxdata/TaxRateTable.h"
 
 #include "Practice.h"
@@ -167,13 +165,8 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
     j["associates_fy2"] = static_cast<long long>(r.associates_fy2);
     j["associates_used_fy1"] = static_cast<long long>(r.associates_used_fy1);
     j["associates_used_fy2"] = static_cast<long long>(r.associates_used_fy2);
-    // The 51% group companies the CTAP counts: a count kept before they were kept apart from the associated companies
-    // stands for them.
-    {
-        const std::int32_t most = std::max({r.associates_fy1, r.associates_fy2, std::int32_t{0}});
-        j["group_companies"] =
-            static_cast<long long>(r.group_companies_apart != 0 ? std::max(r.group_companies, std::int32_t{0}) : most);
-    }
+    // The 51% group companies the CTAP counts, by the computation's own rule.
+    j["group_companies"] = static_cast<long long>(GroupCompaniesOf(r));
     j["group_companies_apart"] = static_cast<long long>(r.group_companies_apart);
     j["marginal_relief"] = Money(r.marginal_relief);
     j["marginal_relief_starting"] = Money(r.marginal_relief_starting);

@@ -53,7 +53,9 @@ void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* r, G_CURRENCY* client, i
     // Held back while the return is still being read: the computation of the whole return stores them.
     if (g_groupReliefHeldBack > 0) return;
 
-    const double beforeCharges = r->deductions_and_reliefs.ProfitsBeforeChargesAndGroupRelief;
+    // Group relief is not set against the tonnage tax profits.
+    const double beforeCharges =
+        r->deductions_and_reliefs.ProfitsBeforeChargesAndGroupRelief - ReliefCalculations::TonnageTaxProfitsIncluded(*r);
     const double profit = kqdoubcmp(beforeCharges, 0.0) >= 0 ? beforeCharges : 0.0;
     const CT600Losses& l = r->losses;
     const double loss = relief.GetLossesWithoutGroupRelief(

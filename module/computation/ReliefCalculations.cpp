@@ -10,6 +10,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "bustax/ctaxlog.h"
+#include "recordstore/kqhelpers.h"
 #include "computation/GroupReliefPageSaves.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 
@@ -191,8 +192,9 @@ double ReliefCalculations::AmountOfProfitLeftAvailableForUtilisation(int lossTyp
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || lossType < FIRST_DEDUCTIONS || lossType > AFTER_NON_TRADE_CAPITAL_ALLOWANCES) return 0.0;
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
-    const double base = d.ProfitsBeforeOtherDeductionsAndReliefs - d.IntangiblesUtilisedAgainstGains -
-                        d.CVSLossRelief - AmountOfLossAlreadyUtilisedByOverriddenFigures(code);
+    const double base = d.ProfitsBeforeOtherDeductionsAndReliefs - TonnageTaxProfitsIncluded(*r) -
+                        d.IntangiblesUtilisedAgainstGains - d.CVSLossRelief -
+                        AmountOfLossAlreadyUtilisedByOverriddenFigures(code);
 
     // What is left after each kind when none of the later kinds is overridden.
     const double afterInterest =
@@ -247,10 +249,17 @@ double ReliefCalculations::AmountOfProfitLeftAvailableForUtilisation(int lossTyp
     return NotBelowZero(left);
 }
 
+double ReliefCalculations::TonnageTaxProfitsIncluded(const CT600Struct& r) {
+    const double tonnage = r.income.a.TonnageTaxProfits;
+    const double profits = r.deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs;
+    if (kqdoubcmp(tonnage, 0.0) <= 0 || kqdoubcmp(profits, 0.0) <= 0) return 0.0;
+    return kqdoubcmp(tonnage, profits) < 0 ? tonnage : profits;
+}
+
 double ReliefCalculations::AmountAvailableForNonTradingFixedAssetsBFAgainstGains(std::int32_t code) const {
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 0.0;
-    return r->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs -
+    return r->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs - TonnageTaxProfitsIncluded(*r) -
            AmountOfLossAlreadyUtilisedByOverriddenFigures(code) - r->deductions_and_reliefs.CVSLossRelief;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct CT600Struct;
+
 class ReliefCalculations {
 public:
     // The kinds of loss, in the order in which they are set against profits.
@@ -72,6 +74,11 @@ public:
     double AmountOfProfitLeftAvailableForUtilisation(int lossType, std::int32_t code) const;
     // Profits before other deductions and reliefs − the overridden utilisations − CVS loss relief; may be negative.
     double AmountAvailableForNonTradingFixedAssetsBFAgainstGains(std::int32_t code) const;
+    // The tonnage tax profits among the record's profits before other deductions and reliefs (no more than those
+    // profits). They are charged in place of the relevant shipping profits and no loss, deficit, expense, charge or
+    // group relief is set against them (FA 2000 Sch 22 para 50): every deduction comes out of the profits without
+    // them.
+    static double TonnageTaxProfitsIncluded(const CT600Struct& r);
 
     // Copies the CTAP's surrendered group relief into the loss pages' own group-relief figures of the return
     // record and saves each page (management expenses, Schedule A losses, trading losses, Schedule D case III,

@@ -323,7 +323,8 @@ double GetProfitAvailableForTradingLosses(const CT600Struct* r) {
     const double deficits = d.NonTradeDeficits.GetOverridden() ? 0.0 : d.NonTradeDeficits.GetOriginal();
     const double intangibles =
         d.IntangiblesUtilisedOverridden != 0 ? 0.0 : d.NonTradingLosses - d.IntangiblesUtilisedAgainstGains;
-    return NotBelowZero(d.ProfitsBeforeOtherDeductionsAndReliefs - overridden - d.CVSLossRelief - management -
+    return NotBelowZero(d.ProfitsBeforeOtherDeductionsAndReliefs - ReliefCalculations::TonnageTaxProfitsIncluded(*r) -
+                        overridden - d.CVSLossRelief - management -
                         d.InterestDistributions - property - d.CapitalAllowances - deficits -
                         d.IntangiblesUtilisedAgainstGains - intangibles);
 }

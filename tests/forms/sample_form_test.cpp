@@ -119,6 +119,30 @@ TEST_F(SampleFormTest, CancelWithChangedDataAsksBeforeLosingThem) {
 TEST_F(SampleFormTest, CancelWithoutChangesAsksNothing) {
     EXPECT_FALSE(Run("cancel\n"));
     EXPECT_TRUE(agent_.transcript().Of(ua::EntryKind::Box).empty());
+    EXPECT_TRUE(form_.exits.empty());
+}
+
+// A Cancel whose changes are lost leaves the field in hand unchecked: neither the library's own refusal (an amount
+// past what the records hold) nor the form's field exit runs, so no box refuses a figure that is being thrown away.
+// Cancel by the key, by the button and at the end of the script alike; answered No, the form stays as keyed.
+TEST_F(SampleFormTest, ACancelThatLosesTheChangesChecksNoFieldAndRunsNoExit) {
+    for (const char* cancel : {"cancel\nanswer Yes\n", "press Esc\nanswer Yes\n", ""}) {
+        SCOPED_TRACE(cancel);
+        form_.exits.clear();
+        EXPECT_FALSE(Run(std::string("set Name = Acme\nset Turnover = 2,147,483,648\n") + cancel));
+        EXPECT_FALSE(agent_.Failure().has_value()) << Transcript();
+        const auto boxes = agent_.transcript().Of(ua::EntryKind::Box);
+        for (const std::string& box : boxes) EXPECT_EQ(box.find("out of range"), std::string::npos) << box;
+        const std::vector<std::pair<long, int>> want = {{sample::kName, FP_EXIT_LEFT}};
+        EXPECT_EQ(form_.exits, want);
+        EXPECT_EQ(form_.form_exits, 0);
+        EXPECT_TRUE(agent_.transcript().Contains("closed: Cancel")) << Transcript();
+        wp_destroyall();
+    }
+    form_.exits.clear();
+    EXPECT_FALSE(Run("set Turnover = 10\ncancel\nanswer No\nexpect field Turnover = 10\ncancel\nanswer Yes\n"));
+    EXPECT_FALSE(agent_.Failure().has_value()) << Transcript();
+    for (const auto& [field, code] : form_.exits) EXPECT_NE(code, FP_EXIT_FORM) << field;
 }
 
 TEST_F(SampleFormTest, EndOfScriptCancelsTheFormAndSaysSo) {

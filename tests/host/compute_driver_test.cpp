@@ -100,3 +100,34 @@ TEST_F(ComputeThroughDriverTest, EveryDemoCompanyPrintsTheFiguresOfADirectComput
 }
 
 }  // namespace
+
+namespace {
+
+// `compute --json` states the 51% group companies by the computation's own rule, whatever the record holds: the count
+// keyed apart (never below none), else the larger year's associated companies standing for them.
+TEST(CtapJsonGroupCompanies, AreTheComputationsCount) {
+    const struct {
+        std::int32_t apart, group, fy1, fy2;
+        long long counted;
+    } cases[] = {
+        {0, 0, 2, 3, 3},    // not yet kept apart: the larger year's associated companies
+        {0, 7, 4, 1, 4},    // a count left in the record before it was kept apart does not stand
+        {0, 0, -1, -2, 0},  // never below none
+        {1, 4, 9, 9, 4},    // kept apart: the count keyed, whatever the associated companies
+        {1, 0, 5, 5, 0},
+        {1, -3, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ctap_datastruct r{};
+        r.group_companies_apart = c.apart;
+        r.group_companies = c.group;
+        r.associates_fy1 = c.fy1;
+        r.associates_fy2 = c.fy2;
+        SCOPED_TRACE(std::to_string(c.apart) + " " + std::to_string(c.group) + " " + std::to_string(c.fy1) + " " +
+                     std::to_string(c.fy2));
+        EXPECT_EQ(GroupCompaniesOf(r), c.counted);
+        EXPECT_EQ(host::CtapToJson(r)["group_companies"].get<long long>(), c.counted);
+    }
+}
+
+}  // namespace

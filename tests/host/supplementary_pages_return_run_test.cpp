@@ -165,6 +165,33 @@ TEST_F(SupplementaryPagesReturnRunTest, ThePayeeAndTheBankAccountOfARepaymentAre
     EXPECT_EQ(ElementText(payee, "NomineeReference"), "NOM123");
 }
 
+// The repayment account chosen for SMALL04's 2021 is brought forward by Edit > Bring Forward, which says so, and
+// the 2022 return carries it (the account's sort code as six digits) without keying it again; the 2021 return keeps
+// it too.
+TEST_F(SupplementaryPagesReturnRunTest, TheBankAccountBroughtForwardReachesTheNextYearsReturn) {
+    const fs::path bank = Write("bank.json", R"({"clients": [{"id": "BANK01", "name": "Banked Ltd",
+        "accounts": [{"number": 1000, "description": "Sales"}], "periods": [{"start": "2023-01-01", "end": "2023-12-31"}]}],
+        "bank_accounts": [{"id": 12, "bank_name": "North Bank", "sort_code": "12-34-56", "account_number": "12345678",
+        "account_name": "Smallwood Crafts Ltd"}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(bank)).code, 0);
+    const std::string earlier = "SMALL04 --period 2021-12-31", later = "SMALL04 --period 2022-12-31";
+    std::string xml = FiledReturn(later);
+    EXPECT_EQ(ElementText(xml, "BankAccountDetails"), "(none)");
+    Result r = Key("bank", "page 79\npush 21256\nchoose #1\nok\nleave\n", earlier);
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Key("forward", "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n", later);
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("Bank details | Brought forward"), std::string::npos) << r.out;
+    for (const std::string& year : {earlier, later}) {
+        SCOPED_TRACE(year);
+        xml = FiledReturn(year);
+        const std::string account = ElementText(xml, "BankAccountDetails");
+        EXPECT_EQ(ElementText(account, "BankName"), "North Bank");
+        EXPECT_EQ(ElementText(account, "SortCode"), "123456");
+        EXPECT_EQ(ElementText(account, "AccountNumber"), "12345678");
+    }
+}
+
 // Tax already paid (page 10) below the tax payable leaves tax outstanding: the return claims no repayment (box 40);
 // paid above it, the overpayment is the repayment box 40 claims. ACME01's tax payable is 41,785.21.
 TEST_F(SupplementaryPagesReturnRunTest, ARepaymentIsClaimedOnlyWhenTaxPaidExceedsTheTaxPayable) {
@@ -315,6 +342,18 @@ TEST_F(SupplementaryPagesReturnRunTest, TheAboveTheLinePageRefusesADischargeAbov
               std::string::npos)
         << keyed.out;
     EXPECT_EQ(ElementText(FiledReturn(), "Step1BalanceCarriedForwardToStep2"), "0.00");
+
+    // The same discharge keyed and then cancelled, its changes lost: nothing is checked or stored, and no refusal
+    // shows after the person chose to lose it.
+    const Result cancelled = Key("cancelled", "page 71\ntab #2\nset 50213 = 3000\ncancel\nanswer Yes\nleave\n");
+    ASSERT_EQ(cancelled.code, 0) << cancelled.err << cancelled.out;
+    EXPECT_NE(cancelled.out.find("Do you want to lose them? [Yes|No] -> Yes"), std::string::npos) << cancelled.out;
+    EXPECT_EQ(cancelled.out.find("cannot be more than"), std::string::npos) << cancelled.out;
+    EXPECT_NE(cancelled.out.find("form \"Above the Line Tax Credit\" closed: Cancel"), std::string::npos)
+        << cancelled.out;
+    const std::string xml = FiledReturn();
+    EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "2014.20");
+    EXPECT_EQ(ElementText(xml, "Step1BalanceCarriedForwardToStep2"), "0.00");
 }
 
 // Land remediation relief taken off the profits is claimed on the return by the enhanced expenditure of box 685,

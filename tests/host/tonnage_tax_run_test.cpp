@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "ctax_runner.h"
 #include "electronic_return_checks.h"
 
@@ -47,10 +49,12 @@ const char* const kShips =
     "push Add\n"
     "expect form Details of qualifying ship\n"
     "set 24401 = Ardent\n"
+    "set 24405 = 365\n"
     "set 1017 = 1,200\n"
     "ok\n"
     "push Add\n"
     "set 24401 = Bold\n"
+    "set 24405 = 200\n"
     "set 1017 = 800\n"
     "ok\n"
     "expect field 24308 = 2000\n";
@@ -142,9 +146,7 @@ protected:
 // The information page's answers (no group election, no training certificate, the company met its limit, ships not
 // registered not applicable, no offshore activities) and one ship of 1,000 net tons operated all year. Its profit is
 // the law's daily profit for its tonnage (FA 2000 Sch 22 para 4: 60p a day for each 100 tons up to 1,000 tons, so
-// 10 x 0.60 = 6.00 a day) times the days operated: 365 x 6.00 = 2,190.00 for each of 2021 and 2022. (SMALL04's 2021
-// makes a trading loss, which the return of that year does not set apart from the tonnage profits: that year is not
-// filed here.)
+// 10 x 0.60 = 6.00 a day) times the days operated: 365 x 6.00 = 2,190.00 for each of 2021 and 2022.
 std::string KeyedShipYear() {
     return "page 31\ntick 24616\ntick 24619\ntick 24620\ntick 24628\ntick 24630\ntab #3\npush Add\n"
            "set 24401 = Ardent\nset 24402 = 9074729\nset 24403 = O\nset 24414 = 1500\nset 24404 = 1000\n"
@@ -180,6 +182,67 @@ TEST_F(TonnageTaxYearsTest, BroughtForwardTheNextYearKeysItsShipOnceAndFiles) {
     EXPECT_EQ(ElementText(xml, "NumberDays"), "365");
     EXPECT_EQ(ElementText(xml, "TonnageTaxProfits"), "2190.00") << "box 200";
     EXPECT_EQ(ElementText(xml, "CT600F"), "yes");
+}
+
+// A ship's days operated run from 1 to the days of the accounting period (the return's NumberDays from 1, and a ship
+// operates no day outside the period): 0, and 366 in SMALL04's year of 365 days, are refused as the ship is kept,
+// naming why, and the dialog stays at the field; 365 is kept and the year files.
+TEST_F(TonnageTaxYearsTest, TheShipDialogRefusesDaysTheReturnCannotCarry) {
+    const char* why = "Please enter the Days operated, from 1 to 365, the days of the accounting period: the return "
+                      "cannot carry a qualifying ship operated for ";
+    const Result r = Keyed("SMALL04", "2021-12-31",
+                           "page 31\ntick 24616\ntick 24619\ntick 24620\ntick 24628\ntick 24630\ntab #3\npush Add\n"
+                           "set 24401 = Ardent\nset 24402 = 9074729\nset 24403 = O\nset 24414 = 1500\n"
+                           "set 24404 = 1000\nset 1017 = 2,190.00\nok\nexpect box Tonnage Tax\nanswer OK\n"
+                           "expect form Details of qualifying ship\nset 24405 = 366\nok\nexpect box Tonnage Tax\n"
+                           "answer OK\nexpect form Details of qualifying ship\nset 24405 = 365\nok\n"
+                           "expect field 24308 = 2190\nok\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(Count(r.out, why), 2u) << r.out;
+    EXPECT_EQ(Count(r.out, std::string(why) + "0 days."), 1u) << r.out;
+    EXPECT_EQ(Count(r.out, std::string(why) + "366 days."), 1u) << r.out;
+    const std::string xml = FiledReturn("2021-12-31");
+    EXPECT_EQ(Count(xml, "<Ship>"), 1u) << xml;
+    EXPECT_EQ(ElementText(xml, "NumberDays"), "365");
+}
+
+// SMALL04's 2021 makes a trading loss of 15,000 beside the ship's 2,190.00 of tonnage profits. The tonnage profits are
+// charged in place of the shipping profits and no loss is set against them (FA 2000 Sch 22 para 50): the year is
+// charged on 2,190.00 (box 235 and box 315) at 19%, 416.10 (90 days of FY2020, 2,190 x 90/365 = 540 at 19% = 102.60;
+// 275 days of FY2021, 1,650 at 19% = 313.50), and the whole loss of 15,000 goes forward. In 2022 it comes off the
+// trade's profit of 18,200 alone (CTA 2010 s.45): 3,200 of trading profits and 2,190.00 of tonnage profits make
+// 5,390.00, at 19% 1,024.10, and no loss is left.
+TEST_F(TonnageTaxYearsTest, ATradingLossIsNotSetAgainstTheTonnageProfitsAndGoesForwardWhole) {
+    const auto computed = [&](const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04 --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return nlohmann::json::parse(r.out)["ctaps"][0];
+    };
+    Result r = Keyed("SMALL04", "2021-12-31", KeyedShipYear());
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    nlohmann::json year = computed("2021-12-31");
+    EXPECT_DOUBLE_EQ(year["total_profits"].get<double>(), 2190.0);
+    EXPECT_DOUBLE_EQ(year["loss_against_total_profits"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(year["pcct"].get<double>(), 2190.0);
+    EXPECT_DOUBLE_EQ(year["corporation_tax"].get<double>(), 416.10);
+    EXPECT_DOUBLE_EQ(year["trading_losses_cf"].get<double>(), 15000.0);
+    const std::string xml = FiledReturn("2021-12-31");  // rule 9327: box 235 with the tonnage profits
+    EXPECT_EQ(ElementText(xml, "TonnageTaxProfits"), "2190.00");
+    EXPECT_EQ(ElementText(xml, "ProfitsBeforeOtherDeductions"), "2190.00");
+    EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "2190.00");
+    EXPECT_EQ(ElementText(xml, "CorporationTax"), "416.10");
+    EXPECT_EQ(ElementText(xml, "Arising"), "15000.00") << "box 160's loss arising";
+
+    r = Keyed("SMALL04", "2022-12-31", "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Keyed("SMALL04", "2022-12-31", KeyedShipYear());
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    year = computed("2022-12-31");
+    EXPECT_DOUBLE_EQ(year["trading_losses_bf"].get<double>(), 15000.0);
+    EXPECT_DOUBLE_EQ(year["trading_losses_used"].get<double>(), 15000.0);
+    EXPECT_DOUBLE_EQ(year["pcct"].get<double>(), 5390.0);
+    EXPECT_DOUBLE_EQ(year["corporation_tax"].get<double>(), 1024.10);
+    EXPECT_DOUBLE_EQ(year["trading_losses_cf"].get<double>(), 0.0);
 }
 
 // The flagging condition (F35A/F35B) is answered only with ships not registered for the first time (F30A) Yes (rule

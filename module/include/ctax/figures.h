@@ -2,6 +2,7 @@
 // The module's face for reading the figures of a computed CTAP of the loaded client: its tax lines as the return
 // states them and its return record.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 // The net chargeable gains of the CTAP as its result record holds them: gains less the capital losses of the period
 // and those brought forward, not below 0.
 double GetNetChargeableGains(const ctap_datastruct* result);
+
+// The CTAP's 51% group companies as its computation counts them: as keyed apart, else the associated companies (the
+// larger year's count, never below none), which stand for them until they are keyed.
+std::int32_t GroupCompaniesOf(const ctap_datastruct& r);
 
 namespace ctax {
 

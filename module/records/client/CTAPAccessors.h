@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ctax/figures.h"
 #include "sharedtypes/sharedtypes.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
@@ -78,8 +79,7 @@ bool CTAPStartsBeforeLegislationDate(std::int32_t code);
 // True when a CTAP ending on `ctapEnd` has associated companies that share its limits (the return's boxes 326 to
 // 328): it ends on or after 1 April 2023. A CTAP starting before 1 April 2015 keys them on its own edition's page.
 bool AssociatedCompaniesShareLimits(long ctapEnd);
-// The CTAP's 51% group companies: as keyed apart, else the associated companies (the larger year's count).
-std::int32_t GroupCompaniesOf(const ctap_datastruct& r);
+// GroupCompaniesOf: ctax/figures.h.
 // Keeps the 51% group companies apart at the count that stands for them now, so that a change of the associated
 // companies leaves them as they were.
 void KeepGroupCompaniesApart(ctap_datastruct& r);

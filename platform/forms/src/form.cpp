@@ -267,7 +267,8 @@ bool fp_FORM::run_action(const ua::Action& a, bool* done, bool* ok) {
                 }
                 return false;
             }
-            page->leave_field(FP_EXIT_FORM);
+            // What the form holds is being discarded: the field in hand is not checked nor its exit run, so no
+            // refusal of a figure that is thrown away shows and nothing of it is stored.
             *done = true;
             *ok = false;
             return true;

@@ -115,7 +115,8 @@ void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, co
     // A claim relieves no more than the claimant's profits after its qualifying donations (CTA 2010 s.137), the
     // claim for carried-forward losses no more than what the claim leaves (s.188BB): the claims as made stay with
     // the Schedule C1 header, the boxes take what they relieve.
-    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);
+    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations -
+                                    ReliefCalculations::TonnageTaxProfitsIncluded(r));
     d.GroupRelief = Floor(Min(ScheduleC1GroupReliefClaimed(r), relievable));
     d.GroupReliefForCarriedForwardLosses =
         Floor(Min(ScheduleC1GroupReliefCarriedForward(r), relievable - d.GroupRelief));
@@ -259,7 +260,10 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     const double cvsLossRelief = r->relief_for_losses_on_shares.amount;
 
     // 6. The utilisations the user has overridden come out first, once.
-    double left = incomeProfits - rc.AmountOfLossAlreadyUtilisedByOverriddenFigures(code);
+    //    The tonnage tax profits take none of the deductions.
+    d.ProfitsBeforeOtherDeductionsAndReliefs = incomeProfits;
+    double left = incomeProfits - ReliefCalculations::TonnageTaxProfitsIncluded(*r) -
+                  rc.AmountOfLossAlreadyUtilisedByOverriddenFigures(code);
 
     // 7. CVS loss relief and losses on unquoted shares.
     const double cvsUsed = rc.GetAmountOfCVSPlusLossesOnUSUtilised(left, cvsLossRelief, W().UnquotedSharesLosses);

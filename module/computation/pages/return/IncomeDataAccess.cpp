@@ -152,6 +152,9 @@ void CalculateIncome(CT600Struct* R, int c) {
     // The trading losses brought forward claimed against total profits, as the deductions last took them.
     B.TradingLossesAgainstTotalProfits = R->deductions_and_reliefs.TradingLossesCarriedForwardClaimed;
     B.NonTradeDeficitsBroughtForward = g_ImageB.NonTradeDeficitsBroughtForward;
+    // The computation below (5.) counts the tonnage tax profits among the total profits: the ships' profits as
+    // now read, not those of the CTAP last computed.
+    A.TonnageTaxProfits = TonnageTaxProfits(R);
 
     // 3. The Schedule D case III section.
     ReadScheduleDIII(c);
@@ -273,11 +276,12 @@ void CalculateIncome(CT600Struct* R, int c) {
                                              A.NonExemptDividends + A.IncomeTaxDeducted + A.PropertyIncome + G +
                                              A.OtherIncomeSubtotal) +
                                  legacy;
+        // The losses and deficits brought forward come off the other profits, never the tonnage tax profits.
         B.ProfitsBeforeOtherDeductions =
             FloorAtZero(A.NetTradingProfits + A.LoanRelationshipProfits + A.IncomeTaxDeducted + A.PropertyIncome +
-                        A.OtherIncome + G + A.AnnualPayments + intangibles + A.NonExemptDividends +
-                        A.TonnageTaxProfits - (B.LossesAgainstInvestmentIncome + B.NonTradeDeficitsBroughtForward)) +
-            legacy;
+                        A.OtherIncome + G + A.AnnualPayments + intangibles + A.NonExemptDividends -
+                        (B.LossesAgainstInvestmentIncome + B.NonTradeDeficitsBroughtForward)) +
+            FloorAtZero(A.TonnageTaxProfits) + legacy;
     }
     // 13.
     A.TonnageTaxProfits = TonnageTaxProfits(R);

@@ -21,6 +21,7 @@
 #include "records/pages/return/TaxCalculation.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
+#include "computation/ReliefCalculations.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 CT600Deductions g_TaxPayableImage{};
@@ -265,7 +266,8 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
     const auto above = [](double keyed, double taken) { return kqdoubcmp(keyed, taken) > 0; };
     // Group relief (box 310 and box 312): the claims as the Schedule C1 header holds them.
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
-    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);
+    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations -
+                                    ReliefCalculations::TonnageTaxProfitsIncluded(*r));
     if (above(r->schedule_c_part_1.total_claimed, d.GroupRelief))
         said.push_back("group relief claimed of " + pounds(r->schedule_c_part_1.total_claimed) +
                        " is more than the profits of " + pounds(relievable) + " it may relieve; " +

@@ -62,7 +62,7 @@ void SetBroughtForwardFlag(int flag, G_CURRENCY* client) {
 }
 
 void SetBroughtForwardBankDetails(const RepaymentStruct& v, G_CURRENCY* client) {
-    Noted(client, Flag::kFlagTonnageTaxProfits, [&](CBringForwardDataCollection& c) { c.SetBankDetails(v); });
+    Noted(client, Flag::kFlagBankDetails, [&](CBringForwardDataCollection& c) { c.SetBankDetails(v); });
 }
 void SetBroughtForwardBusinessSizeEC(int v, G_CURRENCY* client) {
     Noted(client, Flag::kFlagBusinessSizeEC, [&](CBringForwardDataCollection& c) { c.SetBusinessSizeEC(v); });

@@ -53,7 +53,6 @@ void BringForward::BringForwardBankDetails(BringForwardPeriods& p) {
     if (!outcome.found) return AddBringForwardItemLine("Bank details", false);
     b.field_2003 = 0;
     SetBroughtForwardBankDetails(b, &g_CTaxCurrency);
-    SetBroughtForwardFlag(CBringForwardDataCollection::kFlagBankDetails, &g_CTaxCurrency);
     AddBringForwardItemLine("Bank details", true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "forms/FormHelper.h"
@@ -716,6 +717,20 @@ long DetailsOfQualifyingShipUI::form_exit() {
     if (name.empty()) {
         wp_messagebox("Tonnage Tax", "Please enter the Name of ship: a qualifying ship without a name is not stored.");
         return kShipName;
+    }
+    // A ship's profit is worked out for each day it operated in the accounting period: the return carries from 1 day
+    // to the days of the period, and a ship without them is not filed.
+    const std::int32_t code = CodeOf(ctap_);
+    const long start = GetCTAPStartDate(code), end = GetCTAPEndDate(code);
+    const long most = start > 0 && end >= start ? end - start + 1 : 366;
+    const long days = days_.get();
+    if (days < 1 || days > most) {
+        const std::string why = "Please enter the Days operated, from 1 to " + std::to_string(most) +
+                                ", the days of the accounting period: the return cannot carry a qualifying ship "
+                                "operated for " +
+                                std::to_string(days) + " days.";
+        wp_messagebox("Tonnage Tax", why.c_str());
+        return kShipDays;
     }
     return 0;
 }

@@ -66,6 +66,47 @@ TEST_F(BringForwardReportTest, TheWrappersSetTheirFlagsAndTheGettersAnswerWhatWa
     EXPECT_EQ(client_.bring_forward, nullptr);
 }
 
+// Each wrapper raises its own item's flag and no other: a flag raised for another item would print that item's
+// section (or leave its own out) on the report of the run.
+TEST_F(BringForwardReportTest, EachWrapperRaisesItsOwnFlagAlone) {
+    using F = CBringForwardDataCollection;
+    const struct {
+        const char* name;
+        int flag;
+        void (*note)(G_CURRENCY*);
+    } cases[] = {
+        {"bank details", F::kFlagBankDetails,
+         [](G_CURRENCY* c) { SetBroughtForwardBankDetails(RepaymentStruct{}, c); }},
+        {"EC business size", F::kFlagBusinessSizeEC, [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeEC(36, c); }},
+        {"UK business size", F::kFlagBusinessSizeUK, [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeUK(1, c); }},
+        {"company information", F::kFlagCompanyInfo,
+         [](G_CURRENCY* c) { SetBroughtForwardCompanyInfo(CompInfoStruct{}, c); }},
+        {"declaration", F::kFlagDeclaration,
+         [](G_CURRENCY* c) { SetBroughtForwardDeclaration(DeclarationStruct{}, c); }},
+        {"tonnage tax information", F::kFlagTonnageTaxInfo,
+         [](G_CURRENCY* c) { SetBroughtForwardTonnageTaxInfo(SFTonnageTaxInfoStruct{}, c); }},
+        {"a tonnage tax ship", F::kFlagTonnageTaxProfits,
+         [](G_CURRENCY* c) { SetBroughtForwardTonnageTaxProfit(SFTonnageTaxProfitsList{}, c); }},
+        {"deferred tax", F::kFlagDeferredTax, [](G_CURRENCY* c) { SetBroughtForwardDeferredTax(25.0, c); }},
+    };
+    for (const auto& k : cases) {
+        DestroyBringForwardDataCollection(&client_);
+        CreateBringForwardDataCollection(&client_);
+        k.note(&client_);
+        for (int flag = 0; flag < F::kFlagCount; ++flag)
+            EXPECT_EQ(client_.bring_forward->GetFlag(flag), flag == k.flag) << k.name << ", flag " << flag;
+    }
+    // The bank details noted are the report's.
+    DestroyBringForwardDataCollection(&client_);
+    CreateBringForwardDataCollection(&client_);
+    RepaymentStruct bank{};
+    bank.bank_account_id = 12;
+    SetBroughtForwardBankDetails(bank, &client_);
+    const std::string text = Printed();
+    EXPECT_TRUE(Has(text, "Bank Details")) << text;
+    EXPECT_EQ(client_.bring_forward->GetBankDetails().bank_account_id, 12);
+}
+
 TEST_F(BringForwardReportTest, WithoutACollectionNoSectionIsPrinted) {
     DestroyBringForwardDataCollection(&client_);
     EXPECT_TRUE(Printed().find_first_not_of("\n") == std::string::npos);
