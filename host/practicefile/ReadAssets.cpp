@@ -137,6 +137,11 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
             if (above(path + ".ctaps[" + std::to_string(k) + "].allowance", allowances, aia)) return false;
         }
     }
+    // An asset bought in the period without an addition is added at its initial value, as the register adds it:
+    // what its allowances leave is then carried into the next period's record.
+    bool ctapAdditions = false;
+    for (double add : p->add_ctap) ctapAdditions = ctapAdditions || add > 0;
+    if (purchased >= periodStart && !(p->add_value > 0) && !ctapAdditions) p->add_value = a->initial_wdv;
     return true;
 }
 

@@ -561,7 +561,19 @@ public:
         EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
         return Slurp(transcript);
     }
+    // The printed computation (row 14) of the client's period, its first CTAP.
+    std::string Printed(const std::string& id, const std::string& end) {
+        const fs::path out = dir_ / (id + "_row14_" + end);
+        const Result r = Ctax("report " + Q(dir_) + " --client " + id + " --row 14 --period " + end + " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err;
+        return Slurp(out / (id + "-Computation-CTAP1-" + end + ".txt"));
+    }
 };
+
+// Each line must be in the text.
+void ExpectLines(const std::string& text, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+}
 
 // Worked figures:
 // - distributions: the first period (FY2004) has profits of 8,000 and 12,000 distributed to non-corporate
@@ -710,7 +722,25 @@ double Figure(const json& ctap, const std::string& name) {
 //   1,000 against 20,000 of the tax on 100,000;
 // - miscellaneous losses (MSC23, three years): 2,500 lost in 2022-23 (CTA 2010 s.91) against other income of 1,000
 //   in 2023-24 (profits 10,000 at 19% = 1,900, 1,500 carried on) and of 4,000 in 2024-25 (12,500 at 19% = 2,375);
-// - structures and buildings (SBA23): 3% of 100,000 is 3,000 a year, in the next year again.
+// - structures and buildings (SBA23): 3% of 100,000 is 3,000 a year, in the next year again;
+// - the car pool and assets treated on their own (POLS): 10,000 in the car pool at 18% leaves 8,200, which gives
+//   1,476 next year; a press of 20,000 bought in 2022-23 (no addition given: it is added at its cost) takes 3,600 at
+//   18% and brings 16,400 forward, 2,952 next year; a chiller of 8,000 at the special rate takes 480 at 6% and brings
+//   7,520, 451 next year (451.20 to the pound): profits 50,000 less 1,476, 2,952 and 451 = 45,121;
+// - shadow ACT (SHA00, the Corporation Tax (Treatment of Unrelieved Surplus Advance Corporation Tax) Regulations
+//   1999): 30,000 of surplus ACT brought into 2000-01 with 5,000 of shadow ACT for its distributions. The room of
+//   20% of the profits of 10,000 (2,000) is cut to the tax of 1,000 (10% starting rate); the shadow ACT takes it
+//   first: 4,000 of shadow ACT and all 30,000 of surplus ACT carried forward. In 2001-02 the tax is 20,000 (100,000
+//   at 20%) and so is the room: the 4,000 of shadow ACT brought forward takes its part first, so 16,000 of surplus ACT
+//   is set off (not 20,000), 14,000 is carried on and 4,000 of tax is payable;
+// - losses on non-trading intangible fixed assets (NTL23, CTA 2009 s.753): 5,000 lost in 2022-23 with no profits
+//   is carried forward, treated as a debit of 2023-24 and set against its total profits: 20,000 less 5,000 at 19% =
+//   2,850; the printed memo shows 5,000 brought forward, 5,000 utilised and nothing carried forward;
+// - the R&D expenditure credit (RDC23, CTA 2009 s.104A, s.104N): a large company's 100,000 of qualifying
+//   expenditure in 2023-24 gives a credit of 20% (20,000), a receipt of the trade: the loss of 50,000 is 30,000. With
+//   no tax to discharge, the notional tax held back at step 2 and the rest held back at step 3 (no PAYE to lift the
+//   cap) are carried forward; in 2024-25 (300,000 less the 30,000 of losses at 25% = 67,500) the 20,000 brought
+//   forward discharges its tax: 47,500 outstanding.
 struct CarriedItem {
     struct Carried {
         const char* carried;  // in the earlier period
@@ -722,6 +752,7 @@ struct CarriedItem {
     const char* progress;  // the progress line of each run
     std::vector<Carried> figures;
     std::function<void(const std::vector<json>&)> law;  // the first CTAP of each period, after the runs
+    const char* key_first = nullptr;  // a keying script run on the first period before it is computed
 };
 
 // Imports the companies in one practice file, then for each computes its first period and brings each later one
@@ -741,6 +772,7 @@ void BringEachForward(CarriedFigureTest& t, const fs::path& dir, const std::vect
         SCOPED_TRACE(item.id);
         std::vector<json> first;
         // Computed by the first compute, which also marks it computed for the bring forward.
+        if (item.key_first != nullptr) t.Key(item.id, item.ends[0], item.key_first);
         const json earliest = t.Ctaps(item.id, item.ends[0]);
         ASSERT_FALSE(earliest.empty());
         first.push_back(earliest[0]);
@@ -860,6 +892,26 @@ TEST_F(CarriedFigureTest, OtherLossesBroughtForwardAreUsedAtTheFigureCarried) {
              EXPECT_DOUBLE_EQ(Figure(c[2], "sch_d_case6"), 2500);
              EXPECT_DOUBLE_EQ(Figure(c[2], "ct_chargeable"), 2375);
          }},
+        {"NTL23",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":0}},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":20000}}])",
+         {"2023-03-31", "2024-03-31"}, "Non-Trading intangible fixed assets | Brought forward",
+         {{"losses_brought_forward.intangibles_losses_carried_forward",
+           "losses_brought_forward.intangibles_losses_brought_forward"}},
+         [this](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "losses_brought_forward.intangibles_losses_carried_forward"), 5000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "losses_brought_forward.intangibles_losses_deducted"), 5000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "losses_brought_forward.intangibles_losses_carried_forward"), 0);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "pcct"), 15000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "ct_chargeable"), 2850);
+             const std::string printed = Printed("NTL23", "2024-03-31");
+             ExpectLines(printed, {"Non-trading losses on intangible fixed assets                        (5,000)",
+                                   "Losses brought forward                         5,000",
+                                   "Losses utilised                              (5,000)",
+                                   "Losses carried forward                           NIL"});
+             EXPECT_EQ(printed.find("Losses incurred"), std::string::npos) << printed;
+         },
+         "page 76\nset 31010 = 5,000\nok\nleave\n"},
     });
 }
 
@@ -901,7 +953,99 @@ TEST_F(CarriedFigureTest, AllowancesAndACTBroughtForwardAreUsedAtTheFigureCarrie
              EXPECT_DOUBLE_EQ(Figure(c[1], "sba_wda"), 3000);
              EXPECT_DOUBLE_EQ(Figure(c[1], "total_profits"), 47000);
          }},
+        {"POLS",
+         R"([{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":50000},"pools_brought_forward":{"motor":10000},)"
+         R"("assets":[{"group":1,"number":1,"purchased":"2022-05-01","description":"Press","price":20000,)"
+         R"("pooled":false,"no_aia":true,"allowance":3600},{"group":1,"number":2,"purchased":"2022-05-01",)"
+         R"("description":"Chiller","price":8000,"pooled":false,"special_rate":true,"no_aia":true,"allowance":480}]},)"
+         R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":50000}}])",
+         {"2023-03-31", "2024-03-31"}, "Individual assets | Brought forward",
+         {{"motor_pool.wdvcf", "motor_pool.wdv_bf"}},
+         [this](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "wda"), 4080);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "motor_pool.wdv_bf"), 8200);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "motor_wda"), 1476);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "wda"), 3403);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "total_profits"), 45121);
+             ExpectLines(Printed("POLS", "2023-03-31"),
+                         {"Press 18%                      -      20,000           -           -           -       3,600      16,400",
+                          "Chiller 6%                     -       8,000           -           -           -         480       7,520"});
+             ExpectLines(Printed("POLS", "2024-03-31"),
+                         {"Press 18%                 16,400           -           -           -           -       2,952      13,448",
+                          "Chiller 6%                 7,520           -           -           -           -         451       7,069",
+                          "Car pool 18%               8,200           -           -           -           -       1,476       6,724"});
+         }},
+        {"SHA00",
+         R"([{"start":"2000-04-01","end":"2001-03-31","totals":{"1000":10000},)"
+         R"("advance_corporation_tax_brought_forward":30000},)"
+         R"({"start":"2001-04-01","end":"2002-03-31","totals":{"1000":100000}}])",
+         {"2001-03-31", "2002-03-31"}, "Trading period details | Brought forward",
+         {{"shadow_act_cf", "shadow_act_bf"}, {"act_cf", "act_bf"}},
+         [this](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "shadow_act_set_off"), 1000);
+             EXPECT_DOUBLE_EQ(Figure(c[0], "shadow_act_cf"), 4000);
+             EXPECT_DOUBLE_EQ(Figure(c[0], "act_cf"), 30000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "shadow_act_bf"), 4000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "shadow_act_set_off"), 4000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "act_set_off"), 16000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "act_cf"), 14000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "tax_payable"), 4000);
+             ExpectLines(Printed("SHA00", "2002-03-31"), {"Shadow ACT brought forward                              4,000.00",
+                                                          "Less shadow ACT utilised                                4,000.00"});
+         },
+         // The shadow ACT of the year's distributions, on the ACT screens of Reliefs in terms of tax.
+         "page 8\npush 21442\ndblclick Options = Shadow ACT\nset 9616 = 5,000\nok\ncancel\ncancel\nleave\n"},
+        {"RDC23",
+         R"([{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":-50000}},)"
+         R"({"start":"2024-04-01","end":"2025-03-31","totals":{"1000":300000}}])",
+         {"2024-03-31", "2025-03-31"}, "Above the Line | Brought forward",
+         {{"trading_losses_cf", "trading_losses_bf"}},
+         [](const std::vector<json>& c) {
+             EXPECT_DOUBLE_EQ(Figure(c[0], "trading_losses_cf"), 30000);
+             EXPECT_DOUBLE_EQ(Figure(c[0], "research_and_development_credit"), 0);
+             EXPECT_DOUBLE_EQ(Figure(c[0], "payable_rd_expenditure_credit"), 0);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "ct_chargeable"), 67500);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "research_and_development_credit"), 20000);
+             EXPECT_DOUBLE_EQ(Figure(c[1], "tax_outstanding"), 47500);
+         },
+         "page 12\ntick 1129\npush 20056\nset 39907 = 100,000\nok\nok\nleave\n"},
     });
+}
+
+// Loans to participators (CTA 2010 s.455): 10,000 lent to a director on 1 June 2022 and outstanding at 31 March
+// 2023 bears tax at 33.75%, 3,375 beside the 1,900 of 2022-23. Bringing 2023-24 forward brings the loan in at
+// 10,000, which bears no tax again there (1,900). The loan is then found repaid on 1 February 2024, more than nine
+// months after 2022-23 ended: the repayment is keyed on 2022-23's loan (its relief, s.458, belongs to the period of
+// the loan) and the bring forward is run again. The loan is no longer outstanding, so 2023-24 brings in nothing and
+// the loan the first run brought is gone from it, not left at 10,000 to be carried on for ever.
+TEST_F(CarriedFigureTest, ALoanRepaidSinceAnEarlierRunIsNoLongerBroughtForward) {
+    const std::string practice =
+        R"({"clients":[{"id":"LNP23","name":"Carried Ltd","accounts":[{"number":1000,"description":"Sales"}],)"
+        R"("periods":[{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":10000},"loans_to_participators":)"
+        R"([{"name":"Jane Smith","director":true,"date":"2022-06-01","advanced":10000}]},)"
+        R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":10000}}]}]})";
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("lnp.json", practice))).code, 0);
+    const json first = Ctaps("LNP23", "2023-03-31");
+    ASSERT_FALSE(first.empty());
+    EXPECT_DOUBLE_EQ(first[0]["tax_payable"].get<double>(), 5275);
+
+    std::string t = Key("LNP23", "2024-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
+    EXPECT_NE(t.find("Loans to Participators | Brought forward"), std::string::npos) << t;
+    t = Key("LNP23", "2024-03-31", "page 20\nexpect field 4532 = Jane Smith\nexpect field 4535 = 10,000\ncancel\nleave\n");
+    EXPECT_EQ(t.find("expected"), std::string::npos) << t;
+    json second = Ctaps("LNP23", "2024-03-31");
+    ASSERT_FALSE(second.empty());
+    EXPECT_DOUBLE_EQ(second[0]["tax_payable"].get<double>(), 1900);
+
+    Key("LNP23", "2023-03-31", "page 20\nset 4541 = 10,000\nset 4543 = 01/02/2024\nok\nleave\n");
+    ASSERT_FALSE(Ctaps("LNP23", "2023-03-31").empty());
+    t = Key("LNP23", "2024-03-31", "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n");
+    EXPECT_NE(t.find("Loans to Participators | Nothing to bring forward"), std::string::npos) << t;
+    t = Key("LNP23", "2024-03-31", "page 20\nexpect field 4532 = \nexpect field 4535 = 0\ncancel\nleave\n");
+    EXPECT_EQ(t.find("expected"), std::string::npos) << t;
+    second = Ctaps("LNP23", "2024-03-31");
+    ASSERT_FALSE(second.empty());
+    EXPECT_DOUBLE_EQ(second[0]["tax_payable"].get<double>(), 1900);
 }
 
 // Excess management expenses (CTA 2009 s.1219, carried forward by s.1223): an investment company keys 10,000 of

@@ -403,14 +403,26 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
         return false;
     }
     bool any = false;
+    bool cleared = false;
     for (const CorpLoanEntry& e : previous) {
         const double outstanding =
             Pence(e.brought_forward + e.advanced - e.within_9_months.GetTotal() - e.after_9_months.GetTotal());
-        if (outstanding <= 0.0) continue;
-        any = true;
         auto same = std::find_if(current.begin(), current.end(), [&](const CorpLoanEntry& c) {
             return c.name == e.name && c.director == e.director && c.date_made == e.date_made;
         });
+        if (outstanding <= 0.0) {
+            // A loan the previous period no longer carries (repaid since an earlier run brought it in) comes in as
+            // nothing: the new period keeps it only for what was keyed against it there.
+            if (same != current.end() && same->brought_forward != 0.0) {
+                same->brought_forward = 0.0;
+                if (same->advanced == 0.0 && same->released_in_period == 0.0 &&
+                    same->within_9_months.GetTotal() == 0.0 && same->after_9_months.GetTotal() == 0.0)
+                    current.erase(same);
+                cleared = true;
+            }
+            continue;
+        }
+        any = true;
         if (same != current.end()) {
             same->brought_forward = outstanding;
         } else {
@@ -428,12 +440,12 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
             else broughtForward->emplace_back(e.name, outstanding);
         }
     }
-    if (!any) return false;
+    if (!any && !cleared) return false;
     if (!CCorpLoan::StoreLoans(client, newPeriod, 1, newCTAPEnd, current)) {
         *failed = true;
         return false;
     }
-    return true;
+    return any;
 }
 
 }  // namespace busobjects

@@ -233,8 +233,8 @@ void BringForward::BringForwardScheduleDVILosses(BringForwardPeriods& p) {
 namespace {
 
 // The period record's fields that the trading-losses item carries.
-const std::vector<std::uint32_t> kTradingDataFields = {10, 11, 12, 51, 263, 264, 265, 50, 261, 262, 82,
-                                                       80, 52, 53, 71, 72, 73, 74, 42, 43, 229};
+const std::vector<std::uint32_t> kTradingDataFields = {10, 11, 12, 51, 263, 264, 265, 50, 261, 262, 82, 80, 52,
+                                                       53, 71, 72, 73, 74, 76, 77, 78, 79, 42, 43, 229};
 
 BF1204 TradingDataOf(const PERIOD_DATA& d, std::int32_t periodId) {
     BF1204 b;
@@ -298,6 +298,11 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
     d.field_71 = 0.0;
     d.field_74 = d.field_73;
     d.field_73 = 0.0;
+    // The shadow ACT left over goes on in the same way: it takes the room for the surplus ACT first next time too.
+    d.field_76 = d.field_77;
+    d.field_77 = 0.0;
+    d.field_79 = d.field_78;
+    d.field_78 = 0.0;
     d.field_80 = d.field_82;
     d.field_82 = 0.0;
     d.field_229 = 1;

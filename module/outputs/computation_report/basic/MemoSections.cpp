@@ -2,6 +2,7 @@
 // losses, management expenses, the notes kept for the CTAP, and the deficits on non-trading loan relationships with
 // the losses on intangible fixed assets.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -733,7 +734,10 @@ void PrintNonTradeDeficitsMemo(G_CURRENCY* client) {
 
     rp_bufferon(-1, 0);
     const CT600NonTradingIntangibleFixedAssets& i = r->non_trading_intangible_fixed_assets;
-    PrintIntangibles(basic::IntangibleFigures{i.loss_bf, r->losses.NonTradingLossesOnIntangiableFixedAssetsMaxAvail,
+    // The memo's total is the loss brought forward and that incurred: the losses page's figure arising holds both
+    // once the page is saved, and a loss brought into the period before then incurred nothing, as the deduction has it.
+    const double total = std::max(r->losses.NonTradingLossesOnIntangiableFixedAssetsArising, i.loss_bf);
+    PrintIntangibles(basic::IntangibleFigures{i.loss_bf, total,
                                        r->deductions_and_reliefs.NonTradingLosses,
                                        r->group_relief_surrendered.non_trading_intangibles_losses,
                                        r->group_relief_surrendered.intangibles_deficits_bf});

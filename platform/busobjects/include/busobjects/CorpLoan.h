@@ -275,8 +275,9 @@ counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t per
 // Brings the loans still outstanding at the end of the previous period's last CTAP forward into CTAP 1 of the new
 // period, each loan keeping its participant and the date it was made (so relief on it is at its own rate); loans
 // already kept for that CTAP stay, and a loan of the same participant and date already there takes the amount as
-// its brought-forward figure. `broughtForward` receives each participant's name and amount. False when nothing was
-// outstanding; `*failed` is set when the loans could not be read or written.
+// its brought-forward figure, and one that an earlier run brought in but the previous period no longer carries comes
+// in as nothing (dropped when nothing else is kept for it). `broughtForward` receives each participant's name and
+// amount. False when nothing was outstanding; `*failed` is set when the loans could not be read or written.
 bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPeriod, int previousLastCTAP,
                            std::uint32_t newPeriod, long newCTAPEnd,
                            std::vector<std::pair<std::string, double>>* broughtForward, bool* failed);
