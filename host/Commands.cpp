@@ -858,7 +858,7 @@ int CmdImport(const std::vector<std::string>& args) {
     if (jobs == 0) jobs = practice.clients.size() >= kClientsForImportWorkers ? DefaultWorkerJobs() : 1;
     if (!ImportPractice(practice, o.positional[0], jobs, &error)) return Fail(WithStorageCause(error));
     // A tax reference is the company's own: two clients giving one are told of, the import stands.
-    for (const std::string& shared : SharedTaxReferences()) std::cerr << "ctax: warning: " << shared << "\n";
+    for (const std::string& shared : SharedTaxReferences(practice)) std::cerr << "ctax: warning: " << shared << "\n";
     g_folderLock.Release();
     std::cout << "Imported " << practice.clients.size() << " client(s) into " << o.positional[0] << ".\n";
     return 0;

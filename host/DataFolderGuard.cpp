@@ -973,7 +973,7 @@ bool PeriodLockedElsewhere(std::uint32_t periodId) {
 }
 
 std::string PeriodInUse(const Practice& practice) {
-    for (const ClientSummary& s : Replaced(practice, ListClientKeys()))
+    for (const ClientSummary& s : Replaced(practice, ImportedClientKeys(practice)))
         for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
             if (PeriodLockedElsewhere(s.period_ids[i]))
                 return "client " + s.id + ": This accounting period is in use by another user. (period ending " +
@@ -990,7 +990,7 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
     // The folder's clients by id, number and chart, read once (a summary of each client of a large folder is not
     // cheap; only the clients replaced are summarised, for their periods): nothing is written before the plan is
     // made from them.
-    const std::vector<ClientSummary> existing = ListClientKeys();
+    const std::vector<ClientSummary> existing = ImportedClientKeys(practice);
     for (const ClientSummary& s : Replaced(practice, existing))
         for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
             const std::uint32_t id = s.period_ids[i];

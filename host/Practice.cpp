@@ -14,6 +14,7 @@
 #include "practice/agent.h"
 #include "practice/bankdetails.h"
 #include "practice/paeh080.h"
+#include "practicefile/ImportIndex.h"
 #include "practicefile/ImportPlan.h"
 #include "practicefile/ImportWorkers.h"
 #include "practicefile/PostingFiles.h"
@@ -87,7 +88,7 @@ std::string ClientIdKey(const std::string& id) {
 
 bool WritePractice(const Practice& practice, int jobs, std::string* error) {
     std::vector<PlannedClient> plan;
-    return PlanImport(practice, ListClientKeys(), &plan, error) && WritePlannedPractice(practice, plan, jobs, error);
+    return PlanImport(practice, ImportedClientKeys(practice), &plan, error) && WritePlannedPractice(practice, plan, jobs, error);
 }
 
 bool practicefile::WritePlannedPractice(const Practice& practice, const std::vector<PlannedClient>& plan, int jobs,
@@ -111,6 +112,8 @@ bool practicefile::WritePlannedPractice(const Practice& practice, const std::vec
         Phase() { kq::BeginFolderPhase(); }
         ~Phase() { kq::EndFolderPhases(); }
     } phase;
+    // Which charts the import's look-up file holds in step with their posting codes, before the writes change them.
+    const std::map<std::string, bool> inStep = importindex::ChartsInStep(plan);
     // One transaction a record file for the whole import: all of it lands, or none of it.
     if (recordstore::BeginWriteBatch() != kBsOk) {
         *error = "cannot start writing the import";
@@ -130,6 +133,13 @@ bool practicefile::WritePlannedPractice(const Practice& practice, const std::vec
             (void)recordstore::EndWriteBatch(false);
             return false;
         }
+    }
+    // The look-up file follows the clients written, in the same batch.
+    if (const int indexed = importindex::Update(plan, inStep); indexed != kBsOk) {
+        *error = WithWriteFailure("cannot write the import's look-ups (" +
+                                  std::string(recordstore::StatusText(indexed)) + ")");
+        (void)recordstore::EndWriteBatch(false);
+        return false;
     }
     // Each account is kept with a bank record of its own id, which holds the bank's name and the sort code.
     for (const BankAccountSpec& a : practice.bank_accounts) {

@@ -320,9 +320,15 @@ std::vector<ClientSummary> ListClients();
 // The same clients with their id, number and chart alone (no name, type or periods): what an import plans by, read
 // without a summary of each client of a large folder.
 std::vector<ClientSummary> ListClientKeys();
-// Each tax reference (its last ten digits) that two or more clients of the open folder give, as a sentence naming
-// them ("clients A and B share the tax reference 1234567890"); none when the client details cannot be read.
-std::vector<std::string> SharedTaxReferences();
+// The folder's clients whose ids are those of the practice's clients ignoring case, with their id, number and chart
+// alone: what an import plans by, found by key (a few reads a client of the practice, however large the folder).
+std::vector<ClientSummary> ImportedClientKeys(const Practice& practice);
+// The greatest client number of the folder, by key (0 when it has none). Status kBsOk or the failure of a read.
+[[nodiscard]] int GreatestClientNumber(std::uint32_t* number);
+// Each tax reference (its last ten digits) that a client of the practice (just imported) gives with another client
+// of the open folder, as a sentence naming them ("clients A and B share the tax reference 1234567890"); none when
+// the client details cannot be read. The pairs of the folder's other clients were told of when they came in.
+std::vector<std::string> SharedTaxReferences(const Practice& practice);
 // The client of a visible id, found by its key in the client index; false when there is none.
 bool FindClient(const std::string& id, ClientSummary* out);
 

@@ -10,6 +10,7 @@
 #include "helpers/kqhelpers.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
+#include "practicefile/ImportIndex.h"
 #include "practicefile/ImportPlan.h"
 #include "practicefile/PostingFiles.h"
 #include "practicefile/RecordFiles.h"
@@ -133,32 +134,57 @@ std::vector<ClientSummary> ListClientKeys() {
     return out;
 }
 
-std::vector<std::string> SharedTaxReferences() {
-    namespace clientdetails = taxdata::clientdetails;
-    const recordstore::GetsAskedOnce walk;
-    clientdetails::UseFile file(nullptr, kBtModeReadOnly, kSource);
-    if (file.get() == nullptr) return {};
-    // The unique taxpayer reference of each client: the last ten digits of the reference as kept (an office
-    // prefix before it is not part of it), with the clients that give it.
-    std::map<std::string, std::vector<std::string>> byReference;
-    for (const clientindex::Entry& e : clientindex::ReadAll()) {
-        char reference[clientdetails::kTaxReference.width + 1] = {};
-        const FAC_ROW rows[] = {clientdetails::Row(clientdetails::kTaxReference, reference), {}};
-        if (clientdetails::ReadFields(file.get(), e.number, clientdetails::kTaxDetailsKind, rows, kSource,
-                                      __LINE__) != kBsOk)
-            continue;
-        std::string digits;
-        for (const char* at = reference; *at != '\0'; ++at)
-            if (*at >= '0' && *at <= '9') digits += *at;
-        if (digits.size() > 10) digits = digits.substr(digits.size() - 10);
-        if (!digits.empty()) byReference[digits].push_back(e.id);
-    }
+std::vector<ClientSummary> ImportedClientKeys(const Practice& practice) {
+    std::vector<ClientSummary> out;
+    std::set<std::string> seen;
+    std::vector<std::string> charts;
+    bool listed = false;
+    for (const ClientSpec& c : practice.clients)
+        for (const clientindex::Entry& e : clientindex::FindAnyCase(c.id)) {
+            if (!seen.insert(e.id).second) continue;
+            ClientSummary s;
+            s.id = e.id;
+            s.client_no = e.number;
+            // The client's chart: the first, in name order, whose posting-code file holds the client.
+            if (!listed) charts = DataFolderCharts();
+            listed = true;
+            for (const std::string& chart : charts)
+                if (postingcodes::Holds(chart, e.number)) {
+                    s.chart = chart;
+                    break;
+                }
+            out.push_back(std::move(s));
+        }
+    return out;
+}
+
+int GreatestClientNumber(std::uint32_t* number) {
+    // Every client the import writes has its business-type record (dvar1201.kql) beside its index entry, and its
+    // periods in the period index (dvar1202.kql): both are keyed by the client number first, so their last keys
+    // give the greatest number without a walk of the client index (keyed by id).
+    *number = 0;
+    int status = GreatestBusinessTypeClient(number);
+    if (status != kBsOk) return status;
+    namespace periodindex = taxdata::periodindex;
+    KQ_FCB* fcb = nullptr;
+    status = periodindex::Open(&fcb, kBtModeReadOnly, kSource, __LINE__);
+    if (status == kBsFileNotFound) return kBsOk;
+    if (status != kBsOk) return status;
+    status = _bt(kBtGetLast, fcb, periodindex::kByDate, kSource, __LINE__, 0);
+    if (status == kBsOk) *number = std::max(*number, periodindex::Decode(fcb->rec).client);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsEndOfFile ? kBsOk : status;
+}
+
+std::vector<std::string> SharedTaxReferences(const Practice& practice) {
+    std::vector<std::string> ids;
+    for (const ClientSpec& c : practice.clients) ids.push_back(c.id);
+    bool indexed = false;
     std::vector<std::string> shared;
-    for (const auto& [reference, ids] : byReference) {
-        if (ids.size() < 2) continue;
+    for (const auto& [reference, holders] : importindex::SharedWith(ids, &indexed)) {
         std::string names;
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == ids.size() ? " and " : ", ") + ids[i];
+        for (std::size_t i = 0; i < holders.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == holders.size() ? " and " : ", ") + holders[i];
         shared.push_back("clients " + names + " share the tax reference " + reference);
     }
     return shared;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
+
+#include "bustax/clientindex.h"
+#include "practicefile/ImportIndex.h"
 
 #include "practice/agent.h"
 #include "recordstore/btrieve.h"
@@ -14,20 +18,6 @@ namespace {
 
 // Posting codes are three characters of digits and capital letters: 36 * 36 * 36 of them.
 constexpr std::uint32_t kPostingCodeCount = 36 * 36 * 36;
-
-// The posting code of position `at` among all three-character codes (digits before letters, "000" to "ZZZ"); empty
-// for a code of digits only, which the import hands out first by the client's number.
-std::string LetteredPostingCode(std::uint32_t at) {
-    const char* const kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string code(3, '0');
-    bool letter = false;
-    for (int i = 2; i >= 0; --i) {
-        code[static_cast<std::size_t>(i)] = kDigits[at % 36];
-        letter = letter || at % 36 >= 10;
-        at /= 36;
-    }
-    return letter ? code : std::string();
-}
 
 // Why a chart cannot take the clients an import puts on it, and how to split them: the clients past the limit go to
 // charts of their own, named as a chart code is (up to 4 letters and digits; one not in `taken` is offered).
@@ -59,23 +49,35 @@ std::string ChartFullText(const std::string& chart, std::size_t imported, std::s
 
 bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& existing,
                 std::vector<PlannedClient>* plan, std::string* error) {
-    std::uint32_t next = 1;
+    // Clients not in `existing` take numbers after the greatest the folder holds, found by key.
+    std::uint32_t greatest = 0;
+    if (const int status = GreatestClientNumber(&greatest); status != kBsOk) {
+        *error = "the data folder's clients cannot be read (" + std::string(recordstore::StatusText(status)) + ")";
+        return false;
+    }
+    std::uint32_t next = greatest + 1;
     for (const ClientSummary& s : existing) next = std::max(next, s.client_no + 1);
     std::map<std::uint32_t, std::string> idOf;
     for (const ClientSummary& s : existing) idOf[s.client_no] = s.id;
-    // Codes in use on each chart: code -> client number.
-    std::map<std::string, std::map<std::string, std::uint32_t>> used;
-    std::map<std::string, std::map<std::uint32_t, std::string>> held;
+    const auto idOfNumber = [&](std::uint32_t number) {
+        const auto it = idOf.find(number);
+        return it != idOf.end() ? it->second : clientindex::VisibleIdOf(number);
+    };
+    // The codes of each chart the import puts clients on, read as the plan needs them.
+    std::map<std::string, std::unique_ptr<importindex::ChartCodes>> charts;
     std::map<std::string, std::uint32_t> nextLettered;  // where the search for a lettered code goes on, by chart
     std::map<std::string, bool> digitsTaken;            // every code of three digits is taken, by chart
-    auto chartCodes = [&](const std::string& chart) -> std::map<std::string, std::uint32_t>& {
-        if (!used.count(chart)) {
-            held[chart] = ChartPostingCodes(chart);
-            auto& codes = used[chart];
-            for (const auto& [number, code] : held[chart]) codes[code] = number;
+    for (const ClientSpec& c : practice.clients) {
+        auto& codes = charts[c.chart];
+        if (codes != nullptr) continue;
+        codes = std::make_unique<importindex::ChartCodes>();
+        if (const int status = codes->Load(c.chart); status != kBsOk) {
+            *error = "the posting codes of chart " + c.chart + " cannot be read (" +
+                     std::string(recordstore::StatusText(status)) + ")";
+            return false;
         }
-        return used[chart];
-    };
+    }
+    auto chartCodes = [&](const std::string& chart) -> importindex::ChartCodes& { return *charts.at(chart); };
     // A client's agent is one the file gives or one the data folder keeps.
     std::set<std::uint32_t> agents;
     for (const PmAgentSpec& a : practice.agents) agents.insert(a.agent_id);
@@ -116,21 +118,21 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
     // The import replaces its clients' codes: free them first (a client holds one code on its chart).
     for (PlannedClient& p : *plan) {
         auto& codes = chartCodes(p.spec->chart);
-        const auto kept = held[p.spec->chart].find(p.number);
-        if (kept == held[p.spec->chart].end()) continue;
-        if (!p.replaced_id.empty()) p.replaced_code = kept->second;
-        if (const auto it = codes.find(kept->second); it != codes.end() && it->second == p.number) codes.erase(it);
+        std::string kept;
+        if (!codes.Held(p.number, &kept)) continue;
+        if (!p.replaced_id.empty()) p.replaced_code = kept;
+        codes.Release(kept, p.number);
     }
     // A chart that would hold more clients than it has posting codes is refused before any code is handed out.
     {
         std::map<std::string, std::size_t> onChart;
         for (const PlannedClient& p : *plan) ++onChart[p.spec->chart];
         for (const auto& [chart, count] : onChart)
-            if (count + chartCodes(chart).size() > kPostingCodeCount) {
+            if (count + chartCodes(chart).Count() > kPostingCodeCount) {
                 std::set<std::string> taken;
                 for (const auto& [other, n] : onChart) taken.insert(other);
                 for (const std::string& other : DataFolderCharts()) taken.insert(other);
-                *error = ChartFullText(chart, count, chartCodes(chart).size(), taken);
+                *error = ChartFullText(chart, count, chartCodes(chart).Count(), taken);
                 return false;
             }
     }
@@ -138,40 +140,35 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
     for (PlannedClient& p : *plan) {
         if (p.spec->posting_code.empty()) continue;
         auto& codes = chartCodes(p.spec->chart);
-        const auto it = codes.find(p.spec->posting_code);
-        if (it != codes.end()) {
+        if (const std::uint32_t holder = codes.Holder(p.spec->posting_code); holder != 0) {
             *error = "client " + p.spec->id + ": posting code " + p.spec->posting_code + " on chart " + p.spec->chart +
-                     " is already used by client " + idOf[it->second] +
+                     " is already used by client " + idOfNumber(holder) +
                      "; two clients of one chart cannot share posting files (give another \"posting_code\")";
             return false;
         }
         p.code = p.spec->posting_code;
-        codes[p.code] = p.number;
+        codes.Take(p.code, p.number);
     }
     for (PlannedClient& p : *plan) {
         if (!p.code.empty()) continue;
         auto& codes = chartCodes(p.spec->chart);
-        const auto kept = held[p.spec->chart].find(p.number);
-        if (kept != held[p.spec->chart].end() && !kept->second.empty() && !codes.count(kept->second))
-            p.code = kept->second;
+        if (std::string kept; codes.Held(p.number, &kept) && !kept.empty() && codes.Holder(kept) == 0) p.code = kept;
         // Three digits first, from the client's number; once they are taken, codes with letters in order.
+        if (codes.DigitsTaken()) digitsTaken[p.spec->chart] = true;
         for (std::uint32_t k = 0; p.code.empty() && !digitsTaken[p.spec->chart] && k < 1000; ++k) {
             char text[8];
             std::snprintf(text, sizeof text, "%03u", (p.number + k) % 1000);
-            if (!codes.count(text)) p.code = text;
+            if (codes.Holder(text) == 0) p.code = text;
         }
         if (p.code.empty()) digitsTaken[p.spec->chart] = true;  // none is freed while the import is planned
-        for (std::uint32_t& at = nextLettered[p.spec->chart]; p.code.empty() && at < kPostingCodeCount; ++at) {
-            const std::string candidate = LetteredPostingCode(at);
-            if (!candidate.empty() && !codes.count(candidate)) p.code = candidate;
-        }
+        if (p.code.empty()) p.code = codes.FreeLettered(&nextLettered[p.spec->chart]);
         if (p.code.empty()) {
             *error = "client " + p.spec->id + ": no posting code is free on chart " + p.spec->chart +
                      " (a chart holds at most " + std::to_string(kPostingCodeCount) +
                      " clients: posting codes of three letters and digits)";
             return false;
         }
-        codes[p.code] = p.number;
+        codes.Take(p.code, p.number);
     }
     return true;
 }

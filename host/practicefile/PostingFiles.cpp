@@ -26,6 +26,9 @@ std::string PostingFolder() {
         *error = "the posting folder of the data folder has a path too long to name";
         return false;
     }
+    // The posting folder holds two files a client of every chart: the import's are looked for under their own names,
+    // not by reading the folder for another spelling of them.
+    const recordstore::CreateUnderOwnNames own(posting);
     if (recordstore::CreateKnownFile(posting.c_str(), PostingFileName(chart.c_str(), code).c_str(), owner, true) !=
             kBsOk ||
         CreateBusinessTaxPostingFile(chart.c_str(), code, true) != kBsOk) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "base/datafolder.h"
 #include "bustax/clientindex.h"
@@ -259,6 +261,47 @@ TEST_F(ClientIndexTest, EveryClientsIdInTurnIsFoundInOneWalkOfTheIndex) {
     EXPECT_EQ(r.steps, 0u);
     EXPECT_EQ(r.gets, 1u);
     EXPECT_EQ(clientindex::VisibleIdOf(base + kClients + 5, "HINTED"), "MISLED");
+}
+
+}  // namespace
+
+namespace {
+
+// Ids are kept in the case given, and the import finds a client by its id in any case: each spelling the index holds
+// is found by following the two cases of each letter only as far as some id begins so, a few gets whatever the
+// index holds; an id that only begins another's, or is begun by one, is not it.
+TEST_F(ClientIndexTest, AnIdIsFoundInEveryCaseTheIndexHoldsItByAFewGets) {
+    for (const clientindex::Entry& e : std::initializer_list<clientindex::Entry>{
+             {"ACME01", 1, 1, 0}, {"acme02", 2, 1, 0}, {"AcMe03", 3, 1, 0}, {"ACME0", 4, 1, 0}, {"ACME01X", 5, 1, 0},
+             {"Beta-1", 6, 1, 0}, {"BETA-1", 7, 1, 0}, {"beta-1", 8, 1, 0}, {"12345", 9, 1, 0}})
+        ASSERT_EQ(clientindex::Write(e), kBsOk) << e.id;
+    for (int i = 0; i < 300; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "ACME%04d", i);
+        ASSERT_EQ(clientindex::Write({id, 100u + static_cast<std::uint32_t>(i), 1, 0}), kBsOk);
+    }
+    struct Case {
+        const char* asked;
+        std::vector<std::string> found;  // in key order
+    };
+    const Case cases[] = {
+        {"acme01", {"ACME01"}},   {"ACME02", {"acme02"}}, {"aCmE03", {"AcMe03"}}, {"acme0", {"ACME0"}},
+        {"ACME01x", {"ACME01X"}}, {"ACME", {}},           {"ACME011", {}},        {"BETA-1", {"BETA-1", "Beta-1", "beta-1"}},
+        {"12345", {"12345"}},     {"", {}},               {"TWELVE-CHARS", {}},   {"acme0123", {"ACME0123"}},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = recordstore::Operations().gets + recordstore::Operations().steps;
+        int status = -1;
+        std::vector<std::string> ids;
+        for (const clientindex::Entry& e : clientindex::FindAnyCase(c.asked, &status)) ids.push_back(e.id);
+        EXPECT_EQ(status, kBsOk) << c.asked;
+        EXPECT_EQ(ids, c.found) << c.asked;
+        // A get for each case of a character after each spelling begun so far (the ids here begin alike in several
+        // cases on purpose), and one for each id found: a few dozen at most, where a walk would read 309 entries.
+        const std::uint64_t used = recordstore::Operations().gets + recordstore::Operations().steps - before;
+        EXPECT_LE(used, 6 * std::strlen(c.asked) + c.found.size()) << c.asked;
+    }
+    recordstore::CloseAllFiles();
 }
 
 }  // namespace

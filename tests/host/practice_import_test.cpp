@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -778,6 +779,86 @@ TEST_F(PracticeImportTest, TwoClientsGivingOneTaxReferenceAreToldOfAndTheImportS
     // 100,000 with one associated company: limits of 25,000 and 125,000, so 3/200 of 25,000 comes off 25,000.
     const json computed = json::parse(Ctax("compute " + Q(dir_) + " --client TWIN01 --json").out);
     EXPECT_DOUBLE_EQ(computed["ctaps"].at(0)["marginal_relief"].get<double>(), 375.0) << computed.dump();
+    // The pair was told of when TWIN01 came in: an import of another client does not tell it again, and one that
+    // gives the reference again (with another prefix) is told of with both.
+    std::string other = SmallClient("OTHER01", "", 1000);
+    const Result unrelated = Ctax("import " + Q(dir_) + " " + Q(Write("other.json", Clients({other}))));
+    EXPECT_EQ(unrelated.code, 0) << unrelated.err;
+    EXPECT_EQ(unrelated.err.find("share the tax reference"), std::string::npos) << unrelated.err;
+    other.insert(1, R"("tax_reference":"999/1234567890",)");
+    const Result third = Ctax("import " + Q(dir_) + " " + Q(Write("third.json", Clients({other}))));
+    EXPECT_EQ(third.code, 0) << third.err;
+    EXPECT_NE(third.err.find("ctax: warning: clients ACME01, OTHER01 and TWIN01 share the tax reference 1234567890"),
+              std::string::npos)
+        << third.err;
+}
+
+// One client imported costs what the client costs, not what the folder holds: its clients are found by id, the
+// next number and free posting code by key, and a shared tax reference through the import's look-up file, so the
+// import of one client makes the same gets and steps, and reads as many folders for their names, into a folder of
+// two hundred clients as into one of three (within a dozen: finding an id in any case costs a get for each spelling
+// the folder's ids begin with, and "one01", kept in lower case, begins like ONE02).
+// A folder whose look-up file is gone (one made before it) has it built again by its next import.
+TEST_F(PracticeImportTest, OneClientImportedCostsTheSameIntoAFolderOfManyClientsAsOfFew) {
+    struct Cost {
+        long long operations = -1;  // gets and steps
+        long long folderReads = -1;
+    };
+    const auto import = [&](const std::string& name, const std::string& text) {
+        const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write(name, text)));
+        EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+        Cost cost;
+        long long gets = 0, steps = 0, reads = 0;
+        const std::size_t ops = r.err.find("record operations: "), files = r.err.find("record files: ");
+        if (ops != std::string::npos &&
+            std::sscanf(r.err.c_str() + ops, "record operations: %lld gets, %lld steps", &gets, &steps) == 2)
+            cost.operations = gets + steps;
+        if (files != std::string::npos) {
+            const std::size_t at = r.err.rfind(", ", r.err.find(" folders read", files));
+            if (at != std::string::npos && std::sscanf(r.err.c_str() + at + 2, "%lld", &reads) == 1)
+                cost.folderReads = reads;
+        }
+        return cost;
+    };
+    const auto many = [](const char* prefix, int count) {
+        std::string text = R"({"clients":[)";
+        for (int i = 0; i < count; ++i) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%s%04d", prefix, i);
+            text += (i == 0 ? "" : ",") + SmallClient(id, "", 1000 + i);
+        }
+        return text + "]}";
+    };
+    // A new client, then the same client again under its id in lower case (it is replaced, keeping its number).
+    const auto newAndReplaced = [&](const std::string& id) {
+        const std::string text = Clients({SmallClient(id, "", 5000)});
+        return std::make_pair(import(id + ".json", text), import(id + "-again.json", Lowered(text)));
+    };
+    import("few.json", many("F", 3));
+    const auto [fewNew, fewReplaced] = newAndReplaced("ONE01");
+    import("many.json", many("M", 200));
+    const auto [manyNew, manyReplaced] = newAndReplaced("ONE02");
+    for (const Cost& c : {fewNew, fewReplaced, manyNew, manyReplaced}) ASSERT_GT(c.operations, 0);
+    EXPECT_LE(std::llabs(manyNew.operations - fewNew.operations), 12) << fewNew.operations << " " << manyNew.operations;
+    EXPECT_LE(std::llabs(manyReplaced.operations - fewReplaced.operations), 12)
+        << fewReplaced.operations << " " << manyReplaced.operations;
+    EXPECT_EQ(manyNew.folderReads, fewNew.folderReads);
+    EXPECT_EQ(manyReplaced.folderReads, fewReplaced.folderReads);
+
+    // Without the look-up file the import reads the folder's codes once and makes the file again; then the next
+    // costs as before. Every client keeps a code of its own all along, and ONE03 and ONE04 are told apart by them.
+    fs::remove(dir_ / "ctaxkeys.kql");
+    const Cost rebuilt = import("one03.json", Clients({SmallClient("ONE03", "", 5000)}));
+    EXPECT_GT(rebuilt.operations, manyNew.operations + 200);
+    const Cost after = import("one04.json", Clients({SmallClient("ONE04", "", 5000)}));
+    EXPECT_LE(std::llabs(after.operations - manyNew.operations), 12) << after.operations;
+    kq::SetDataFolder(dir_.string());
+    std::map<std::string, std::uint32_t> byCode;
+    for (const auto& [number, code] : host::ChartPostingCodes("ELTD"))
+        EXPECT_TRUE(byCode.emplace(code, number).second) << code << " held twice";
+    EXPECT_EQ(byCode.size(), 3u + 200u + 4u);
+    recordstore::CloseAllFiles();
 }
 
 }  // namespace

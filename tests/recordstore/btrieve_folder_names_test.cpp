@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +81,46 @@ TEST_F(FolderNamesTest, AFolderNamedTwoWaysIsReadOnceAPhase) {
     EXPECT_EQ(recordstore::FolderReads(), reads + 1);
     ASSERT_EQ(_btcreate(folder_.c_str(), "dvcpmade.kql", PageSpec(), "", false, kWhere, __LINE__, 1), kBsOk);
     EXPECT_TRUE(Holds(recordstore::FolderFileNames(relative), "dvcpmade.kql"));
+}
+
+}  // namespace
+
+namespace {
+
+// The import makes two posting files a client in a folder of very many: under its own names they are looked for by
+// one look at the name, never by reading the folder. A file of that name is replaced as before; one of another
+// spelling only is left as it is beside the new file, which every look-up of the name finds from then on. Outside
+// the scope a create still finds the other spelling and replaces it.
+TEST_F(FolderNamesTest, FilesMadeUnderTheirOwnNamesAreNotLookedForByReadingTheFolder) {
+    const auto make = [&](const char* name) {
+        return _btcreate(folder_.c_str(), name, PageSpec(), "", true, kWhere, __LINE__, 1);
+    };
+    ASSERT_EQ(make("eltd001p.kql"), kBsOk);
+    ASSERT_EQ(make("ELTD002P.KQL"), kBsOk);  // made under its lower-case name
+    std::filesystem::rename(folder_.File("eltd002p.kql"), folder_.File("ELTD002P.KQL"));
+    const std::vector<char> other = ReadAll(folder_.File("ELTD002P.KQL"));
+    recordstore::CloseAllFiles();
+    const std::uint64_t reads = recordstore::FolderReads();
+    {
+        const recordstore::CreateUnderOwnNames own(folder_.path());
+        for (const char* name : {"eltd001p.kql", "ELTD002P.kql", "eltd003p.kql"}) EXPECT_EQ(make(name), kBsOk) << name;
+    }
+    EXPECT_EQ(recordstore::FolderReads(), reads);
+    EXPECT_TRUE(std::filesystem::exists(folder_.File("eltd002p.kql")));
+    EXPECT_EQ(ReadAll(folder_.File("ELTD002P.KQL")), other);  // left as it was
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(_btopen(&fcb, 0, 0, 2018, 18, folder_.c_str(), "ELTD002P.KQL", "", kBtModeNormal, kWhere, __LINE__, 1),
+              kBsOk);
+    std::memset(fcb->rec, 0, fcb->record_length);
+    ASSERT_EQ(_bt(kBtInsert, fcb, 0, kWhere, __LINE__, 1), kBsOk);
+    ASSERT_EQ(_btclose(&fcb, kWhere, __LINE__, 1), kBsOk);
+    recordstore::CloseAllFiles();
+    EXPECT_EQ(ReadAll(folder_.File("ELTD002P.KQL")), other);  // the look-up found the new file
+    // Outside the scope: the other spelling alone is found by reading the folder, and replaced where it is.
+    std::filesystem::remove(folder_.File("eltd002p.kql"));
+    EXPECT_EQ(make("eltd002p.kql"), kBsOk);
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("eltd002p.kql")));
+    EXPECT_GT(recordstore::FolderReads(), reads);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bustax/clientindex.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -140,6 +141,49 @@ bool Find(const std::string& id, Entry* out) {
     const bool found = FindOpen(fcb, id, out);
     _btclose(&fcb, kSource, __LINE__, 0);
     if (found) Remember(*out, true);
+    return found;
+}
+
+std::vector<Entry> FindAnyCase(const std::string& id, int* status) {
+    std::vector<Entry> found;
+    if (status != nullptr) *status = kBsOk;
+    if (id.empty() || id.size() > kMaxIdLength) return found;
+    KQ_FCB* fcb = nullptr;
+    const int opened = Open(&fcb, kBtModeReadOnly, kSource, __LINE__);
+    if (opened != kBsOk) {
+        if (status != nullptr && opened != kBsFileNotFound) *status = opened;
+        return found;
+    }
+    int failed = kBsOk;
+    // Whether some id of the index begins with `prefix` (the first id at or above it does, if any).
+    const auto begun = [&](const std::string& prefix) {
+        SetKey(fcb, prefix);
+        const int st = _bt(kBtGetGreaterEqual + kBtKeyOnly, fcb, 0, kSource, __LINE__, 0);
+        if (st != kBsOk && st != kBsKeyNotFound && st != kBsEndOfFile && failed == kBsOk) failed = st;
+        return st == kBsOk && std::memcmp(fcb->key, prefix.data(), prefix.size()) == 0;
+    };
+    std::vector<std::string> spellings{std::string()};
+    for (const char c : id) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        std::string cases(1, static_cast<char>(std::toupper(u)));
+        if (std::tolower(u) != std::toupper(u)) cases += static_cast<char>(std::tolower(u));
+        std::vector<std::string> longer;
+        for (const std::string& s : spellings)
+            for (const char k : cases)
+                if (begun(s + k)) longer.push_back(s + k);
+        spellings.swap(longer);
+        if (spellings.empty()) break;
+    }
+    std::sort(spellings.begin(), spellings.end());
+    for (const std::string& s : spellings) {
+        Entry e;
+        if (FindOpen(fcb, s, &e)) {
+            found.push_back(e);
+            Remember(e, true);
+        }
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    if (status != nullptr) *status = failed;
     return found;
 }
 

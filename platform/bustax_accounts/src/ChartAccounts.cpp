@@ -471,6 +471,19 @@ int WriteClientBusinessType(std::uint32_t clientNo, std::int32_t businessType, s
     return status;
 }
 
+int GreatestBusinessTypeClient(std::uint32_t* clientNo) {
+    *clientNo = 0;
+    KQ_FCB* fcb = nullptr;
+    const int opened = _btopen(&fcb, 0, 0, 61, 43, GetDBPath(), "dvar1201.kql", owner, kBtModeReadOnly, kSource,
+                               __LINE__, 0);
+    if (opened == kBsFileNotFound) return kBsOk;
+    if (opened != kBsOk) return opened;
+    const int status = _bt(kBtGetLast + kBtKeyOnly, fcb, 0, kSource, __LINE__, 0);
+    if (status == kBsOk) std::memcpy(clientNo, fcb->key, 4);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk || status == kBsEndOfFile ? kBsOk : status;
+}
+
 int WriteClientDatabaseRecord(const char* visibleId, std::uint32_t clientNo, std::uint32_t status20,
                               std::uint32_t status24) {
     char id[12] = {};

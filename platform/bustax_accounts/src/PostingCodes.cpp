@@ -59,6 +59,33 @@ std::string Find(const std::string& chart, std::uint32_t client) {
     return code;
 }
 
+bool Lookup(KQ_FCB* fcb, std::uint32_t client, std::string* code) {
+    if (fcb == nullptr) return false;
+    SetKey(fcb, client);
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) != kBsOk) return false;
+    *code = Decode(fcb->rec);
+    return true;
+}
+
+bool Last(const std::string& chart, std::uint32_t* client, std::string* code, int* status) {
+    if (status != nullptr) *status = kBsOk;
+    KQ_FCB* fcb = nullptr;
+    const int opened = Open(&fcb, chart, kBtModeReadOnly, kSource, __LINE__);
+    if (opened != kBsOk) {
+        if (status != nullptr && opened != kBsFileNotFound) *status = opened;
+        return false;
+    }
+    const int st = _bt(kBtGetLast, fcb, 0, kSource, __LINE__, 0);
+    if (st == kBsOk) {
+        std::memcpy(client, fcb->rec, 4);
+        *code = Decode(fcb->rec);
+    } else if (status != nullptr && st != kBsEndOfFile) {
+        *status = st;
+    }
+    (void)_btclose(&fcb, kSource, __LINE__, 0);  // a read-only handle has nothing to keep
+    return st == kBsOk;
+}
+
 bool Holds(const std::string& chart, std::uint32_t client) {
     KQ_FCB* fcb = nullptr;
     if (Open(&fcb, chart, kBtModeReadOnly, kSource, __LINE__) != kBsOk) return false;

@@ -336,6 +336,17 @@ bool ListFolderOnce(const std::string& dir, std::uint64_t generation, FolderName
     return listing.generation != 0;
 }
 
+// The folders whose new files are looked for under their own name only (CreateUnderOwnNames), by FolderOf.
+std::mutex g_own_names_mutex;
+std::unordered_set<std::string>& OwnNameFolders() {
+    static auto* folders = new std::unordered_set<std::string>;
+    return *folders;
+}
+bool UnderOwnNames(const char* folder) {
+    std::lock_guard lock(g_own_names_mutex);
+    return !OwnNameFolders().empty() && OwnNameFolders().count(FolderOf(folder)) != 0;
+}
+
 // The path of an existing file named `name` in `folder` regardless of case; empty when there is none. The file's
 // own (lower-case) name is looked at first; only when it is not there are the folder's names read, once while no
 // other process creates files there (see ListingGeneration), so that finding a file costs the same in a folder of
@@ -2363,6 +2374,16 @@ void SetCallerSynced(bool on) {
 }
 }  // namespace
 
+CreateUnderOwnNames::CreateUnderOwnNames(std::string folder) : folder_(FolderOf(folder.c_str())) {
+    std::lock_guard lock(g_own_names_mutex);
+    OwnNameFolders().insert(folder_);
+}
+
+CreateUnderOwnNames::~CreateUnderOwnNames() {
+    std::lock_guard lock(g_own_names_mutex);
+    OwnNameFolders().erase(folder_);
+}
+
 void BeginCallerSyncedWrites() { SetCallerSynced(true); }
 void EndCallerSyncedWrites() { SetCallerSynced(false); }
 bool CallerSyncedWrites() { return g_caller_synced; }
@@ -2650,7 +2671,10 @@ int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, c
     auto done = [&](int status) { return ReportFor(status, -1, file_name, source_file, line, report); };
     if (!ValidName(file_name)) return done(kBsInvalidFileName);
     if (!detail::ValidSpec(spec)) return done(kBsBadKeySpec);
-    const std::string existing = FindFile(folder, file_name);
+    const std::string own = RecordFilePath(folder, file_name);
+    const std::string existing = !UnderOwnNames(folder) ? FindFile(folder, file_name)
+                                 : Exists(own)           ? own
+                                                         : std::string();
     if (!existing.empty()) {
         if (!replace) return done(kBsFileAlreadyExists);
         const int status = Recreate(existing, spec, owner);

@@ -50,6 +50,11 @@ std::vector<Entry> ReadAll(int* status = nullptr);
 // The entry of a visible id, found by its key as given (ids are stored in the case they were given); false when
 // there is none or the id is longer than an id can be.
 bool Find(const std::string& id, Entry* out);
+// The entries whose visible id is `id` ignoring case (ASCII letters), in key order. The index is keyed by the id as
+// given, so the spellings are found by a walk of the key that follows each letter's two cases only as far as some id
+// begins with the spelling so far: a few gets an id, however many clients the index holds. *status (when given) is
+// kBsOk, or the status the index could not be read with (a missing index holds no entry).
+std::vector<Entry> FindAnyCase(const std::string& id, int* status = nullptr);
 // The visible id of a client number; empty when the index holds none for it. An id this process has met for the
 // number (found, written or read past), or else the caller's guess `hint` (the id a command was given), is read by
 // its key and taken when the index still gives it that number;

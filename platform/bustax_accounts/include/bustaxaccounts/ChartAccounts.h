@@ -172,5 +172,8 @@ public:
     static std::int32_t GetBusinessSubTypeFromBusinessNumber(std::uint32_t clientNo);
 };
 [[nodiscard]] int WriteClientBusinessType(std::uint32_t clientNo, std::int32_t businessType, std::int32_t subtype);
+// The greatest client number of the business-type records (dvar1201.kql, keyed by the client number first), read
+// by one get of its last key; 0 when there is none or no file. Status kBsOk, or what the file could not be read with.
+[[nodiscard]] int GreatestBusinessTypeClient(std::uint32_t* clientNo);
 [[nodiscard]] int WriteClientDatabaseRecord(const char* visibleId, std::uint32_t clientNo, std::uint32_t status20,
                               std::uint32_t status24);

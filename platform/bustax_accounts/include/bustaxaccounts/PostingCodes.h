@@ -38,6 +38,11 @@ void SetKey(KQ_FCB* fcb, std::uint32_t client);
 std::string Find(const std::string& chart, std::uint32_t client);
 // The same through a file already open.
 std::string Find(KQ_FCB* fcb, std::uint32_t client);
+// The client's record through a file already open: true with its code (as stored, perhaps empty) when there is one.
+bool Lookup(KQ_FCB* fcb, std::uint32_t client, std::string* code);
+// The greatest client number of the chart's file and its code, by one get of the last key: false when the file holds
+// no record or is missing (*status, when given, kBsOk then, or what the file could not be read with).
+bool Last(const std::string& chart, std::uint32_t* client, std::string* code, int* status = nullptr);
 // True when the chart holds a record for the client (whatever its code).
 bool Holds(const std::string& chart, std::uint32_t client);
 // Every client's posting code on the chart, by client number; empty when the file is missing.

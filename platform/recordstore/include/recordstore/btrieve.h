@@ -206,6 +206,23 @@ enum class JournalReplay {
 };
 [[nodiscard]] JournalReplay ReplayWriteJournal(const std::string& journal, std::string* reason);
 
+// While one lives, _btcreate of a file in `folder` (as the caller names the folder) looks for an existing file only
+// under the file's own name, in lower case, by one look at it, never by reading the folder for another spelling: for
+// files the caller makes afresh in a folder of very many (an import's posting files). A file of that name is
+// replaced as _btcreate's replace does; a file of another spelling only (one copied in from elsewhere) is left as it
+// is, and the new file is made beside it under its own name, which every look-up of the name tries first, so the
+// other spelling is never found for it again. Scopes do not nest for one folder.
+class CreateUnderOwnNames {
+public:
+    explicit CreateUnderOwnNames(std::string folder);
+    ~CreateUnderOwnNames();
+    CreateUnderOwnNames(const CreateUnderOwnNames&) = delete;
+    CreateUnderOwnNames& operator=(const CreateUnderOwnNames&) = delete;
+
+private:
+    std::string folder_;
+};
+
 // Text describing a status, for messages.
 const char* StatusText(int status);
 
