@@ -63,6 +63,11 @@ void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) 
     }
 
     result->trade_charges_used = used > 0 ? used : 0.0;
+    // The trading income is net of the charges this step sets off, not of those of the previous computation:
+    // the profits, the losses and the pages read after this step take the figure as it now stands. A company of
+    // several trades has its trades' charges set off by the trades' own figures.
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client.client_ref))
+        result->sch_d_case1 = incomeBeforeCharges - result->trade_charges_used;
     const double excess = total - result->trade_charges_used > 0 ? total - result->trade_charges_used : 0.0;
     if (result->ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate)) {
         result->trade_charges_cf = excess;

@@ -88,7 +88,9 @@ TEST_F(ChargesStepTest, UnrelievedNonTradingChargesAreThoseOfTheRecordComputed) 
     EXPECT_DOUBLE_EQ(Result(1)->charges_unrelieved, 350);
 }
 
-TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheSecondComputationAndThenSettles) {
+// Trading income 2,500, charges 3,000 and 1,000 brought forward: 2,500 of them are set off and the income is
+// nil from the first computation on; 1,500 are excess (a 2021 period, after the reform).
+TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheFirstComputationAndThenSettles) {
     LoadCharges(Day(2021, 1, 1), Day(2021, 12, 31));
     // The income section is read already: reading it would compute the CTAP within the computation.
     Return()->income.a.loaded = 1;
@@ -96,8 +98,9 @@ TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheSecondComputationAn
     SetNetProfit(2500);
     ctap_datastruct* r = Result(1);
     ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
-    EXPECT_DOUBLE_EQ(r->sch_d_case1, 2500);
+    EXPECT_DOUBLE_EQ(r->sch_d_case1, 0);
     EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
+    EXPECT_DOUBLE_EQ(r->trade_charges_excess_post, 1500);
     ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
     EXPECT_DOUBLE_EQ(r->sch_d_case1, 0);
     EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
