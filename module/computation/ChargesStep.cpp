@@ -1,6 +1,8 @@
-// Step 13 of a CTAP's computation: the charges on income of the CTAP (posting type 2) totalled into trading and
-// non-trading charges and by charge kind, and the trading charges brought forward, set against the trading
-// income and carried forward, with the carried-forward figure kept in the business objects' period data.
+// Step 13 of a CTAP's computation, run straight after the trading income (step 3) so that the profits, the losses
+// and the pages take the income net of the charges: the charges on income of the CTAP (posting type 2) totalled
+// into trading and non-trading charges and by charge kind, and the trading charges brought forward, set against
+// the trading income and carried forward, with the carried-forward figure kept in the business objects' period
+// data.
 
 #include "records/client/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
