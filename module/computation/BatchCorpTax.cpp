@@ -80,6 +80,8 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
                 result->computed = kCTAPRefused;
                 return 0;
             }
+            // The charges on income are set off against the trading income before anything takes the income.
+            do_charges(client, result, carryMultipleTradeCharges);
             DoLoanRelationshipsTotal(client, result);
             DoPostingType15Total(client, result);
             DoScheduleDCaseVI(client, result);
@@ -89,7 +91,6 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
             DoScheduleDCaseVTotal(code);
             DoProfits(result);
             do_trade_loss(client, result);
-            do_charges(client, result, carryMultipleTradeCharges);
             DoPCCT(result);
             do_fii(client, ctap);
             DoACT(client, result);

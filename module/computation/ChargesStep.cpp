@@ -1,6 +1,8 @@
-// Step 13 of a CTAP's computation: the charges on income of the CTAP (posting type 2) totalled into trading and
-// non-trading charges and by charge kind, and the trading charges brought forward, set against the trading
-// income and carried forward, with the carried-forward figure kept in the business objects' period data.
+// Step 13 of a CTAP's computation, run straight after the trading income (step 3) so that the profits, the losses
+// and the pages take the income net of the charges: the charges on income of the CTAP (posting type 2) totalled
+// into trading and non-trading charges and by charge kind, and the trading charges brought forward, set against
+// the trading income and carried forward, with the carried-forward figure kept in the business objects' period
+// data.
 
 #include "records/client/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
@@ -63,6 +65,11 @@ void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) 
     }
 
     result->trade_charges_used = used > 0 ? used : 0.0;
+    // The trading income is net of the charges this step sets off, not of those of the previous computation:
+    // the profits, the losses and the pages read after this step take the figure as it now stands. A company of
+    // several trades has its trades' charges set off by the trades' own figures.
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client.client_ref))
+        result->sch_d_case1 = incomeBeforeCharges - result->trade_charges_used;
     const double excess = total - result->trade_charges_used > 0 ? total - result->trade_charges_used : 0.0;
     if (result->ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate)) {
         result->trade_charges_cf = excess;

@@ -88,7 +88,9 @@ TEST_F(ChargesStepTest, UnrelievedNonTradingChargesAreThoseOfTheRecordComputed) 
     EXPECT_DOUBLE_EQ(Result(1)->charges_unrelieved, 350);
 }
 
-TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheSecondComputationAndThenSettles) {
+// Trading income 2,500, charges 3,000 and 1,000 brought forward: 2,500 of them are set off and the income is
+// nil from the first computation on; 1,500 are excess (a 2021 period, after the reform).
+TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheFirstComputationAndThenSettles) {
     LoadCharges(Day(2021, 1, 1), Day(2021, 12, 31));
     // The income section is read already: reading it would compute the CTAP within the computation.
     Return()->income.a.loaded = 1;
@@ -96,8 +98,9 @@ TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheSecondComputationAn
     SetNetProfit(2500);
     ctap_datastruct* r = Result(1);
     ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
-    EXPECT_DOUBLE_EQ(r->sch_d_case1, 2500);
+    EXPECT_DOUBLE_EQ(r->sch_d_case1, 0);
     EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
+    EXPECT_DOUBLE_EQ(r->trade_charges_excess_post, 1500);
     ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
     EXPECT_DOUBLE_EQ(r->sch_d_case1, 0);
     EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
@@ -107,5 +110,64 @@ TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheSecondComputationAn
     EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
     EXPECT_DOUBLE_EQ(r->trade_charges_excess_post, 1500);
 }
+
+}  // namespace
+
+namespace {
+
+// One computation of a single-trade CTAP with trading charges (ICTA 1988 s.338; from the losses reform the excess
+// is no longer carried forward as charges): the trading income is taken net of the charges set off, and the total
+// profits the tax is charged on with it. Figures by hand: the charges set off are the charges of the period plus
+// those brought forward, within the trading income; the rest is carried forward (excess after the reform).
+struct ChargesCase {
+    const char* name;
+    int year;
+    double profit, charges, broughtForward;
+    double income, carriedForward, excess;
+};
+
+void PrintTo(const ChargesCase& c, std::ostream* os) { *os << c.name; }
+
+class ChargesComputationTest : public StepsFixture, public ::testing::WithParamInterface<ChargesCase> {};
+
+TEST_P(ChargesComputationTest, TheTotalProfitsAreAfterTheChargesFromTheFirstComputation) {
+    const ChargesCase& c = GetParam();
+    const long start = Day(c.year, 1, 1);
+    LoadOneCTAP(start, Day(c.year, 12, 31));
+    if (c.charges > 0) AddCharge(c.charges, true, 2, start + 10);
+    BuildPostingMaster();
+    CPeriodData data = GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, true);
+    data.SetTradingChargesBroughtForward(c.broughtForward);
+    ASSERT_TRUE(data.EnsurePersisted());
+    // The income section is read already: reading it would compute the CTAP within the computation.
+    Return()->income.a.loaded = 1;
+    Return()->income.b.loaded = 1;
+    SetNetProfit(c.profit);
+    ctap_datastruct* r = Result(1);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
+        EXPECT_DOUBLE_EQ(r->sch_d_case1, c.income);
+        EXPECT_DOUBLE_EQ(r->total_profits, c.income);
+        EXPECT_DOUBLE_EQ(r->trade_charges_used, c.profit - c.income);
+        EXPECT_DOUBLE_EQ(r->trade_charges_cf, c.carriedForward);
+        EXPECT_DOUBLE_EQ(r->trade_charges_excess_post, c.excess);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OldAndRecentYears, ChargesComputationTest,
+    ::testing::Values(
+        // 60,000 less 20,000 of patent royalties paid for the trade: 40,000.
+        ChargesCase{"CurrentChargeOf2004", 2004, 60000, 20000, 0, 40000, 0, 0},
+        // Year 2 of an excess: 15,000 brought forward set against 50,000: 35,000.
+        ChargesCase{"ExcessBroughtForwardInto2005", 2005, 50000, 0, 15000, 35000, 0, 0},
+        // 10,000 of income takes 10,000 of 25,000 charges: 15,000 carried forward (before the reform).
+        ChargesCase{"ChargesBeyondTheIncomeIn2016", 2016, 10000, 25000, 0, 0, 15000, 0},
+        // Charges of a recent year and charges brought forward: 60,000 - 20,000 - 5,000 = 35,000.
+        ChargesCase{"CurrentAndBroughtForwardIn2023", 2023, 60000, 20000, 5000, 35000, 0, 0},
+        // A recent year's charges beyond the income are excess, not carried forward: 8,000 - 8,000 = 0, 4,000 over.
+        ChargesCase{"ChargesBeyondTheIncomeIn2023", 2023, 8000, 12000, 0, 0, 0, 4000}),
+    [](const ::testing::TestParamInfo<ChargesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
