@@ -415,8 +415,8 @@ void Alternate(const std::vector<std::string>& args, const std::vector<std::stri
 }
 
 // One more client for a mined practice: the demo's first company (with the demo's other sections, its agents) under
-// an id no practice made here uses (N00001, N00002, ...: `next` counts them), written to a practice file of its own
-// in `work`. The import arguments for the folder `dir`.
+// an id and a tax reference no practice made here uses (N00001, N00002, ...: `next` counts them), written to a
+// practice file of its own in `work`. The import arguments for the folder `dir`.
 std::vector<std::string> OneMoreClient(const json& demo, const fs::path& work, const fs::path& dir, int* next) {
     json practice = demo;
     json c = demo["clients"][0];
@@ -424,6 +424,10 @@ std::vector<std::string> OneMoreClient(const json& demo, const fs::path& work, c
     std::snprintf(id, sizeof id, "N%05d", ++*next);
     c["id"] = id;
     c.erase("posting_code");
+    // A company of its own: its own tax reference (9 and the id's digits), which no client of a practice made here
+    // gives. (A copy of the demo's reference would share it with every copy of that company in the practice, whose
+    // clients the import then names, each of them, in its warning.)
+    c["tax_reference"] = "9" + std::string(id + 1) + "0000";
     practice["clients"] = json::array({c});
     const fs::path file = work / (std::string("one-more-") + id + ".json");
     std::ofstream(file) << practice.dump();

@@ -370,11 +370,15 @@ TEST_F(FullDiskTest, AnImportThatFillsTheDiskWhileWritingTradesStopsAndLeavesThe
     for (json& period : practice["clients"][0]["periods"]) period.erase("assets");
     const fs::path file = Write("t.json", practice.dump());
     FolderContent before = Content(dir_);
-    // The bytes the import's journal copies before the import writes: the installed files are not copied.
+    // The bytes the import's journal copies before the import writes: the installed files are not copied, nor the
+    // folder's record files (an import of one client keeps them by their logs).
     std::uintmax_t folderBytes = 0;
     for (const auto& e : fs::recursive_directory_iterator(dir_)) {
-        const std::string first = e.path().lexically_relative(dir_).begin()->string();
-        if (e.is_regular_file() && first != "layouts" && first != "Tax Files") folderBytes += e.file_size();
+        const fs::path relative = e.path().lexically_relative(dir_);
+        const std::string first = relative.begin()->string();
+        const bool heldByLog = !relative.has_parent_path() && EndsWith(first, ".kql");
+        if (e.is_regular_file() && first != "layouts" && first != "Tax Files" && !heldByLog)
+            folderBytes += e.file_size();
     }
     int failed = 0;
     for (std::uintmax_t extra : {20000u, 60000u, 120000u, 200000u, 300000u}) {
