@@ -423,7 +423,9 @@ std::map<std::string, bool> ChartsInStep(const std::vector<PlannedClient>& plan)
 
 int Update(const std::vector<PlannedClient>& plan, const std::map<std::string, bool>& inStep) {
     if (plan.empty()) return kBsOk;
-    int st = _btcreate(GetDBPath(), kFileName, Spec(), owner, false, kSource, __LINE__, 1);
+    // Made when the folder lacks it; a file already there is the usual case, not an error to log (any other status
+    // goes back to the import, which says it).
+    int st = _btcreate(GetDBPath(), kFileName, Spec(), owner, false, kSource, __LINE__, 0);
     if (st != kBsOk && st != kBsFileAlreadyExists) return st;
     KQ_FCB* index = nullptr;
     if ((st = OpenIndex(&index, kBtModeNormal)) != kBsOk) return st;

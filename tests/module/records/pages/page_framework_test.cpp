@@ -270,7 +270,7 @@ TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
     const CT600CallbackEntry* row = GetCT600CallbackTable();
     int rows = 0;
     while (row[rows].fetcher != nullptr) ++rows;
-    EXPECT_EQ(rows, 83);
+    EXPECT_EQ(rows, 84);
     EXPECT_EQ(row[rows].number, 0);
 }
 
