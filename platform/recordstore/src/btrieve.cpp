@@ -2073,6 +2073,18 @@ void CloseAllFiles() {
     ForgetValuesReadOnce();
 }
 
+namespace {
+// Every connection this process holds, cached or out of the cache and waiting for its last block. Under
+// g_cache_mutex.
+std::vector<SharedFile*> EveryOpenFile() {
+    FileCache& c = Cache();
+    std::vector<SharedFile*> files;
+    for (auto& [key, file] : c.files) files.push_back(file);
+    files.insert(files.end(), c.stale.begin(), c.stale.end());
+    return files;
+}
+}  // namespace
+
 int BeginWriteBatch() {
     std::lock_guard lock(g_cache_mutex);
     if (g_batch.active) return kBsInvalidOperation;
@@ -2084,10 +2096,7 @@ int BeginWriteBatch() {
 int EndWriteBatch(bool commit) {
     std::lock_guard lock(g_cache_mutex);
     if (!g_batch.active) return kBsInvalidOperation;
-    FileCache& c = Cache();
-    std::vector<SharedFile*> files;
-    for (auto& [key, file] : c.files) files.push_back(file);
-    files.insert(files.end(), c.stale.begin(), c.stale.end());
+    const std::vector<SharedFile*> files = EveryOpenFile();
     for (SharedFile* file : files) {
         if (!file->in_batch) continue;
         if (commit && !g_batch.failed) {
@@ -2363,10 +2372,7 @@ void SetCallerSynced(bool on) {
     std::lock_guard lock(g_cache_mutex);
     if (on && !g_caller_synced) ++g_caller_synced_spans;
     g_caller_synced = on;
-    FileCache& c = Cache();
-    std::vector<SharedFile*> files;
-    for (auto& [key, file] : c.files) files.push_back(file);
-    files.insert(files.end(), c.stale.begin(), c.stale.end());
+    const std::vector<SharedFile*> files = EveryOpenFile();
     for (SharedFile* file : files) {
         EndHeldRead(*file);
         Exec(file->db, on ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
@@ -2393,10 +2399,7 @@ namespace {
 // every connection that holds one to let it go (`on` false).
 void ApplyHeldLogs(bool on, bool every) {
     std::lock_guard lock(g_cache_mutex);
-    FileCache& c = Cache();
-    std::vector<SharedFile*> files;
-    for (auto& [key, file] : c.files) files.push_back(file);
-    files.insert(files.end(), c.stale.begin(), c.stale.end());
+    const std::vector<SharedFile*> files = EveryOpenFile();
     for (SharedFile* file : files) {
         const bool held = on && (every || LogHeldFor(file->device, file->inode));
         if (held == file->log_held) continue;
@@ -2439,10 +2442,7 @@ bool CopyLogsInAndClose(const std::function<bool()>& sync, std::string* reason) 
     {
         std::lock_guard lock(g_cache_mutex);
         if (g_batch.active) static_cast<void>(EndWriteBatch(false));
-        FileCache& c = Cache();
-        std::vector<SharedFile*> files;
-        for (auto& [key, file] : c.files) files.push_back(file);
-        files.insert(files.end(), c.stale.begin(), c.stale.end());
+        const std::vector<SharedFile*> files = EveryOpenFile();
         for (SharedFile* file : files) {
             EndHeldRead(*file);
             if (file->wal == SharedFile::Wal::kNo) continue;
