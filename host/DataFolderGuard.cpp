@@ -610,9 +610,9 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
         }
     std::string list = "s named\n";
     for (const fs::path& d : view.folders) list += "d " + d.string() + "\n";
-    // The files to copy: the folder's own, and the posting files the import names that are there (under their
-    // lower-case name, as the record store makes them, or another spelling of it, which the store writes in its
-    // place); those not there are listed as absent, for a roll-back to delete.
+    // The files to copy: the folder's own, and the posting files the import names that are there under their
+    // lower-case name, as the record store makes them; those not there are listed as absent, for a roll-back to
+    // delete.
     std::vector<fs::path> copies;
     held_.clear();
     for (const fs::path& f : view.files) {
@@ -645,7 +645,6 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
             if (std::find(view.folders.begin(), view.folders.end(), posting) == view.folders.end())
                 list += "d " + posting.string() + "\n";
         }
-        std::set<std::string> missing;
         const auto take = [&](const fs::path& f, const struct stat& st) {
             named_.insert(f.string());
             Look l;
@@ -659,6 +658,9 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
             else
                 copies.push_back(f);
         };
+        // The import makes its posting files under their own (lower-case) names and writes no other spelling of
+        // them (recordstore::CreateUnderOwnNames): a file of another spelling only is not the import's to keep, and
+        // the folder, which holds two files a client, is not read for one.
         for (const std::string& name : NamedWithLogs(posting_files_)) {
             const fs::path f = posting / name;
             struct stat st;
@@ -667,25 +669,8 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
                 continue;
             }
             if (errno != ENOENT) return fail((base / f).string() + ": cannot be looked at: " + Reason(errno));
-            missing.insert(name);
             named_.insert(f.string());
             list += "n " + f.string() + "\n";
-        }
-        // Another spelling of a name not there in lower case: the folder's names read once (no file looked at).
-        if (!missing.empty()) {
-            if (DIR* d = ::opendir((base / posting).c_str())) {
-                while (const dirent* e = ::readdir(d)) {
-                    const std::string name = e->d_name;
-                    const std::string lower = LowerCase(name);
-                    struct stat st;
-                    if (name != lower && missing.count(lower) != 0 &&
-                        ::lstat((base / posting / name).c_str(), &st) == 0)
-                        take(posting / name, st);
-                }
-                ::closedir(d);
-            } else if (errno != ENOENT) {
-                return fail((base / posting).string() + ": cannot be read: " + Reason(errno));
-            }
         }
     }
     std::set<fs::path> made;  // the folders of the copies

@@ -1054,9 +1054,10 @@ TEST(ImportJournalTest, RecordFilesAreKeptByTheirLogsInAnImportOfAFewClients) {
     fs::remove_all(dir);
 }
 
-// A named posting file there under another spelling than its lower-case name (the record store writes that file in
-// place of making the lower-case one) is copied and put back like the rest.
-TEST(ImportJournalTest, ANamedPostingFileUnderAnotherSpellingIsPutBack) {
+// A named posting file there under another spelling only: the import makes its own under the lower-case name beside
+// it (the record store never writes the other spelling for it), so a roll-back deletes the import's file and the other
+// spelling is as it was, never read or copied.
+TEST(ImportJournalTest, ANamedPostingFileUnderAnotherSpellingIsLeftAsItWas) {
     const fs::path dir = fs::temp_directory_path() / ("ctax_journal_case_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "postings");
@@ -1065,8 +1066,10 @@ TEST(ImportJournalTest, ANamedPostingFileUnderAnotherSpellingIsPutBack) {
     std::string error;
     ImportJournal::Scope scope{(dir / "postings").string(), {"eltd001p.kql"}};
     ASSERT_TRUE(journal.Begin(dir.string(), scope, &error)) << error;
-    std::ofstream(dir / "postings/ELTD001P.KQL", std::ios::binary | std::ios::trunc) << "written by the import";
+    EXPECT_FALSE(fs::exists(dir / ".ctax-journal.new/data/postings/ELTD001P.KQL"));
+    std::ofstream(dir / "postings/eltd001p.kql", std::ios::binary) << "made by the import";
     ASSERT_TRUE(journal.RollBack(&error)) << error;
+    EXPECT_FALSE(fs::exists(dir / "postings/eltd001p.kql"));
     EXPECT_EQ(Slurp(dir / "postings/ELTD001P.KQL"), "as before");
     fs::remove_all(dir);
 }
