@@ -148,15 +148,18 @@ bool SliceTaxes(G_CURRENCY* client, int ctapNo, double yearTax[2], bool* ncdHigh
             ncdData != nullptr ? ncdData->GetPeriodsData().Item(static_cast<std::size_t>(k)) : nullptr;
         if (ncd && year != nullptr) {
             // The distributed part at the NCD rate; the rest at the underlying rate while the rules applied (to
-            // financial year 2005), the year's own tax after.
-            yearTax[k] = year->GetTaxAtNCDRate() +
-                         (year->GetFinancialYear() <= 2005 ? year->GetTaxAtUnderlyingRate() : year->GetTax());
+            // financial year 2005), the year's own tax after. Each part to the penny, as the return's rows state
+            // it, so that the years' tax adds up to the charge the return prints beneath them.
+            yearTax[k] = kqround(year->GetTaxAtNCDRate(), 2, 2) +
+                         kqround(year->GetFinancialYear() <= 2005 ? year->GetTaxAtUnderlyingRate() : year->GetTax(),
+                                 2, 2);
         } else {
             yearTax[k] = GetSliceTax(slice, code);
         }
     }
     double tax = 0.0;
     *ncdHigher = IsNCDTaxHigher(ncdData, &tax, ncdTax);
+    if (*ncdHigher) *ncdTax = yearTax[0] + yearTax[1];
     return true;
 }
 

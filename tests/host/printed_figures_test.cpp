@@ -234,7 +234,13 @@ TEST_F(PrintedFiguresTest, ThePrintedBoxesAndTheTaggedComputationGiveTheComputat
 //   (360), 3,443.75 in 430 and 440;
 // - NCDHIGH, 400,000 of which 100,000 distributed: 120,000 less 11/400 x (1,500,000 - 400,000) = 30,250, an
 //   underlying rate of 22.4375%, above 19%: the rules do not apply, 430 is 120,000, 435 30,250 and 440 89,750;
-// - NCDSTR, October 2005 to September 2006: the rules in FY2005 only; the rows add up to the charge.
+// - NCDSTR, October 2005 to September 2006 (365 days, 182 in FY2005 and 183 in FY2006), 20,000 of which 15,000
+//   distributed: FY2005's profits 20,000 x 182/365 = 9,972.60, its starting-rate limits 10,000 and 50,000 x 182/365
+//   (4,986.30 and 24,931.51), its relief 19/400 x (24,931.51 - 9,972.60) = 710.55, its underlying rate
+//   19% - 710.55 / 9,972.60 = 11.875%; FY2006 has no starting rate, no relief and no distribution rate, its profits
+//   10,027.40 pay 19% = 1,905.21. The rules in FY2005 only, on the distributions of its days, 15,000 x 182/365 =
+//   7,479.45 at 19% = 1,421.10 (345) and the rest 2,493.15 at 11.875% = 296.06 (360); 430 and 440 are 3,622.37. The
+//   relief is FY2005's alone: shared with FY2006 by profits it would lower FY2006's rate below 19%.
 TEST_F(PrintedFiguresTest, ThePrintedTaxCalculationOfTheDistributionYearsAddsUp) {
     ASSERT_NO_FATAL_FAILURE(Import(json::array(
         {Company("NCD05", "2004-04-01", "2005-03-31", 8000, {{"ctaps", json::array({{{"non_corporate_distributions", 8000}}})}}),
@@ -269,12 +275,12 @@ TEST_F(PrintedFiguresTest, ThePrintedTaxCalculationOfTheDistributionYearsAddsUp)
     };
     const struct {
         const char* id;
-        double box345, box360, box430, box435, box440;  // box345 < 0: not worked by hand
+        double box345, box360, box395, box430, box435, box440;
     } cases[] = {
-        {"NCD05", 1520, 0, 1520, 0, 1520},
-        {"NCDPART", 2850, 593.75, 3443.75, 0, 3443.75},
-        {"NCDHIGH", 120000, 0, 120000, 30250, 89750},
-        {"NCDSTR", -1, 0, 0, 0, 0},
+        {"NCD05", 1520, 0, 0, 1520, 0, 1520},
+        {"NCDPART", 2850, 593.75, 0, 3443.75, 0, 3443.75},
+        {"NCDHIGH", 120000, 0, 0, 120000, 30250, 89750},
+        {"NCDSTR", 1421.10, 296.06, 1905.21, 3622.37, 0, 3622.37},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -301,13 +307,12 @@ TEST_F(PrintedFiguresTest, ThePrintedTaxCalculationOfTheDistributionYearsAddsUp)
                 EXPECT_NEAR(profits * rate / 100, tax, rate / 200 + 0.005) << taxes[k];
         }
         EXPECT_NEAR(rows, b430, 0.005) << "box 430 is the total of the rows' tax";
-        if (c.box345 >= 0) {
-            EXPECT_NEAR(money(years, "345"), c.box345, 0.005);
-            EXPECT_NEAR(money(years, "360"), c.box360, 0.005);
-            EXPECT_NEAR(b430, c.box430, 0.005);
-            EXPECT_NEAR(b435, c.box435, 0.005);
-            EXPECT_NEAR(b440, c.box440, 0.005);
-        }
+        EXPECT_NEAR(money(years, "345"), c.box345, 0.005);
+        EXPECT_NEAR(money(years, "360"), c.box360, 0.005);
+        EXPECT_NEAR(money(years, "395"), c.box395, 0.005);
+        EXPECT_NEAR(b430, c.box430, 0.005);
+        EXPECT_NEAR(b435, c.box435, 0.005);
+        EXPECT_NEAR(b440, c.box440, 0.005);
         // `compute`'s lines add up to its charge in the same way.
         const std::string lines = ComputeText(c.id);
         const double tax = LastFigure(LineWith(lines, "Corporation tax  "));
@@ -315,6 +320,72 @@ TEST_F(PrintedFiguresTest, ThePrintedTaxCalculationOfTheDistributionYearsAddsUp)
         const double charge = LastFigure(LineWith(lines, "Corporation tax chargeable"));
         EXPECT_NEAR(tax - relief, charge, 0.005) << lines;
         EXPECT_NEAR(charge, ctap["ct_chargeable"].get<double>(), 0.005) << lines;
+    }
+}
+
+// Periods of the older years give one figure in `compute`, on the printed computation (row 14), on the printed CT600
+// (row 10) and in the tagged computation (row 0), and row 10 says such a period is printed on the current form.
+// Worked by hand from the rates of each financial year (starting rate 0% to 10,000 with relief 19/400 up to 50,000
+// in FY2002 to FY2005; small companies' rate 19% with relief 11/400 up to 1,500,000 to FY2006, 20% and 1/40 in
+// FY2007, 21% and 7/400 from FY2008; main rate 30%, 28% from FY2008; limits shared by associated companies and cut
+// by the days of a short period):
+// - Y03, FY2002, 30,000: 5,700 less 19/400 x (50,000 - 30,000) = 950, charge 4,750;
+// - Y04S, 1 January to 31 December 2004 across FY2003 and FY2004 (91 and 275 of 366 days, the same rates):
+//   5,700 less 950, charge 4,750;
+// - Y05, six months to 30 September 2004 (183 days), 12,000: the limit 50,000 x 183/365 = 25,068.49, relief
+//   19/400 x (25,068.49 - 12,000) = 620.75, charge 2,280 - 620.75 = 1,659.25;
+// - Y06, FY2005, 30,000 with one associated company: limits halved, 30,000 above the starting rate's 25,000 and
+//   within the small companies' 150,000: 19%, 5,700, no relief;
+// - Y08S, 1 October 2007 to 30 September 2008, 400,000 across FY2007 and FY2008 (183 days each of 366): 200,000
+//   at 30% = 60,000 and 200,000 at 28% = 56,000; reliefs 1/40 x (750,000 - 200,000) = 13,750 and 7/400 x
+//   (750,000 - 200,000) = 9,625, 23,375; charge 92,625;
+// - Y10, FY2009, 400,000 with one associated company: 112,000 less 7/400 x (750,000 - 400,000) = 6,125, charge
+//   105,875.
+TEST_F(PrintedFiguresTest, EveryOutputOfAnOlderYearGivesTheComputationsFigures) {
+    ASSERT_NO_FATAL_FAILURE(Import(json::array(
+        {Company("Y03", "2002-04-01", "2003-03-31", 30000), Company("Y04S", "2004-01-01", "2004-12-31", 30000),
+         Company("Y05", "2004-04-01", "2004-09-30", 12000),
+         Company("Y06", "2005-04-01", "2006-03-31", 30000, {{"associated_companies", 1}}),
+         Company("Y08S", "2007-10-01", "2008-09-30", 400000),
+         Company("Y10", "2009-04-01", "2010-03-31", 400000, {{"associated_companies", 1}})})));
+    const struct {
+        const char* id;
+        double tax, relief, charge;
+        int reliefLines;  // the years whose relief row 14 shows
+    } cases[] = {
+        {"Y03", 5700, 950, 4750, 1},          {"Y04S", 5700, 950, 4750, 2},
+        {"Y05", 2280, 620.75, 1659.25, 1},    {"Y06", 5700, 0, 5700, 0},
+        {"Y08S", 116000, 23375, 92625, 2},    {"Y10", 112000, 6125, 105875, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json ctap = FirstCTAP(c.id);
+        EXPECT_NEAR(ctap["corporation_tax"].get<double>(), c.tax, 0.005);
+        EXPECT_NEAR(ctap["marginal_relief"].get<double>(), c.relief, 0.005);
+        EXPECT_NEAR(ctap["ct_chargeable"].get<double>(), c.charge, 0.005);
+        EXPECT_NEAR(ctap["tax_payable"].get<double>(), c.charge, 0.005);
+
+        const std::string computation = Slurp(Print(c.id, 14).at(".txt"));
+        EXPECT_NEAR(LastFigure(LineWith(computation, "Tax payable")), c.charge, 0.005) << computation;
+        double relief = 0;
+        int lines = 0;
+        for (std::size_t at = computation.find("Less: Marginal relief"); at != std::string::npos;
+             at = computation.find("Less: Marginal relief", at + 1), ++lines)
+            relief += LastFigure(computation.substr(at, computation.find('\n', at) - at));
+        EXPECT_EQ(lines, c.reliefLines) << computation;
+        EXPECT_NEAR(relief, c.relief, 0.005) << computation;
+
+        const std::string printed = PdfText(Print(c.id, 10).at(".pdf"));
+        EXPECT_NEAR(LastFigure(BoxLine(printed, "430")), c.tax, 0.005) << BoxLine(printed, "430");
+        EXPECT_NEAR(LastFigure(BoxLine(printed, "435")), c.relief, 0.005) << BoxLine(printed, "435");
+        EXPECT_NEAR(LastFigure(BoxLine(printed, "440")), c.charge, 0.005) << BoxLine(printed, "440");
+        EXPECT_NE(printed.find("Period before 1 April 2015, printed on the current form"), std::string::npos)
+            << printed.substr(0, 400);
+        EXPECT_EQ(printed.find("on or after 1 April 2015"), std::string::npos) << printed.substr(0, 400);
+
+        const std::string tagged = Slurp(Print(c.id, 0).at(".txt"));
+        EXPECT_NEAR(LastFigure(LineWith(tagged, "CORPORATION TAX CHARGEABLE ")), c.charge, 0.005) << tagged;
+        EXPECT_NEAR(LastFigure(LineWith(tagged, "Tax payable")), c.charge, 0.005) << tagged;
     }
 }
 

@@ -372,6 +372,10 @@ void PrintInternetFilingCT600(RP_INIT_t* block) {
     if (block != nullptr) block->date = static_cast<std::uint32_t>(GetCTAPEndDate(code));
     int handles[11] = {};
     handles[0] = ReadLayout(kLayoutMainDetailed);
+    // A period before 1 April 2015 is printed on the current form, as the facsimile print does: its heading says so
+    // in place of the periods the form is for.
+    if (handles[0] != 0 && CTAPStartsBeforeLegislationDate(code))
+        static_cast<void>(taxi_replacetext(handles[0], kCurrentFormPeriods, kEarlierPeriodOnCurrentForm));
     for (int i = 0; i < 9; ++i) handles[i + 1] = ReadLayout(SupplementaryLayout(i, code));
     handles[10] = ReadLayout(kLayoutPageJ);
     if (wrapper != nullptr) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "busobjects/MarginalReliefComputation.h"
 #include "bustax/bustaxerror.h"
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -63,18 +64,42 @@ CNCDAccountPeriod* CNCDBroker::Reset(const G_CURRENCY* record) {
 
 namespace {
 
+// The marginal relief a slice's own limits and fractions give its profits: the small companies' relief and the
+// starting-rate relief of that financial year, each where the slice's profits (with its franked investment income)
+// fall between the year's limits.
+double SliceOwnRelief(const FinancialYearSlice& s) {
+    if (s.days == 0 || kqdoubcmp(s.profits, 0.0) <= 0) return 0.0;
+    const double p = s.profits + s.fii;
+    double relief = 0.0;
+    if (kqdoubcmp(p, s.lower_limit) > 0 && kqdoubcmp(p, s.upper_limit) < 0)
+        relief += CMarginalReliefComputation(s.profits, s.fii, s.upper_limit, s.fraction_numerator,
+                                             s.fraction_denominator)
+                      .Calculate();
+    if (kqdoubcmp(p, s.starting_lower_limit) > 0 && kqdoubcmp(p, s.starting_upper_limit) < 0)
+        relief += CMarginalReliefComputation(s.profits, s.fii, s.starting_upper_limit, s.starting_numerator,
+                                             s.starting_denominator)
+                      .Calculate();
+    return relief;
+}
+
 // The rate that slice k's profits pay without the non-corporate distribution rules: its tax at the slice's rate
-// less its share (by profits) of the CTAP's marginal relief, over its profits. Without profits, the slice's rate.
+// less its part of the CTAP's marginal relief, over its profits. Each financial year has its own limits and
+// fractions (the starting rate and its relief end with FY2005), so the relief is shared between the slices as each
+// year's own relief gives it, not by profits: a year whose profits have no relief of their own keeps its full rate.
+// Where neither year's own limits give a relief the CTAP's relief is shared by profits. Without profits, the
+// slice's rate.
 double UnderlyingRate(const ctap_datastruct* result, int k) {
     if (result == nullptr || result->fy_slices == nullptr) return 0.0;
     const FinancialYearSlice& slice = result->fy_slices[k];
-    double profits = 0.0;
+    double profits = 0.0, own = 0.0;
     for (int i = 0; i < 2; ++i) {
         const FinancialYearSlice& s = result->fy_slices[i];
         if (s.days != 0 && kqdoubcmp(s.profits, 0.0) > 0) profits += s.profits;
+        own += SliceOwnRelief(s);
     }
     if (kqdoubcmp(slice.profits, 0.0) <= 0 || kqdoubcmp(profits, 0.0) <= 0) return slice.rate;
-    const double relief = result->marginal_relief * slice.profits / profits;
+    const double share = own > 0.0 ? SliceOwnRelief(slice) / own : slice.profits / profits;
+    const double relief = result->marginal_relief * share;
     const double rate = slice.rate - relief / slice.profits * 100.0;
     return rate > 0.0 ? rate : 0.0;
 }
