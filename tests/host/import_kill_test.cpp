@@ -194,14 +194,19 @@ TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
         for (const fs::path& f : others) looks[f] = BytesAndLook(dir_ / f);
         const pid_t child = StartImport(dir_, file);
         ASSERT_GT(child, 0);
-        ::usleep(static_cast<useconds_t>(duration * point / kPoints));
+        const long wait = duration * point / kPoints;
+        ::usleep(static_cast<useconds_t>(wait));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status))
+        if (WIFSIGNALED(status)) {
             ++killed;
-        else
+        } else {
             ASSERT_EQ(WEXITSTATUS(status), 0) << "point " << point << ": the import failed";
+            // The import ran faster than when it was timed (a machine less busy now): the later points are spread
+            // over the span it takes now, not past its end.
+            duration = std::min(duration, wait);
+        }
         const Result list = Ctax("clients " + Q(dir_));
         ASSERT_EQ(list.code, 0) << "point " << point << ": " << list.err;
         for (const fs::path& f : others)
