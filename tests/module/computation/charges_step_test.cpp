@@ -243,3 +243,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LossesFirstCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The charges relieved by kind, as the computation's charges table prints them. Before the losses reform the
+// excess of the charges over the profits is carried forward up to the trading charges among it (ICTA 1988
+// s.393(9)), so that the other charges count as relieved first; each column then adds up: brought forward and
+// arising less relieved is what goes forward (trading) or is lost (other). From the reform the figures are what the
+// trading income and the deductions took.
+struct RelievedCase {
+    const char* name;
+    int year;
+    double trade, other, broughtForward;  // charges arising and trading charges brought forward
+    double usedByTrade, carried, setAgainstProfits;
+    double tradeRelieved, otherRelieved;
+};
+
+void PrintTo(const RelievedCase& c, std::ostream* os) { *os << c.name; }
+
+class ChargesRelievedTest : public StepsFixture, public ::testing::WithParamInterface<RelievedCase> {};
+
+TEST_P(ChargesRelievedTest, EachKindsReliefAddsUpToWhatGoesForwardOrIsLost) {
+    const RelievedCase& c = GetParam();
+    LoadOneCTAP(Day(c.year, 1, 1), Day(c.year, 12, 31));
+    ctap_datastruct* r = Result(1);
+    r->trade_charges = c.trade;
+    r->non_trade_charges = c.other;
+    r->trade_charges_bf = c.broughtForward;
+    r->trade_charges_used = c.usedByTrade;
+    r->trade_charges_cf = c.carried;
+    const ChargesRelieved relieved = ChargesRelievedOf(*r, c.setAgainstProfits);
+    EXPECT_DOUBLE_EQ(relieved.trade, c.tradeRelieved);
+    EXPECT_DOUBLE_EQ(relieved.non_trade, c.otherRelieved);
+    if (c.year < 2017) EXPECT_DOUBLE_EQ(c.broughtForward + c.trade - relieved.trade, c.carried);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OldAndRecentYears, ChargesRelievedTest,
+    ::testing::Values(
+        // 20,000 of trading charges: 10,000 taken by the trading income the losses left, 10,000 by the other
+        // profits: all relieved as trading charges.
+        RelievedCase{"TradingChargesPartlyOffOtherProfits", 2004, 20000, 0, 0, 10000, 0, 10000, 20000, 0},
+        // Profits of 40,000 against 3,000 of trading and 45,000 of other charges: 8,000 over, of which 3,000 are
+        // the trading charges carried forward; the other charges are relieved 40,000 and 5,000 are lost.
+        RelievedCase{"ExcessCarriedAsTheTradingCharges", 2004, 3000, 45000, 0, 3000, 3000, 37000, 0, 40000},
+        // 5,000 brought forward and 5,000 of the period's taken by the trading income, 15,000 carried forward.
+        RelievedCase{"BroughtForwardFirst", 2004, 20000, 0, 5000, 10000, 15000, 0, 10000, 0},
+        // A recent year: what the trading income and the deductions took.
+        RelievedCase{"RecentYearAsTaken", 2023, 20000, 500, 0, 20000, 0, 300, 20000, 300}),
+    [](const ::testing::TestParamInfo<RelievedCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
