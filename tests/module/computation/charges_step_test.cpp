@@ -222,6 +222,25 @@ TEST_P(ChargesAfterLossesTest, TheLossesBroughtForwardTakeTheTradingIncomeBefore
     }
 }
 
+// A later CTAP of a period brings forward what the CTAP before it carries forward, whatever its record held: in the
+// second CTAP (January to June 2005) the 2,500 of losses the first carries forward take 2,500 of its trading
+// income of 4,000, and the charges of 3,000 take the 1,500 left; the other 1,500 are left for the total profits.
+TEST_F(ChargesStepTest, ALaterCTAPsChargesComeAfterTheLossesThePreviousCTAPCarriesForward) {
+    LoadComputationClient(Day(2004, 1, 1), Day(2005, 6, 30), {0.7, 0.3});
+    AddCharge(3000.0, true, 2, Day(2005, 3, 1));
+    BuildPostingMaster();
+    g_ComputeCTAPCode = 7;
+    g_CurrentCTAPCode = 7;
+    Result(1)->trading_losses_cf = 2500;
+    Result(2)->trading_losses_bf = 99;
+    Result(2)->sch_d_case1 = 4000;
+    do_charges(&g_CTaxCurrency, Result(2), false);
+    EXPECT_DOUBLE_EQ(Result(2)->trade_charges, 3000);
+    EXPECT_DOUBLE_EQ(Result(2)->trade_charges_used, 1500);
+    EXPECT_DOUBLE_EQ(Result(2)->sch_d_case1, 2500);
+    EXPECT_DOUBLE_EQ(TradeChargesLeftForTotalProfits(*Result(2)), 1500);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     OldAndRecentYears, ChargesAfterLossesTest,
     ::testing::Values(
