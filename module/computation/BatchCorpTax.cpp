@@ -80,7 +80,8 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
                 result->computed = kCTAPRefused;
                 return 0;
             }
-            // The charges on income are set off against the trading income before anything takes the income.
+            // The charges on income are set off against the trading income before anything takes the income (before
+            // the losses reform, against what the trading losses brought forward leave of it).
             do_charges(client, result, carryMultipleTradeCharges);
             DoLoanRelationshipsTotal(client, result);
             DoPostingType15Total(client, result);

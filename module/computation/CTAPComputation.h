@@ -66,6 +66,19 @@ void DoProfits(ctap_datastruct* result);
 void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result);
 // 13. Charges.
 void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges);
+// The trading charges of the CTAP that its trading income, after the trading losses brought forward, could not
+// take: in a CTAP before the losses reform they come off the total profits with the other charges (the deductions'
+// charges paid). 0 from the reform and for a company with several trades.
+double TradeChargesLeftForTotalProfits(const ctap_datastruct& result);
+// The charges of the CTAP relieved, trading (those brought forward with them) and other, given what the deductions
+// set against the total profits as charges (`setAgainstProfits`). Before the losses reform the charges the profits
+// cannot take count as the trading charges, up to their amount, since those go forward: the other charges are the
+// first relieved. From the reform, what the trading income took and what the deductions took.
+struct ChargesRelieved {
+    double trade = 0.0;
+    double non_trade = 0.0;
+};
+ChargesRelieved ChargesRelievedOf(const ctap_datastruct& result, double setAgainstProfits);
 // 14. Profits chargeable.
 void DoPCCT(ctap_datastruct* result);
 // 15. Franked investment income, the financial-year slices and marginal relief.

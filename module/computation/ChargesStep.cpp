@@ -2,7 +2,8 @@
 // and the pages take the income net of the charges: the charges on income of the CTAP (posting type 2) totalled
 // into trading and non-trading charges and by charge kind, and the trading charges brought forward, set against
 // the trading income and carried forward, with the carried-forward figure kept in the business objects' period
-// data.
+// data. Before the losses reform the trading income takes the charges only as far as its losses brought forward
+// leave it, and the deductions set the rest of the period's charges against the total profits.
 
 #include "records/client/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
@@ -33,7 +34,42 @@ using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
 
 constexpr int kLossesReformDate = 120;
 
+double AtLeastZero(double v) { return v > 0 ? v : 0.0; }
+double Lesser(double a, double b) { return a < b ? a : b; }
+
+// A CTAP before the losses reform of a company with one trade: its charges on income come off the total profits
+// after the trading losses brought forward, and the trading charges the profits leave are carried forward as a
+// loss of the trade.
+bool ChargesComeOffTotalProfits(const ctap_datastruct& result) {
+    return result.ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate) &&
+           !MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
+}
+
+// The trading losses the CTAP brings forward, as the trading-losses step takes them: what the CTAP before it in
+// the period carries forward, else the record's own.
+double TradingLossesBroughtForwardOf(const ctap_datastruct& result) {
+    return AtLeastZero(result.previous != nullptr ? result.previous->trading_losses_cf : result.trading_losses_bf);
+}
+
 }  // namespace
+
+double TradeChargesLeftForTotalProfits(const ctap_datastruct& result) {
+    if (!ChargesComeOffTotalProfits(result)) return 0.0;
+    // The trading income takes the charges brought forward first.
+    const double ofThePeriod = result.trade_charges_used - Lesser(result.trade_charges_bf, result.trade_charges_used);
+    return AtLeastZero(result.trade_charges - AtLeastZero(ofThePeriod));
+}
+
+ChargesRelieved ChargesRelievedOf(const ctap_datastruct& result, double setAgainstProfits) {
+    if (!ChargesComeOffTotalProfits(result)) return {result.trade_charges_used, setAgainstProfits};
+    const double broughtForwardUsed = Lesser(result.trade_charges_bf, result.trade_charges_used);
+    const double ofThePeriodUsed = result.trade_charges_used - broughtForwardUsed;
+    // What goes forward beyond the charges brought forward and not used is of the period's trading charges.
+    const double carriedOfThePeriod =
+        AtLeastZero(result.trade_charges_cf - AtLeastZero(result.trade_charges_bf - broughtForwardUsed));
+    const double tradeRelieved = AtLeastZero(result.trade_charges - carriedOfThePeriod);
+    return {broughtForwardUsed + tradeRelieved, AtLeastZero(ofThePeriodUsed + setAgainstProfits - tradeRelieved)};
+}
 
 void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) {
     CTaxLog log("do_charges->SetupTradingChargesCarriedForward", g_CTaxCurrency);
@@ -48,17 +84,23 @@ void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) 
     const double total = charges + result->trade_charges_bf;
     // The trading income before charges: the trading step took off what the previous computation set off.
     const double incomeBeforeCharges = result->sch_d_case1 + result->trade_charges_used;
-    const double used = total < (incomeBeforeCharges > 0 ? incomeBeforeCharges : 0.0)
-                            ? total
-                            : (incomeBeforeCharges > 0 ? incomeBeforeCharges : 0.0);
+    // Before the losses reform the trading losses brought forward take the trading income first (they go against
+    // nothing else), and the charges come off what they leave; the charges brought forward are a loss of the trade
+    // and the current charges come off the total profits as well.
+    const bool offTotalProfits = ChargesComeOffTotalProfits(*result);
+    const double lossesTaken =
+        offTotalProfits ? Lesser(TradingLossesBroughtForwardOf(*result), AtLeastZero(incomeBeforeCharges)) : 0.0;
+    const double room = AtLeastZero(incomeBeforeCharges - lossesTaken);
+    const double used = Lesser(total, room);
 
     // Non-trading charges neither relieved on the deductions page nor surrendered as group relief. They are the
     // record's own, whichever CTAP the process-wide copy of a result record last held.
     const CT600Struct* r = GetCT600StructForCTAP(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(
         static_cast<CTAPNo>(result->ctap_no)));
+    const double setAgainstProfits = r != nullptr ? r->deductions_and_reliefs.QualifyingDonations : 0.0;
+    const double surrendered = r != nullptr ? ExcessChargesSurrendered(*r) : 0.0;
     if (r != nullptr) {
-        const double unrelieved = result->non_trade_charges -
-                                  (r->deductions_and_reliefs.QualifyingDonations + ExcessChargesSurrendered(*r));
+        const double unrelieved = result->non_trade_charges - (setAgainstProfits + surrendered);
         result->charges_unrelieved = unrelieved > 0 ? unrelieved : 0.0;
     } else {
         result->charges_unrelieved = 0;
@@ -71,7 +113,20 @@ void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) 
     if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client.client_ref))
         result->sch_d_case1 = incomeBeforeCharges - result->trade_charges_used;
     const double excess = total - result->trade_charges_used > 0 ? total - result->trade_charges_used : 0.0;
-    if (result->ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate)) {
+    if (offTotalProfits) {
+        // The charges of the period beyond the total profits (the deductions' charges paid took what the profits
+        // allowed, the other charges first in their figure) are carried forward up to the trading charges among
+        // them; the rest of the excess, of the other charges, is lost unless surrendered. The charges brought
+        // forward that the trading income could not take go forward again.
+        const double broughtForwardUsed = Lesser(result->trade_charges_bf, result->trade_charges_used);
+        const double ofThePeriodUsed = result->trade_charges_used - broughtForwardUsed;
+        const double overProfits =
+            AtLeastZero(charges + result->non_trade_charges - ofThePeriodUsed - setAgainstProfits);
+        const double tradeCarried = Lesser(overProfits, AtLeastZero(charges));
+        result->trade_charges_cf = AtLeastZero(result->trade_charges_bf - broughtForwardUsed) + tradeCarried;
+        result->trade_charges_excess_post = 0;
+        if (r != nullptr) result->charges_unrelieved = AtLeastZero(overProfits - tradeCarried - surrendered);
+    } else if (result->ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate)) {
         result->trade_charges_cf = excess;
         result->trade_charges_excess_post = 0;
     } else {

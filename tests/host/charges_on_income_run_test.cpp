@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ constexpr const char* kChargesAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
 // 66,000 a year (sales 420,000 less cost of sales 180,000, wages 120,000, rent 24,000 and general expenses
 // 30,000, with the depreciation and the entertaining added back), and it has 600 of bank interest: 66,600 of
 // profits before charges.
-json ChargesPractice(const std::string& demoPath, const std::string& id, const std::vector<int>& years) {
+// `sales` and `interest` replace the demo's (each 1,000 of sales more or less moves the trading profit alike), and
+// `lossesBroughtForward` are the trading losses the first period brings forward.
+json ChargesPractice(const std::string& demoPath, const std::string& id, const std::vector<int>& years,
+                     long long sales = 420000, long long interest = 600, long long lossesBroughtForward = 0) {
     const json demo = json::parse(Slurp(demoPath));
     json client;
     for (const json& c : demo["clients"])
@@ -36,12 +40,15 @@ json ChargesPractice(const std::string& demoPath, const std::string& id, const s
     client["id"] = id;
     client["name"] = id + " Ltd";
     client["registered_name"] = id + " Limited";
-    const json period = client["periods"][0];
+    json period = client["periods"][0];
+    period["totals"]["1000"] = sales;
+    period["totals"]["4000"] = interest;
     client["periods"] = json::array();
     for (int year : years) {
         json p = period;
         p["start"] = std::to_string(year) + "-01-01";
         p["end"] = std::to_string(year) + "-12-31";
+        if (lossesBroughtForward > 0 && year == years.front()) p["trading_losses_brought_forward"] = lossesBroughtForward;
         client["periods"].push_back(p);
     }
     json practice = json::object();
@@ -49,8 +56,8 @@ json ChargesPractice(const std::string& demoPath, const std::string& id, const s
     return practice;
 }
 
-// Keys a charge on income paid for the trade as a specific posting.
-std::string ChargeScript(const std::string& amount, const std::string& date) {
+// Keys a charge on income as a specific posting, paid for the trade unless `forTrade` is false.
+std::string ChargeScript(const std::string& amount, const std::string& date, bool forTrade = true) {
     return "menu 20002\n"
            "expect form Posting\n"
            "select Categories = Posting categories/Charges on Income/Specific posting\n"
@@ -59,8 +66,8 @@ std::string ChargeScript(const std::string& amount, const std::string& date) {
            "set Description = Patent royalties\n"
            "set Amount = " +
            amount + "\nset Date = " + date +
-           "\n"
-           "tick Wholly for trade\n"
+           "\n" +
+           (forTrade ? "tick Wholly for trade\n" : "") +
            "ok\n"
            "ok\n"
            "leave\n";
@@ -80,8 +87,10 @@ protected:
         ASSERT_EQ(set.code, 0) << set.err;
     }
 
-    void Import(const std::string& id, const std::vector<int>& years) {
-        const fs::path file = Write(id + ".json", ChargesPractice(Demo(), id, years).dump(2));
+    void Import(const std::string& id, const std::vector<int>& years, long long sales = 420000,
+                long long interest = 600, long long lossesBroughtForward = 0) {
+        const fs::path file =
+            Write(id + ".json", ChargesPractice(Demo(), id, years, sales, interest, lossesBroughtForward).dump(2));
         const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
         ASSERT_EQ(r.code, 0) << r.err;
     }
@@ -122,6 +131,15 @@ protected:
         line.erase(line.find_last_not_of(' ') + 1);
         return line.substr(line.find_last_of(' ') + 1);
     }
+    // The figures after `caption` on its line, one space apart ("(no line)" when no line holds it).
+    static std::string FiguresOn(const std::string& printed, const std::string& caption) {
+        const std::size_t at = printed.find(caption);
+        if (at == std::string::npos) return "(no line)";
+        std::istringstream line(printed.substr(at + caption.size(), printed.find('\n', at) - at - caption.size()));
+        std::string figure, figures;
+        while (line >> figure) figures += (figures.empty() ? "" : " ") + figure;
+        return figures;
+    }
     std::string Filed(const std::string& id, int year, const std::string& end) {
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         const Result r = Ctax("run " + Q(dir_) + " --client " + id + Period(year, end) + " --event 1005 --overwrite");
@@ -132,20 +150,22 @@ protected:
         return Slurp(message);
     }
 
-    // Every figure of the profits chargeable and the tax of the client's year.
-    void ExpectChargeable(const std::string& id, int year, double profits, double tax, const std::string& profitsText,
+    // Every figure of the profits chargeable and the tax of the client's year; the printed computation.
+    std::string ExpectChargeable(const std::string& id, int year, double profits, double tax, const std::string& profitsText,
                           const std::string& taxText, const std::string& end = "-12-31") {
         SCOPED_TRACE(id + " " + std::to_string(year));
         const json c = Computed(id, year, end);
         EXPECT_DOUBLE_EQ(c["pcct"].get<double>(), profits);
         EXPECT_DOUBLE_EQ(c["tax_payable"].get<double>(), tax);
         const std::string computation = Printed(id, year, 14, "Computation", end);
-        EXPECT_EQ(LastFigureOn(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"), profitsText) << computation;
-        // The computation prints no tax as NIL.
+        // The computation prints no profits and no tax as NIL.
+        EXPECT_EQ(LastFigureOn(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"), profits == 0 ? "NIL" : profitsText)
+            << computation;
         EXPECT_EQ(LastFigureOn(computation, "Tax payable"), tax == 0 ? "NIL" : taxText) << computation;
         const std::string ct600 = Printed(id, year, 10, "CT600", end);
         EXPECT_EQ(LastFigureOn(ct600, "Profits chargeable to Corporation Tax"), profitsText) << ct600;
         EXPECT_EQ(LastFigureOn(ct600, "Corporation Tax chargeable"), taxText) << ct600;
+        return computation;
     }
 
     fs::path config_;
@@ -176,22 +196,97 @@ TEST_F(ChargesOnIncomeRunTest, AnOldYearsRoyaltiesComeOffTheProfitsBeforeTheStar
     ExpectChargeable("CHGOLD", 2004, 46600, 8692.50, "46,600", "8,692.50");
 }
 
-// Charges of 80,000 against 66,000 of trading income in 2004: 66,000 set off, the interest of 600 is all that is
-// chargeable (within the starting rate of 0%), and 14,000 is carried forward (a period before the losses reform).
-// Brought forward into 2005 they come off its 66,000: 52,000 + 600 = 52,600, above the starting rate's upper limit
-// of 50,000, at the small companies rate of 19% (financial years 2004 and 2005): 9,994.00.
+// Charges of 80,000 in 2004 against total profits of 66,600 (66,000 of trading income and 600 of interest): the
+// charges take the whole of the profits, trading income and interest alike, and nothing is chargeable; the excess
+// of 13,400 is all of trading charges and is carried forward (a period before the losses reform). Brought forward
+// into 2005 they come off its trading income of 66,000: 52,600 + 600 = 53,200, above the starting rate's upper
+// limit of 50,000, at the small companies rate of 19% (financial years 2004 and 2005): 10,108.00.
 TEST_F(ChargesOnIncomeRunTest, ExcessChargesBroughtForwardComeOffTheNextYearsProfits) {
     ASSERT_NO_FATAL_FAILURE(Import("CHGBF", {2004, 2005}));
     ASSERT_NO_FATAL_FAILURE(Key("CHGBF", 2004, ChargeScript("80,000.00", "30/06/2004")));
     const json first = Computed("CHGBF", 2004);
     EXPECT_DOUBLE_EQ(first["trade_charges_used"].get<double>(), 66000);
-    EXPECT_DOUBLE_EQ(first["trade_charges_cf"].get<double>(), 14000);
-    ExpectChargeable("CHGBF", 2004, 600, 0, "600", "0.00");
+    EXPECT_DOUBLE_EQ(first["trade_charges_cf"].get<double>(), 13400);
+    ExpectChargeable("CHGBF", 2004, 0, 0, "0", "0.00");
     ASSERT_NO_FATAL_FAILURE(Key("CHGBF", 2005, "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n"));
     const json second = Computed("CHGBF", 2005);
-    EXPECT_DOUBLE_EQ(second["trade_charges_bf"].get<double>(), 14000);
-    EXPECT_DOUBLE_EQ(second["sch_d_case1"].get<double>(), 52000);
-    ExpectChargeable("CHGBF", 2005, 52600, 9994, "52,600", "9,994.00");
+    EXPECT_DOUBLE_EQ(second["trade_charges_bf"].get<double>(), 13400);
+    EXPECT_DOUBLE_EQ(second["sch_d_case1"].get<double>(), 52600);
+    ExpectChargeable("CHGBF", 2005, 53200, 10108, "53,200", "10,108.00");
 }
+
+// A year before the losses reform (2004) with trading losses brought forward and charges on income, and the next
+// year after Edit > Bring Forward. By law the trading losses brought forward go against the trade's own income
+// first (they can go against nothing else); the trade's income left, with the other income, makes the total
+// profits; the charges on income come off the total profits; the charges the profits cannot take are carried
+// forward up to the trading charges among them, as a loss of the trade, and the rest, of other charges, is lost.
+// Each case: the trading profit of 60,000 (the demo's sales less 6,000) and interest of 30,000, unless the case
+// says otherwise. Tax of 2004 and 2005 alike: the starting rate of 0% up to 10,000, 19% less marginal relief of
+// (50,000 - P) x 19/400 up to 50,000, the small companies rate of 19% above.
+struct ChargesAfterLossesCase {
+    const char* name;
+    long long sales, interest, lossesBroughtForward;
+    const char *tradeCharges, *otherCharges;  // keyed amounts ("" for none)
+    double profits, tax;                      // 2004
+    const char *profitsText, *taxText;
+    double lossesCarriedForward, chargesCarriedForward, otherChargesLost;
+    const char* utilised;  // the computation's charges relieved, trading and other, as its line prints them
+    double nextProfits, nextTax;  // 2005, after the bring forward, with no charges of its own
+    const char *nextProfitsText, *nextTaxText;
+};
+
+void PrintTo(const ChargesAfterLossesCase& c, std::ostream* os) { *os << c.name; }
+
+class ChargesAfterLossesRunTest : public ChargesOnIncomeRunTest,
+                                  public ::testing::WithParamInterface<ChargesAfterLossesCase> {};
+
+TEST_P(ChargesAfterLossesRunTest, TheChargesComeOffTheTotalProfitsAfterTheLossesBroughtForward) {
+    const ChargesAfterLossesCase& c = GetParam();
+    const std::string id = "CHGLS";
+    ASSERT_NO_FATAL_FAILURE(Import(id, {2004, 2005}, c.sales, c.interest, c.lossesBroughtForward));
+    if (*c.tradeCharges != '\0')
+        ASSERT_NO_FATAL_FAILURE(Key(id, 2004, ChargeScript(c.tradeCharges, "30/06/2004")));
+    if (*c.otherCharges != '\0')
+        ASSERT_NO_FATAL_FAILURE(Key(id, 2004, ChargeScript(c.otherCharges, "30/09/2004", false)));
+    const json first = Computed(id, 2004);
+    EXPECT_DOUBLE_EQ(first["trading_losses_bf"].get<double>(), static_cast<double>(c.lossesBroughtForward));
+    EXPECT_DOUBLE_EQ(first["trading_losses_cf"].get<double>(), c.lossesCarriedForward);
+    EXPECT_DOUBLE_EQ(first["trade_charges_cf"].get<double>(), c.chargesCarriedForward);
+    EXPECT_DOUBLE_EQ(first["charges_unrelieved"].get<double>(), c.otherChargesLost);
+    const std::string computation = ExpectChargeable(id, 2004, c.profits, c.tax, c.profitsText, c.taxText);
+    // The charges relieved, by kind: each column adds up to what is carried forward or lost.
+    EXPECT_EQ(FiguresOn(computation, "Less: Utilised"), c.utilised) << computation;
+
+    ASSERT_NO_FATAL_FAILURE(Key(id, 2005, "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n"));
+    const json second = Computed(id, 2005);
+    EXPECT_DOUBLE_EQ(second["trading_losses_bf"].get<double>(), c.lossesCarriedForward);
+    EXPECT_DOUBLE_EQ(second["trade_charges_bf"].get<double>(), c.chargesCarriedForward);
+    ExpectChargeable(id, 2005, c.nextProfits, c.nextTax, c.nextProfitsText, c.nextTaxText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OldYear, ChargesAfterLossesRunTest,
+    ::testing::Values(
+        // 60,000 - 50,000 of losses = 10,000, + 30,000 = 40,000 of total profits, - 20,000 of royalties = 20,000:
+        // 20,000 x 19% = 3,800 less 30,000 x 19/400 = 1,425: 2,375.00. Nothing is carried forward; 2005 has
+        // 60,000 + 30,000 = 90,000 at 19%: 17,100.00.
+        ChargesAfterLossesCase{"LossesThenChargesOffTheTotalProfits", 414000, 30000, 50000, "20,000.00", "", 20000,
+                               2375, "20,000", "2,375.00", 0, 0, 0, "(20,000) 0", 90000, 17100, "90,000", "17,100.00"},
+        // Losses of 80,000 take the whole trading income of 60,000 and 20,000 go forward; the interest of 30,000
+        // is the total profits, and the charges of 15,000 leave 15,000: 2,850 less 35,000 x 19/400 = 1,662.50:
+        // 1,187.50. 2005: 60,000 - 20,000 + 30,000 = 70,000 at 19%: 13,300.00.
+        ChargesAfterLossesCase{"LossBroughtForwardBeyondTheTradingIncome", 414000, 30000, 80000, "15,000.00", "",
+                               15000, 1187.50, "15,000", "1,187.50", 20000, 0, 0, "(15,000) 0", 70000, 13300, "70,000",
+                               "13,300.00"},
+        // Total profits of 40,000 (as the first case) against 3,000 of trading charges and 45,000 of other
+        // charges: nothing chargeable, 8,000 of excess, of which the trading charges of 3,000 go forward and the
+        // other 5,000 are lost. 2005: 60,000 - 3,000 + 30,000 = 87,000 at 19%: 16,530.00.
+        ChargesAfterLossesCase{"ChargesBeyondTheTotalProfits", 414000, 30000, 50000, "3,000.00", "45,000.00", 0, 0,
+                               "0", "0.00", 0, 3000, 5000, "0 (40,000)", 87000, 16530, "87,000", "16,530.00"},
+        // No losses brought forward: 60,000 + 30,000 - 20,000 = 70,000 at 19%: 13,300.00, as before the losses
+        // came first. 2005: 90,000 at 19%: 17,100.00.
+        ChargesAfterLossesCase{"NoLossesBroughtForward", 414000, 30000, 0, "20,000.00", "", 70000, 13300, "70,000",
+                               "13,300.00", 0, 0, 0, "(20,000) 0", 90000, 17100, "90,000", "17,100.00"}),
+    [](const ::testing::TestParamInfo<ChargesAfterLossesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

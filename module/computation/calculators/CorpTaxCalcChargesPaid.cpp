@@ -10,6 +10,7 @@
 #include "busobjects/PeriodData.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ExcessChargesSection.h"
+#include "computation/CTAPComputation.h"
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
@@ -84,14 +85,15 @@ void CorpTaxCalcChargesPaid::Calculate() {
     other_charges = others;
     non_trading_charges_arising = result->non_trade_charges;
     trading_charges_arising = result->trade_charges;
-    trading_charges_utilised = -result->trade_charges_used;
     const double setAgainstProfits =
         return_record != nullptr ? return_record->deductions_and_reliefs.QualifyingDonations : 0.0;
+    const ChargesRelieved relieved = ChargesRelievedOf(*result, setAgainstProfits);
+    trading_charges_utilised = -relieved.trade;
     const double surrendered = return_record != nullptr ? ExcessChargesSurrendered(*return_record) : 0.0;
-    non_trading_charges_utilised = -setAgainstProfits;
+    non_trading_charges_utilised = -relieved.non_trade;
     double running = total - setAgainstProfits;
     const double remainder =
-        return_record != nullptr ? non_trading_charges_arising - (setAgainstProfits + surrendered) : 0.0;
+        return_record != nullptr ? non_trading_charges_arising - (relieved.non_trade + surrendered) : 0.0;
     trading_charges_available = result->trade_charges_cf;
 
     // 6. Surrendered and unrelieved.

@@ -100,8 +100,10 @@ void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, co
     d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(claims.GetOtherNonTradingCapitalAllowances(), left);
     left = Floor(left - d.NonTradeCapitalAllowances);
 
-    // 17. Qualifying donations.
-    const double charges = result != nullptr ? Floor(result->non_trade_charges) : 0.0;
+    // 17. Qualifying donations; before the losses reform the charges paid, with the trading charges the trading
+    //     income left after its losses brought forward could not take.
+    const double charges =
+        result != nullptr ? Floor(result->non_trade_charges) + TradeChargesLeftForTotalProfits(*result) : 0.0;
     d.QualifyingDonations = Floor(Min(left, charges));
 
     // 19 to 22. Totals and the profits chargeable.

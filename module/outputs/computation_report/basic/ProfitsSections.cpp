@@ -11,6 +11,7 @@
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "outputs/computation_report/output/ReportOutput.h"
@@ -329,9 +330,11 @@ void PrintChargesPaid(G_CURRENCY* client, std::int32_t code) {
         if (Above(d.trade_charges) || Above(d.non_trade_charges))
             rp_print("@Arising@%ulf@%ulf\n", 1000, 1002, d.trade_charges, kZeroSpec, 1003, d.non_trade_charges,
                      kZeroSpec);
-        if (r != nullptr)
-            rp_print("@Less: Utilised@%ulf@%ulf\n", 1000, 1002, -d.trade_charges_used, kZeroSpec, 1003,
-                     -r->deductions_and_reliefs.QualifyingDonations, kZeroSpec);
+        if (r != nullptr) {
+            const ChargesRelieved relieved = ChargesRelievedOf(d, r->deductions_and_reliefs.QualifyingDonations);
+            rp_print("@Less: Utilised@%ulf@%ulf\n", 1000, 1002, -relieved.trade, kZeroSpec, 1003, -relieved.non_trade,
+                     kZeroSpec);
+        }
         if (r != nullptr && Above(r->group_relief_surrendered.excess_charges)) {
             rp_print("@Less: Surrendered to group@%ulf@%ulf", 1000, 1002, 0.0, kDashSpec, 1003,
                      -r->group_relief_surrendered.excess_charges, kBlankZeroSpec);
