@@ -193,6 +193,41 @@ TEST_F(AllowancesLawRunTest, PoolsAcrossChangesOfRateAndCapShortPeriodsAndOldYea
     }
 }
 
+// A pooled car that cost 20,000 (bought 1 May 2019) is sold on 1 June 2020 for 25,000; a lathe of the main pool the
+// same. Year to 31 March 2020: each pool 20,000 (the lathe without AIA) at 18% = 3,600, carried forward 16,400. Year
+// to 31 March 2021: the disposal value is limited to the cost (CAA 2001 s.62), 20,000, so each pool gives a
+// balancing charge of 20,000 - 16,400 = 3,600 (not 8,600 for the car) and carries nothing forward.
+TEST_F(AllowancesLawRunTest, ACarSoldAboveItsCostIsChargedOnItsCostAsPlantIs) {
+    const auto company = [](const std::string& id, const char* pool, const char* description) {
+        const auto asset = [&](bool sold) {
+            json a = {{"group", 3},         {"number", 1},       {"description", description},
+                      {"purchased", "2019-05-01"}, {"price", 20000}, {"pool", pool},
+                      {"pooled", true},     {"no_aia", true}};
+            if (sold) {
+                a["disposed"] = "2020-06-01";
+                a["disposal_value"] = 25000;
+            }
+            return a;
+        };
+        json first = Period("2019-04-01", "2020-03-31");
+        first["pools_brought_forward"] = {{"main", 0}};
+        first["assets"] = json::array({asset(false)});
+        json second = Period("2020-04-01", "2021-03-31");
+        second["assets"] = json::array({asset(true)});
+        return Company(id, json::array({first, second}));
+    };
+    Import(json::array({company("SOLDCAR", "M", "Saloon car"), company("SOLDLATHE", "G", "Lathe")}));
+    const json car = FirstCTAP("SOLDCAR");
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["wdv_bf"].get<double>(), 16400) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["disp"].get<double>(), 20000) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["bchg"].get<double>(), 3600) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["wdvcf"].get<double>(), 0) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_balancing_charges"].get<double>(), 3600) << car.dump();
+    const json lathe = FirstCTAP("SOLDLATHE");
+    EXPECT_DOUBLE_EQ(lathe["general_pool"]["bchg"].get<double>(), 3600) << lathe.dump();
+    EXPECT_DOUBLE_EQ(lathe["balancing_charges"].get<double>(), 3600) << lathe.dump();
+}
+
 // ACME01's director's car is kept on its own at 39,480 brought forward: an allowance of 50,000 is more than the car
 // is worth to the allowances (CAA 2001 s.56: a writing-down allowance is a part of the unrelieved expenditure), and
 // is refused at import, naming its place, nothing stored; 39,480 (all of it) is taken.
