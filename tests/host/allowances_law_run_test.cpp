@@ -120,6 +120,114 @@ TEST_F(AllowancesLawRunTest, TheHybridRateIsRoundedUpToTwoPlacesForEveryPool) {
     EXPECT_EQ(table.find("14,798"), std::string::npos) << table;
 }
 
+// The pools of a period across a change of rate or of the AIA cap, a short period and old years, each worked by hand
+// from CAA 2001 and the Finance Acts that changed the rates and caps (a short period's WDA scaled by days/365; the
+// hybrid rate weighted by the period's own days and rounded up to two places; an AIA limit pro rata by the days of
+// the year from the period's start under each cap):
+//   SR19S 1 Jan - 30 Jun 2019 (181 days), 100,000 in each pool: main 100,000 x 18% x 181/365 = 8,926.03 -> 8,926;
+//     special 8% x 90/181 + 6% x 91/181 = 6.9945 -> 7.00%: 100,000 x 7.00% x 181/365 = 3,471.23 -> 3,471.
+//   H12S 1 Jan - 30 Jun 2012 (182 days, 91 each side of 1 April): main 20/18 -> 19.00% x 182/365 = 9,473.97 -> 9,474;
+//     special 10/8 -> 9.00% x 182/365 = 4,487.67 -> 4,488.
+//   H08S 1 Oct 2007 - 30 Jun 2008 (274 days, 183 at 25%, 91 at 20%): 23.3394 -> 23.34% x 274/365 x 100,000 =
+//     17,521.10 -> 17,521.
+//   AIA13A 1 Jul 2012 - 30 Jun 2013, 200,000 spent on 1 Aug 2012: limit 25,000 x 184/365 + 250,000 x 181/365 =
+//     136,575.34, but spending before 1 January 2013 takes at most the old 25,000: AIA 25,000; WDA 18% of 175,000 =
+//     31,500.
+//   AIA16B 1 Apr 2015 - 31 Mar 2016 (366 days), 600,000 spent on 1 Feb 2016: spending from 1 January 2016 takes at
+//     most 200,000 x 91/366 = 49,726.78 (49,727 in whole pounds); WDA 18% of 550,273 = 99,049.14 -> 99,049.
+//   AIA19A 1 Apr 2018 - 31 Mar 2019, 900,000 spent on 1 Jun 2018: the limit 397,260.27 but spending before 1 January
+//     2019 at most the old 200,000; WDA 18% of 700,000 = 126,000.
+//   OLD06 calendar 2006, a small company, 40,000 brought forward and 10,000 spent on 1 May 2006: first-year
+//     allowance 50% = 5,000 (no WDA on it that year), WDA 25% x 40,000 = 10,000, carried forward 35,000.
+//   FYA06S the same in 1 Jan - 30 Jun 2006 (181 days): the first-year allowance is never scaled, 5,000; WDA 40,000 x
+//     25% x 181/365 = 4,958.90 -> 4,959; carried forward 40,041.
+TEST_F(AllowancesLawRunTest, PoolsAcrossChangesOfRateAndCapShortPeriodsAndOldYears) {
+    const auto asset = [](const char* bought, double price) {
+        return json{{"group", 2},       {"number", 1},    {"description", "Plant"}, {"purchased", bought},
+                    {"price", price},   {"pool", "G"},    {"pooled", true}};
+    };
+    const auto period = [&](const std::string& start, const std::string& end, json pools, json assets) {
+        json p = Period(start, end);
+        if (!pools.is_null()) p["pools_brought_forward"] = pools;
+        if (!assets.is_null()) p["assets"] = assets;
+        return p;
+    };
+    const json both = {{"main", 100000}, {"special", 100000}};
+    const json small = json{{"business_size", json::array({{{"from", "2000-01-01"}, {"size", 1}}})}};
+    json old06 = Company("OLD06", json::array({period("2006-01-01", "2006-12-31", {{"main", 40000}},
+                                                      json::array({asset("2006-05-01", 10000)}))}));
+    json fya06s = Company("FYA06S", json::array({period("2006-01-01", "2006-06-30", {{"main", 40000}},
+                                                        json::array({asset("2006-05-01", 10000)}))}));
+    old06.update(small);
+    fya06s.update(small);
+    Import(json::array(
+        {Company("SR19S", json::array({period("2019-01-01", "2019-06-30", both, nullptr)})),
+         Company("H12S", json::array({period("2012-01-01", "2012-06-30", both, nullptr)})),
+         Company("H08S", json::array({period("2007-10-01", "2008-06-30", {{"main", 100000}}, nullptr)})),
+         Company("AIA13A", json::array({period("2012-07-01", "2013-06-30", nullptr,
+                                               json::array({asset("2012-08-01", 200000)}))})),
+         Company("AIA16B", json::array({period("2015-04-01", "2016-03-31", nullptr,
+                                               json::array({asset("2016-02-01", 600000)}))})),
+         Company("AIA19A", json::array({period("2018-04-01", "2019-03-31", nullptr,
+                                               json::array({asset("2018-06-01", 900000)}))})),
+         old06, fya06s}));
+    const struct {
+        const char* id;
+        double aia, fya, mainWDA, mainCF, specialWDA, specialCF;
+    } cases[] = {
+        {"SR19S", 0, 0, 8926, 91074, 3471, 96529},      {"H12S", 0, 0, 9474, 90526, 4488, 95512},
+        {"H08S", 0, 0, 17521, 82479, 0, 0},             {"AIA13A", 25000, 0, 31500, 143500, 0, 0},
+        {"AIA16B", 49727, 0, 99049, 451224, 0, 0},      {"AIA19A", 200000, 0, 126000, 574000, 0, 0},
+        {"OLD06", 0, 5000, 10000, 35000, 0, 0},         {"FYA06S", 0, 5000, 4959, 40041, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json ctap = FirstCTAP(c.id);
+        const json& main = ctap["general_pool"];
+        EXPECT_DOUBLE_EQ(main["aia"].get<double>(), c.aia) << ctap.dump();
+        EXPECT_DOUBLE_EQ(main["fya"].get<double>(), c.fya) << ctap.dump();
+        EXPECT_DOUBLE_EQ(main["wda"].get<double>(), c.mainWDA) << ctap.dump();
+        EXPECT_DOUBLE_EQ(main["wdvcf"].get<double>(), c.mainCF) << ctap.dump();
+        EXPECT_DOUBLE_EQ(ctap["special_pool"]["wda"].get<double>(), c.specialWDA) << ctap.dump();
+        EXPECT_DOUBLE_EQ(ctap["special_pool"]["wdvcf"].get<double>(), c.specialCF) << ctap.dump();
+    }
+}
+
+// A pooled car that cost 20,000 (bought 1 May 2019) is sold on 1 June 2020 for 25,000; a lathe of the main pool the
+// same. Year to 31 March 2020: each pool 20,000 (the lathe without AIA) at 18% = 3,600, carried forward 16,400. Year
+// to 31 March 2021: the disposal value is limited to the cost (CAA 2001 s.62), 20,000, so each pool gives a
+// balancing charge of 20,000 - 16,400 = 3,600 (not 8,600 for the car) and carries nothing forward.
+TEST_F(AllowancesLawRunTest, ACarSoldAboveItsCostIsChargedOnItsCostAsPlantIs) {
+    const auto company = [](const std::string& id, const char* pool, const char* description) {
+        const auto asset = [&](bool sold) {
+            json a = {{"group", 3},         {"number", 1},       {"description", description},
+                      {"purchased", "2019-05-01"}, {"price", 20000}, {"pool", pool},
+                      {"pooled", true},     {"no_aia", true}};
+            if (sold) {
+                a["disposed"] = "2020-06-01";
+                a["disposal_value"] = 25000;
+            }
+            return a;
+        };
+        json first = Period("2019-04-01", "2020-03-31");
+        first["pools_brought_forward"] = {{"main", 0}};
+        first["assets"] = json::array({asset(false)});
+        json second = Period("2020-04-01", "2021-03-31");
+        second["assets"] = json::array({asset(true)});
+        return Company(id, json::array({first, second}));
+    };
+    Import(json::array({company("SOLDCAR", "M", "Saloon car"), company("SOLDLATHE", "G", "Lathe")}));
+    const json car = FirstCTAP("SOLDCAR");
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["wdv_bf"].get<double>(), 16400) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["disp"].get<double>(), 20000) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["bchg"].get<double>(), 3600) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_pool"]["wdvcf"].get<double>(), 0) << car.dump();
+    EXPECT_DOUBLE_EQ(car["motor_balancing_charges"].get<double>(), 3600) << car.dump();
+    const json lathe = FirstCTAP("SOLDLATHE");
+    EXPECT_DOUBLE_EQ(lathe["general_pool"]["bchg"].get<double>(), 3600) << lathe.dump();
+    EXPECT_DOUBLE_EQ(lathe["balancing_charges"].get<double>(), 3600) << lathe.dump();
+}
+
 // ACME01's director's car is kept on its own at 39,480 brought forward: an allowance of 50,000 is more than the car
 // is worth to the allowances (CAA 2001 s.56: a writing-down allowance is a part of the unrelieved expenditure), and
 // is refused at import, naming its place, nothing stored; 39,480 (all of it) is taken.

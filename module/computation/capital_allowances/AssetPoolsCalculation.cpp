@@ -46,6 +46,12 @@ private:
     char flag_;
 };
 
+// A car's disposal value as it leaves the pool: never more than what the car cost (its price), as for the other
+// pools; a car kept without a price gives its disposal value as it is.
+double CarDisposalValue(const CAsset& a) {
+    return a.GetPrice() > 0 ? a.GetLimitedDisposalValue() : a.GetDisposal_value();
+}
+
 // Adds `amount` to a member of the accumulator and, when asked, of the CTAP's pool.
 void AddTo(double ap_data::*member, double amount, ap_data& accumulator, ap_data* ctapPool, bool updateCTAP) {
     accumulator.*member += amount;
@@ -139,7 +145,7 @@ void AssetPoolsCalculation::CalculateAssetPools(const counted_ptr<CAsset>& asset
         switch (a.GetPool_type()) {
             case 'G': AddTo(&ap_data::disp, a.GetLimitedDisposalValue(), general, ctap->general_pool, true); break;
             case 'S': AddTo(&ap_data::disp, a.GetLimitedDisposalValue(), special, ctap->special_pool, true); break;
-            case 'M': AddTo(&ap_data::disp, a.GetDisposal_value(), motor, ctap->motor_pool, true); break;
+            case 'M': AddTo(&ap_data::disp, CarDisposalValue(a), motor, ctap->motor_pool, true); break;
             default: break;
         }
     }

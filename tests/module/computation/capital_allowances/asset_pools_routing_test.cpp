@@ -99,6 +99,45 @@ TEST_F(AssetPoolsRoutingTest, AdditionsBelongToTheCTAPOfThePurchaseAndDisposalsT
     EXPECT_DOUBLE_EQ(General().add_aia, 1000);
 }
 
+// What a disposal takes out of its pool is its disposal value, never more than the asset cost (CAA 2001 s.62): the
+// car pool as the others. Each asset bought in 2019, sold in 2023:
+//   main pool, cost 20,000, sold for 25,000: 20,000 leaves the pool; sold for 12,000: 12,000;
+//   special rate pool, cost 8,000, sold for 9,500: 8,000;
+//   car pool, cost 20,000, sold for 25,000: 20,000 (not 25,000); sold for 7,000: 7,000;
+//   a car kept without a price (its value entered the pool as its initial value), sold for 5,000: 5,000.
+TEST_F(AssetPoolsRoutingTest, ADisposalTakesNoMoreThanTheCostOutOfAnyPool) {
+    LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
+    struct Case {
+        const char* what;
+        char pool;
+        double price, initial, proceeds, leaves;
+    } cases[] = {
+        {"main pool above cost", 'G', 20000, 20000, 25000, 20000},
+        {"main pool below cost", 'G', 20000, 20000, 12000, 12000},
+        {"special rate pool above cost", 'S', 8000, 8000, 9500, 8000},
+        {"car pool above cost", 'M', 20000, 20000, 25000, 20000},
+        {"car pool below cost", 'M', 20000, 20000, 7000, 7000},
+        {"car pool without a price", 'M', 0, 6000, 5000, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        General() = Special() = Motor() = ap_data{};
+        AssetData sold = Asset(Day(2019, 5, 1), c.pool, c.price)->Data();
+        sold.initial_wdv = c.initial;
+        sold.disposal_date = static_cast<std::int32_t>(Day(2023, 6, 1));
+        sold.disposal_value = c.proceeds;
+        ap_data g{}, s{}, m{};
+        AssetPoolTotals totals;
+        AssetPoolsCalculation().CalculateAssetPools(std::make_shared<CAsset>(sold), false, {}, false, Result(1), g, s,
+                                                    m, totals);
+        const ap_data& pool = c.pool == 'G' ? General() : c.pool == 'S' ? Special() : Motor();
+        const ap_data& accumulator = c.pool == 'G' ? g : c.pool == 'S' ? s : m;
+        EXPECT_DOUBLE_EQ(pool.disp, c.leaves);
+        EXPECT_DOUBLE_EQ(accumulator.disp, c.leaves);
+        EXPECT_DOUBLE_EQ(General().disp + Special().disp + Motor().disp, c.leaves);  // one pool only
+    }
+}
+
 TEST_F(AssetPoolsRoutingTest, EnvironmentallyFriendlyCarsAndTheSpecialRatePool) {
     LoadOneCTAP(Day(2009, 1, 1), Day(2009, 12, 31));
     AssetPoolsCalculation calc;
