@@ -104,9 +104,13 @@ CarryBackWindow CarryBackWindowOf(std::int32_t lossStart, std::int32_t lossEnd, 
     CarryBackWindow w;
     w.twelveMonths = CarryBackWindowStart(lossStart);
     w.start = w.twelveMonths;
-    // A loss of a CTAP that lies wholly within the final 12 months of the trade: 3 years (s.39), without a cap.
-    if (tradeEnded > 0 && lossEnd <= tradeEnded && lossStart >= YearsBefore(tradeEnded + 1, 1)) {
+    // The loss of the final 12 months of the trade: 3 years (s.39), without a cap; of a CTAP that began before them,
+    // the part of its loss for its days within them (s.39(4)).
+    const std::int32_t finalYear = tradeEnded > 0 ? YearsBefore(tradeEnded + 1, 1) : 0;
+    if (tradeEnded > 0 && lossEnd <= tradeEnded && lossEnd >= finalYear && lossEnd >= lossStart) {
         w.start = YearsBefore(lossStart, 3);
+        if (lossStart < finalYear)
+            w.terminalShare = static_cast<double>(lossEnd - finalYear + 1) / static_cast<double>(lossEnd - lossStart + 1);
         return w;
     }
     // The temporary extension to 3 years for CTAPs ending from 1 April 2020 to 31 March 2022, of which at most
@@ -192,7 +196,13 @@ bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets) {
         periodStart = start;
         periodEnd = end;
     }
-    CapCarryBackExtension(targets, window.extensionCap);
+    double cap = window.extensionCap;
+    if (window.terminalShare > 0.0) {
+        const CT600Struct* r = GetCT600StructForCTAP(static_cast<std::int32_t>(
+            CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false)));
+        cap = r != nullptr ? kqround(NotBelowZero(r->losses.TradingLossesCaseIArising) * window.terminalShare, 2, 2) : 0.0;
+    }
+    CapCarryBackExtension(targets, cap);
     if (!computedOther) return true;
     // The loaded client is computed again: the record holds its figures as before.
     CTaxCompDriver again;

@@ -2,8 +2,8 @@
 // A trading loss carried back against the total profits of the periods before it (CTA 2010 s.37(3)(b)): every
 // CTAP that falls wholly or partly within the 12 months before the loss-making CTAP, latest first, each taking at
 // most the profits its own claims leave; the profits of a CTAP partly within the 12 months are apportioned by days
-// (s.37(6)). Two claims reach further back, 3 years: a loss of a CTAP within the final 12 months of a trade that
-// ceased (s.39), without limit; and a loss of a CTAP ending from 1 April 2020 to 31 March 2022 (FA 2021 Sch 2), of
+// (s.37(6)). Two claims reach further back, 3 years: the loss of the final 12 months of a trade that ceased (s.39),
+// without limit (of a CTAP partly within them, the part of its loss for those days); and a loss of a CTAP ending from 1 April 2020 to 31 March 2022 (FA 2021 Sch 2), of
 // which at most 2,000,000 goes beyond the 12 months.
 
 #include <cstdint>
@@ -28,6 +28,8 @@ struct CarryBackWindow {
     std::int32_t start = 0;
     std::int32_t twelveMonths = 0;  // the first day of the 12 months before the loss-making CTAP
     double extensionCap = -1;
+    double terminalShare = 0;  // a CTAP partly within the final 12 months of the trade: the part (0 to 1) of its
+                               // loss that may go beyond the 12 months (the cap is that part of the loss)
 };
 // The window of a loss of the CTAP from `lossStart` to `lossEnd` of a company whose trade ceased on `tradeEnded` (0
 // while it is carried on).

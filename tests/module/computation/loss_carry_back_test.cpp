@@ -63,8 +63,10 @@ TEST(LossCarryBackTest, TheWindowOfATerminalLossAndOfTheTemporaryExtension) {
         {Day(2021, 4, 1), Day(2022, 3, 31), 0, Day(2018, 4, 1), Day(2020, 4, 1), 2000000},
         // The last CTAP of a trade that ceased on 31 December 2024, wholly within the final 12 months: 3 years.
         {Day(2024, 1, 1), Day(2024, 12, 31), Day(2024, 12, 31), Day(2021, 1, 1), Day(2023, 1, 1), -1},
-        // A CTAP that began before the final 12 months: 12 months only.
-        {Day(2023, 10, 1), Day(2024, 9, 30), Day(2024, 12, 31), Day(2022, 10, 1), Day(2022, 10, 1), -1},
+        // A CTAP that ended before the final 12 months: 12 months only.
+        {Day(2023, 1, 1), Day(2023, 12, 31), Day(2024, 12, 31), Day(2022, 1, 1), Day(2022, 1, 1), -1},
+        // A CTAP that began before them: 3 years for the part of its loss within them (below).
+        {Day(2023, 10, 1), Day(2024, 9, 30), Day(2024, 12, 31), Day(2020, 10, 1), Day(2022, 10, 1), -1},
         // A trade ceasing on 29 February 2024: the final 12 months run from 1 March 2023, 3 years back 1 March 2020.
         {Day(2023, 3, 1), Day(2024, 2, 29), Day(2024, 2, 29), Day(2020, 3, 1), Day(2022, 3, 1), -1},
         // A terminal loss within the extension's dates goes back 3 years without the cap.
@@ -76,6 +78,12 @@ TEST(LossCarryBackTest, TheWindowOfATerminalLossAndOfTheTemporaryExtension) {
         EXPECT_EQ(w.twelveMonths, c.twelveMonths) << c.lossStart;
         EXPECT_DOUBLE_EQ(w.extensionCap, c.cap) << c.lossStart;
     }
+    // The CTAP of 1 October 2023 to 30 September 2024 (366 days) holds 274 days of the final 12 months from
+    // 1 January 2024; one wholly within them goes back whole.
+    EXPECT_DOUBLE_EQ(CarryBackWindowOf(Day(2023, 10, 1), Day(2024, 9, 30), Day(2024, 12, 31)).terminalShare,
+                     274.0 / 366.0);
+    EXPECT_DOUBLE_EQ(CarryBackWindowOf(Day(2024, 1, 1), Day(2024, 12, 31), Day(2024, 12, 31)).terminalShare, 0.0);
+    EXPECT_DOUBLE_EQ(CarryBackWindowOf(Day(2023, 1, 1), Day(2023, 12, 31), Day(2024, 12, 31)).terminalShare, 0.0);
     // A CTAP of 2017-07-01 to 2018-06-30 against a window from 1 January 2018: its last 181 days of 365.
     EXPECT_DOUBLE_EQ(CarryBackShareOfCTAP(Day(2017, 7, 1), Day(2018, 6, 30), Day(2021, 1, 1), Day(2018, 1, 1)),
                      181.0 / 365.0);
