@@ -39,17 +39,19 @@ int CountOf(const ctap_datastruct* r) {
     return n;
 }
 
-// Adds the targets of the loaded record's CTAPs before `before` (all when 0) that reach into the 12 months, latest
+// Adds the targets of the loaded record's CTAPs before `before` (all when 0) that reach into the window, latest
 // first.
 void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, std::int32_t lossStart,
-                        std::vector<CarryBackTarget>* targets) {
+                        const CarryBackWindow& window, std::vector<CarryBackTarget>* targets) {
     std::vector<CarryBackTarget> found;
     const ctap_datastruct* first = g_CTaxCurrency.ctap_data;
     const int count = CountOf(first);
     int n = 1;
     for (const ctap_datastruct* r = first; r != nullptr && (before == 0 || n < before); r = r->next, ++n) {
-        const double share = CarryBackShareOfCTAP(r->ctap_start.GetDay(), r->ctap_end.GetDay(), lossStart);
+        const std::int32_t start = r->ctap_start.GetDay(), end = r->ctap_end.GetDay();
+        const double share = CarryBackShareOfCTAP(start, end, lossStart, window.start);
         if (share <= 0.0) continue;
+        const double shareOf12Months = CarryBackShareOfCTAP(start, end, lossStart, window.twelveMonths);
         CarryBackTarget t;
         t.period_id = periodId;
         t.ctap_no = n;
@@ -60,6 +62,7 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         t.profits_left = ProfitsLeftForLaterLoss(r, n);
         // Pennies: the room is what a person can key.
         t.room = kqround(t.profits_left * share, 2, 2);
+        t.extension = NotBelowZero(kqround(t.room - kqround(t.profits_left * shareOf12Months, 2, 2), 2, 2));
         found.push_back(t);
     }
     targets->insert(targets->end(), found.rbegin(), found.rend());
@@ -67,12 +70,12 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
 
 // Computes the client's period `periodId` ending `end` on a cleared record and adds the targets of its CTAPs.
 void AddTargetsOfEarlierPeriod(std::uint32_t periodId, std::int32_t end, std::int32_t lossStart,
-                               std::vector<CarryBackTarget>* targets) {
+                               const CarryBackWindow& window, std::vector<CarryBackTarget>* targets) {
     const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
     const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
     if (entry.posting_entry_no == 0) return;  // no accounts for it: no profits to carry back to
     static_cast<void>(WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
-        if (record.period_id == periodId) AddTargetsOfLoaded(0, periodId, false, lossStart, targets);
+        if (record.period_id == periodId) AddTargetsOfLoaded(0, periodId, false, lossStart, window, targets);
     }));  // a period that could not be computed gives no target
 }
 
@@ -84,9 +87,60 @@ std::int32_t CarryBackWindowStart(std::int32_t lossStart) {
     return taxdata::DayNumber(c.year - 1, c.month, c.day);
 }
 
+namespace {
+
+// The same date `years` earlier (from 29 February, the 1 March of that year when it has no 29 February).
+std::int32_t YearsBefore(std::int32_t day, int years) {
+    const taxdata::CivilDate c = taxdata::ToCivil(day);
+    const int year = c.year - years;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (c.month == 2 && c.day == 29 && !leap) return taxdata::DayNumber(year, 3, 1);
+    return taxdata::DayNumber(year, c.month, c.day);
+}
+
+}  // namespace
+
+CarryBackWindow CarryBackWindowOf(std::int32_t lossStart, std::int32_t lossEnd, std::int32_t tradeEnded) {
+    CarryBackWindow w;
+    w.twelveMonths = CarryBackWindowStart(lossStart);
+    w.start = w.twelveMonths;
+    // The loss of the final 12 months of the trade: 3 years (s.39), without a cap; of a CTAP that began before them,
+    // the part of its loss for its days within them (s.39(4)).
+    const std::int32_t finalYear = tradeEnded > 0 ? YearsBefore(tradeEnded + 1, 1) : 0;
+    if (tradeEnded > 0 && lossEnd <= tradeEnded && lossEnd >= finalYear && lossEnd >= lossStart) {
+        w.start = YearsBefore(lossStart, 3);
+        if (lossStart < finalYear)
+            w.terminalShare = static_cast<double>(lossEnd - finalYear + 1) / static_cast<double>(lossEnd - lossStart + 1);
+        return w;
+    }
+    // The temporary extension to 3 years for CTAPs ending from 1 April 2020 to 31 March 2022, of which at most
+    // 2,000,000 beyond the 12 months.
+    if (lossEnd >= taxdata::DayNumber(2020, 4, 1) && lossEnd <= taxdata::DayNumber(2022, 3, 31)) {
+        w.start = YearsBefore(lossStart, 3);
+        w.extensionCap = 2000000.0;
+    }
+    return w;
+}
+
+void CapCarryBackExtension(std::vector<CarryBackTarget>* targets, double cap) {
+    if (cap < 0) return;
+    double left = cap;
+    for (CarryBackTarget& t : *targets) {
+        const double extension = NotBelowZero(t.extension);
+        const double kept = std::min(extension, left);
+        left = kqround(left - kept, 2, 2);
+        t.room = NotBelowZero(kqround(t.room - (extension - kept), 2, 2));
+        t.extension = kept;
+    }
+}
+
 double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t lossStart) {
+    return CarryBackShareOfCTAP(start, end, lossStart, CarryBackWindowStart(lossStart));
+}
+
+double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t lossStart, std::int32_t windowStart) {
     if (end < start) return 0.0;
-    const std::int32_t from = std::max(start, CarryBackWindowStart(lossStart));
+    const std::int32_t from = std::max(start, windowStart);
     const std::int32_t to = std::min(end, lossStart - 1);
     if (to < from) return 0.0;
     return static_cast<double>(to - from + 1) / static_cast<double>(end - start + 1);
@@ -116,11 +170,13 @@ bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets) {
     for (int n = 1; loss != nullptr && n < ctapNo; ++n) loss = loss->next;
     if (loss == nullptr) return true;
     const std::int32_t lossStart = loss->ctap_start.GetDay();
-    const std::int32_t windowStart = CarryBackWindowStart(lossStart);
-    AddTargetsOfLoaded(ctapNo, record.period_id, true, lossStart, targets);
-
-    // The earlier periods, latest first, while they reach into the 12 months.
     const PMCO_INT_REF client = record.client_ref;
+    const CarryBackWindow window = CarryBackWindowOf(
+        lossStart, loss->ctap_end.GetDay(), static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client)));
+    const std::int32_t windowStart = window.start;
+    AddTargetsOfLoaded(ctapNo, record.period_id, true, lossStart, window, targets);
+
+    // The earlier periods, latest first, while they reach into the window.
     std::int32_t periodStart = record.period_start.GetDay();
     std::int32_t periodEnd = record.period_end.GetDay();
     bool computedOther = false;
@@ -135,11 +191,18 @@ bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets) {
         const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &found));
         if (end <= 0 || end >= periodStart || !found || start <= 0) break;
         if (end < windowStart) break;
-        AddTargetsOfEarlierPeriod(static_cast<std::uint32_t>(earlier), end, lossStart, targets);
+        AddTargetsOfEarlierPeriod(static_cast<std::uint32_t>(earlier), end, lossStart, window, targets);
         computedOther = true;
         periodStart = start;
         periodEnd = end;
     }
+    double cap = window.extensionCap;
+    if (window.terminalShare > 0.0) {
+        const CT600Struct* r = GetCT600StructForCTAP(static_cast<std::int32_t>(
+            CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false)));
+        cap = r != nullptr ? kqround(NotBelowZero(r->losses.TradingLossesCaseIArising) * window.terminalShare, 2, 2) : 0.0;
+    }
+    CapCarryBackExtension(targets, cap);
     if (!computedOther) return true;
     // The loaded client is computed again: the record holds its figures as before.
     CTaxCompDriver again;

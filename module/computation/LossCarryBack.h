@@ -2,7 +2,9 @@
 // A trading loss carried back against the total profits of the periods before it (CTA 2010 s.37(3)(b)): every
 // CTAP that falls wholly or partly within the 12 months before the loss-making CTAP, latest first, each taking at
 // most the profits its own claims leave; the profits of a CTAP partly within the 12 months are apportioned by days
-// (s.37(6)).
+// (s.37(6)). Two claims reach further back, 3 years: the loss of the final 12 months of a trade that ceased (s.39),
+// without limit (of a CTAP partly within them, the part of its loss for those days); and a loss of a CTAP ending from 1 April 2020 to 31 March 2022 (FA 2021 Sch 2), of
+// which at most 2,000,000 goes beyond the 12 months.
 
 #include <cstdint>
 #include <vector>
@@ -16,13 +18,32 @@ struct CarryBackTarget {
     std::int32_t end = 0;
     bool loaded_period = false; // a CTAP of the period loaded now (before the loss-making one)
     double profits_left = 0;    // the CTAP's profits left for a loss of a later period, before apportioning
-    double room = 0;            // what it can take of the carry-back: profits_left for the part of the 12 months
+    double room = 0;            // what it can take of the carry-back: profits_left for the part of the window
+    double extension = 0;       // the part of `room` that lies before the 12 months (a longer window only)
 };
+
+// How far back a loss of the CTAP from `lossStart` to `lossEnd` goes: from `start` (the first day of the window);
+// what of it may go to the part of the window before the 12 months is at most `extensionCap` (negative: no cap).
+struct CarryBackWindow {
+    std::int32_t start = 0;
+    std::int32_t twelveMonths = 0;  // the first day of the 12 months before the loss-making CTAP
+    double extensionCap = -1;
+    double terminalShare = 0;  // a CTAP partly within the final 12 months of the trade: the part (0 to 1) of its
+                               // loss that may go beyond the 12 months (the cap is that part of the loss)
+};
+// The window of a loss of the CTAP from `lossStart` to `lossEnd` of a company whose trade ceased on `tradeEnded` (0
+// while it is carried on).
+CarryBackWindow CarryBackWindowOf(std::int32_t lossStart, std::int32_t lossEnd, std::int32_t tradeEnded);
+// Holds the targets' parts before the 12 months (taken latest first) to the window's cap: each target's room loses
+// what of its extension the cap no longer leaves.
+void CapCarryBackExtension(std::vector<CarryBackTarget>* targets, double cap);
 
 // The first day of the 12 months before the day `lossStart` (the same date a year earlier; from 29 February, 1 March).
 std::int32_t CarryBackWindowStart(std::int32_t lossStart);
 // The part (0 to 1) of the CTAP from `start` to `end` that falls within the 12 months before `lossStart`, by days.
 double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t lossStart);
+// The part (0 to 1) of the CTAP from `start` to `end` that falls from `windowStart` to the day before `lossStart`.
+double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t lossStart, std::int32_t windowStart);
 // Shares `amount` out over the targets in their order (latest first), each taking at most its room; the shares, one a
 // target. What the targets cannot take is not shared.
 std::vector<double> ShareCarryBack(const std::vector<CarryBackTarget>& targets, double amount);
@@ -30,7 +51,7 @@ std::vector<double> ShareCarryBack(const std::vector<CarryBackTarget>& targets, 
 double CarryBackRoom(const std::vector<CarryBackTarget>& targets);
 
 // The CTAPs a loss of CTAP `ctapNo` (1 to 4) of the loaded period can be carried back to, latest first: its own
-// period's earlier CTAPs as computed now, and the CTAPs of the earlier periods within the 12 months, each computed
+// period's earlier CTAPs as computed now, and the CTAPs of the earlier periods within its window, each computed
 // for the purpose (the loaded period is computed again afterwards). An earlier period that cannot be computed
 // gives no target. False when the loaded period could not be computed again.
 [[nodiscard]] bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets);

@@ -703,4 +703,64 @@ TEST_F(CreditsAndLossesRunTest, ALossOfALongPeriodsFirstCTAPCarriedBackIsPrinted
               std::vector<double>{21900.0});
 }
 
+// Two claims carry a loss back further than the 12 months, 3 years, latest period first:
+// - a trade that ceased on 31 December 2024 after three years of 30,000 of profits, its last year a loss of 150,000
+//   (s.39): every year takes 30,000, 90,000 goes back (the 12 months alone took 30,000) and 60,000 is left unrelieved
+//   on the cessation, nothing carried forward;
+// - a loss of 5,000,000 of the year 2021, ending within 1 April 2020 to 31 March 2022 (FA 2021 Sch 2), behind three
+//   years of 1,500,000: 2020 takes 1,500,000 within the 12 months, and beyond them at most 2,000,000: 1,500,000 to
+//   2019 and 500,000 to 2018, whose profits chargeable fall to 1,000,000; 1,500,000 is carried forward;
+// - a trade ceasing on 31 December 2024 whose year to 30 June 2024 (366 days) makes a loss of 40,000, of which the
+//   182 days from 1 January 2024 lie within the final 12 months: 40,000 x 182/366 = 19,890.71 may go beyond the 12
+//   months (s.39(4)). The year to June 2023 takes 10,000 within them and the year to June 2022 (profits 30,000) the
+//   19,890.71, leaving it 10,109.29 chargeable; the other 10,109.29 is carried forward.
+// A penny more than the room is refused naming it.
+TEST_F(CreditsAndLossesRunTest, ATerminalLossAndALossOfTheExtensionGoBackThreeYears) {
+    const struct {
+        std::vector<Period> periods;
+        const char* ended;
+        double back;
+        std::vector<std::pair<const char*, double>> brought;  // each earlier year's end and what it takes
+        double oldestChargeable, carriedForward, unrelieved;
+    } cases[] = {
+        {{{"2021-01-01", "2021-12-31", 30000, 0, 0, json()},
+          {"2022-01-01", "2022-12-31", 30000, 0, 0, json()},
+          {"2023-01-01", "2023-12-31", 30000, 0, 0, json()},
+          {"2024-01-01", "2024-12-31", 10000, 160000, 0, json()}},
+         "2024-12-31", 90000, {{"2023-12-31", 30000}, {"2022-12-31", 30000}, {"2021-12-31", 30000}}, 0, 0, 60000},
+        {{{"2018-01-01", "2018-12-31", 1500000, 0, 0, json()},
+          {"2019-01-01", "2019-12-31", 1500000, 0, 0, json()},
+          {"2020-01-01", "2020-12-31", 1500000, 0, 0, json()},
+          {"2021-01-01", "2021-12-31", 0, 5000000, 0, json()}},
+         nullptr, 3500000, {{"2020-12-31", 1500000}, {"2019-12-31", 1500000}, {"2018-12-31", 500000}}, 1000000,
+         1500000, 0},
+        {{{"2021-07-01", "2022-06-30", 30000, 0, 0, json()},
+          {"2022-07-01", "2023-06-30", 10000, 0, 0, json()},
+          {"2023-07-01", "2024-06-30", 10000, 50000, 0, json()}},
+         "2024-12-31", 29890.71, {{"2023-06-30", 10000}, {"2022-06-30", 19890.71}}, 10109.29, 10109.29, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [&c](json& client) {
+            client["periods"] = Periods(c.periods);
+            client["incorporated"] = "2017-06-01";
+            client["trade_began"] = "2018-01-01";
+            if (c.ended != nullptr) client["trade_ended"] = c.ended;
+        }));
+        char more[32], back[32], most[64];
+        std::snprintf(more, sizeof more, "%.2f", c.back + 0.01);
+        std::snprintf(back, sizeof back, "%.2f", c.back);
+        std::snprintf(most, sizeof most, "at most %s can be carried back", back);
+        const std::string seen = Keyed(std::string("menu 40007\nset Loss carried back to the previous period = ") +
+                                       more + "\nok\nanswer OK\ncancel\n");
+        EXPECT_NE(seen.find(most), std::string::npos) << seen;
+        Keyed(std::string("menu 40007\nset Loss carried back to the previous period = ") + back + "\nok\n");
+        const json loss = Computed(c.periods.back().end);
+        EXPECT_NEAR(Figure(loss, "losses_claimed_b"), c.back, 0.005);
+        EXPECT_NEAR(Figure(loss, "trading_losses_cf"), c.carriedForward, 0.005);
+        EXPECT_NEAR(Figure(loss, "terminal_loss"), c.unrelieved, 0.005);
+        for (const auto& [end, taken] : c.brought) EXPECT_NEAR(Figure(Computed(end), "losses_claimed_a"), taken, 0.005) << end;
+        EXPECT_NEAR(Figure(Computed(c.brought.back().first), "pcct"), c.oldestChargeable, 0.005);
+    }
+}
+
 }  // namespace
