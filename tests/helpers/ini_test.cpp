@@ -1,6 +1,9 @@
 // KQ.INI reading and writing.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -132,6 +135,38 @@ TEST_F(IniTest, SetStringCreatesTheFile) {
     EXPECT_TRUE(kq::IniSetString("CTAX", "GATEWAYTEST", "1"));
     EXPECT_EQ(ReadIni(), "[CTAX]\nGATEWAYTEST=1\n");
     EXPECT_FALSE(kq::IniSetString("CTAX", "", "1"));
+}
+
+// A KQ.INI the system will not let the process read (permission denied) is not a missing one: setting a value is
+// refused and the file keeps every line. The superuser reads every file, so the setting is then made by a child
+// running as "nobody", to whom the folder belongs but not the file.
+TEST_F(IniTest, SetStringNeverWritesOverAFileThatCannotBeRead) {
+    WriteIni("[PRACTICE]\nCLIENTSERVICES=1\n\n[CTAX]\nGATEWAYTEST=1\n");
+    const std::string before = ReadIni();
+    const std::string ini = kq::IniPath();
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody) ASSERT_EQ(::chown(folder_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
+    int outcome = 0;  // 1 refused, 2 written
+    if (asNobody) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(3);
+            ::_exit(kq::IniSetString("REPORTS", "DATETIMESTAMP", "1") ? 2 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        outcome = WEXITSTATUS(status);
+    } else {
+        outcome = kq::IniSetString("REPORTS", "DATETIMESTAMP", "1") ? 2 : 1;
+    }
+    ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+    EXPECT_EQ(outcome, 1) << "the setting went through (3: the child could not become nobody)";
+    EXPECT_EQ(ReadIni(), before);
 }
 
 }  // namespace
