@@ -211,7 +211,13 @@ int kq_iniwrite(KQ_INI* ini, const char* section, const char* key, const char* v
     if (ini == nullptr || section == nullptr || key == nullptr || *key == '\0') return -1;
     // Start from the file as it is now, so that changes made since the open are kept.
     std::vector<std::string> lines;
-    if (!LoadLines(ini->path, &lines)) lines = ini->lines;
+    bool missing = false;
+    if (!LoadLines(ini->path, &lines, &missing)) {
+        // A file gone since the open is written again from what the open read; one that is there but cannot be
+        // read now is never written over.
+        if (!missing) return -1;
+        lines = ini->lines;
+    }
     ApplyWrite(&lines, section, key, value);
     if (!Save(ini->path, lines)) return -1;
     ini->lines = std::move(lines);
