@@ -1,6 +1,11 @@
 // The settings file that stands for the registry.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -126,6 +131,41 @@ TEST_F(RegistryTest, UnreadableFileIsNeverRewritten) {
     std::uint32_t v = 0;
     EXPECT_TRUE(reg::GetDword("Software\\X", "A", &v));  // what can be read still reads
     EXPECT_EQ(v, 1u);
+}
+
+// A settings file the system will not let the process read (permission denied) is not an empty one: a write is
+// refused and the file keeps every setting. The superuser reads every file, so the write is then made by a child
+// running as "nobody", to whom the folder belongs but not the file.
+TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    {
+        std::ofstream out(reg::SettingsPath(), std::ios::binary);
+        out << "[Software\\X]\n\"A\"=dword:00000001\n";
+    }
+    const std::string before = FileText();
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody) ASSERT_EQ(::chown(folder_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(reg::SettingsPath().c_str(), 0), 0);
+    int refused = 0;  // 1 when both writes were refused, 2 when either went through
+    if (asNobody) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(3);
+            const bool wrote = reg::SetDword("Software\\X", "B", 2) || reg::DeleteKey("Software\\X");
+            ::_exit(wrote ? 2 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        refused = WEXITSTATUS(status);
+    } else {
+        refused = reg::SetDword("Software\\X", "B", 2) || reg::DeleteKey("Software\\X") ? 2 : 1;
+    }
+    ASSERT_EQ(::chmod(reg::SettingsPath().c_str(), 0600), 0);
+    EXPECT_EQ(refused, 1) << "a write went through (3: the child could not become nobody)";
+    EXPECT_EQ(FileText(), before);
 }
 
 TEST_F(RegistryTest, BadKeysAreRefused) {

@@ -1,6 +1,9 @@
 // KQ.INI reading and writing.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -132,6 +135,46 @@ TEST_F(IniTest, SetStringCreatesTheFile) {
     EXPECT_TRUE(kq::IniSetString("CTAX", "GATEWAYTEST", "1"));
     EXPECT_EQ(ReadIni(), "[CTAX]\nGATEWAYTEST=1\n");
     EXPECT_FALSE(kq::IniSetString("CTAX", "", "1"));
+}
+
+// A KQ.INI the system will not let the process read (permission denied) is not a missing one: setting a value, by
+// its own or through an INI opened before, is refused and the file keeps every line. The superuser reads every file,
+// so the setting is then made by a child running as "nobody", to whom the folder belongs but not the file.
+TEST_F(IniTest, ASettingNeverWritesOverAFileThatCannotBeRead) {
+    WriteIni("[PRACTICE]\nCLIENTSERVICES=1\n\n[CTAX]\nGATEWAYTEST=1\n");
+    const std::string before = ReadIni();
+    const std::string ini = kq::IniPath();
+    KQ_INI* opened = kq_iniopen(ini.c_str());  // read while it could be
+    ASSERT_NE(opened, nullptr);
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody) ASSERT_EQ(::chown(folder_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
+    const auto writes = [&] {  // 1 both refused, 2 either written
+        const bool wrote = kq::IniSetString("REPORTS", "DATETIMESTAMP", "1") ||
+                           kq_iniwrite(opened, "REPORTS", "SUPPRESSAGENTDETAILS", "1") == 0;
+        return wrote ? 2 : 1;
+    };
+    int outcome = 0;
+    if (asNobody) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(3);
+            ::_exit(writes());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        outcome = WEXITSTATUS(status);
+    } else {
+        outcome = writes();
+    }
+    kq_iniclose(opened);
+    ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+    EXPECT_EQ(outcome, 1) << "a setting went through (3: the child could not become nobody)";
+    EXPECT_EQ(ReadIni(), before);
 }
 
 }  // namespace

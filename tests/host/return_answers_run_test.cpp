@@ -1,8 +1,8 @@
 // Answers the return gives from figures kept on other screens, read where a practitioner reads them: the printed
 // CT600 (report row 10, as text), the electronic return (the return schema and the tax authority's business rules)
 // and `ctax compute --json`. The instalment boxes 630 and 631 from the quarterly instalments' finding, the
-// authorisation of a claim of group relief for carried-forward losses, ring fence profits without box 320, and box
-// 480 of a loan tax wholly relieved.
+// intangibles tick of box 640 from the intangibles figures, the authorisation of a claim of group relief for
+// carried-forward losses, ring fence profits without box 320, and box 480 of a loan tax wholly relieved.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -265,6 +265,49 @@ TEST_F(ReturnAnswersRunTest, AFirstTimeLargeYearOpenedBeforeItsBringForwardIsNot
     fs::remove_all(out);
     ASSERT_EQ(Ctax("report " + Q(dir_) + " --client ACME01 --row 10 " + period + " --out " + Q(out)).code, 0);
     EXPECT_TRUE(Ticked(Slurp(ReportFile(out, "ACME01-CT600-CTAP1", ".txt")), "630"));
+}
+
+// ---- Box 640 -------------------------------------------------------------------------------------------------
+
+// Box 640 ("has written down or sold intangible assets"; IntangibleAssets in the return) is answered by the CTAP's
+// figures where they show it: non-trading gains on intangible fixed assets, or a non-trading loss on them arising in
+// the CTAP, keyed on the Income page's Non-Trading Intangible Fixed Assets form. The Indicators page shows the tick
+// fixed by those figures; the return carries it whether or not that page was ever opened, and opening the page and
+// pressing OK changes nothing. ACME01's demo year has no intangibles: the box stays clear until figures are keyed.
+TEST_F(ReturnAnswersRunTest, Box640FollowsTheIntangiblesFiguresWithoutAVisitToTheIndicatorsPage) {
+    const struct {
+        const char* name;
+        const char* keys;  // on the Non-Trading Intangible Fixed Assets form
+        bool ticked;
+    } cases[] = {
+        {"nothing keyed", "", false},
+        {"non-trading gains", "set Gains = 5,000\n", true},
+        {"a non-trading loss arising", "set Amount Incurred = 3,000\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FreshDemo());
+        const Result keyed = Keyed("ACME01", std::string("page 5\nexpect form Income\npush Non Trading\n") +
+                                                 "expect form Non-Trading Intangible Fixed Assets\n" + c.keys +
+                                                 "ok\nok\nleave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        std::string printed[2], xml[2];
+        for (int visit = 0; visit < 2; ++visit) {
+            SCOPED_TRACE(visit == 0 ? "the Indicators page never opened" : "the Indicators page opened and kept");
+            if (visit == 1) {
+                const Result page = Keyed("ACME01", "page 11\nexpect form Indicators\nok\nleave\n");
+                ASSERT_EQ(page.code, 0) << page.err << page.out;
+            }
+            printed[visit] = Printed("ACME01");
+            EXPECT_EQ(Ticked(printed[visit], "640"), c.ticked) << Line(printed[visit], "640");
+            std::multiset<std::string> rules;
+            const Result filed = File("ACME01", &xml[visit], &rules);
+            ASSERT_EQ(filed.code, 0) << filed.err;
+            EXPECT_TRUE(rules.empty()) << "rule " << *rules.begin();
+            EXPECT_EQ(ElementText(xml[visit], "IntangibleAssets"), c.ticked ? "yes" : "(none)");
+        }
+        EXPECT_EQ(Line(printed[0], "640"), Line(printed[1], "640"));
+    }
 }
 
 // ---- Group relief for carried-forward losses ------------------------------------------------------------------

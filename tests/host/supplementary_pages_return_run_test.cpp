@@ -451,6 +451,39 @@ TEST_F(SupplementaryPagesReturnRunTest, ACharityPageIsFiledWithTheClaimToExempti
     }
 }
 
+// The charity's total income (E50 to E85) and total expenditure (E95 to E120) are the figures added up, however the
+// page is left: a figure keyed and confirmed with OK straight away (its field never left) counts as one keyed before
+// moving on. The page reopens with the totals and the return states them (its Income and Expenditure each need their
+// Total). Worked by hand: investment income 700 and turnover 1,029 make 1,729; general administration 250 and grants
+// within the UK 80 make 330.
+TEST_F(SupplementaryPagesReturnRunTest, TheCharityTotalsAreItsFiguresAddedUpHoweverThePageIsLeft) {
+    const struct {
+        const char* name;
+        const char* keys;  // on page 29, the last keyed field confirmed by OK
+        const char* income;
+        const char* expenditure;  // "(none)" for no expenditure
+    } cases[] = {
+        {"one income figure", "set 10939 = 700\n", "700.00", "(none)"},
+        {"income, the last keyed", "set 10931 = 250\nset 10909 = 1,029\nset 10939 = 700\n", "1729.00", "250.00"},
+        {"expenditure, the last keyed", "set 10939 = 700\nset 10909 = 1,029\nset 10931 = 250\nset 10933 = 80\n",
+         "1729.00", "330.00"},
+    };
+    const Result claimed = Key("claim", "page 26\nset 10710 = XR12345\nset 10712 = 1012345\ntick 10714\n"
+                                        "tick 10715\nok\nleave\n");
+    ASSERT_EQ(claimed.code, 0) << claimed.err << claimed.out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expenditure = std::string(c.expenditure) == "(none)" ? "0" : c.expenditure;
+        const Result keyed = Key("totals", std::string("page 29\npress F8\n") + c.keys + "ok\npage 29\n" +
+                                               "expect field 10938 = " + c.income + "\nexpect field 10975 = " +
+                                               expenditure + "\ncancel\nleave\n");
+        EXPECT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const std::string charity = ElementText(FiledReturn(), "Charity");
+        EXPECT_EQ(ElementText(ElementText(charity, "Income"), "Total"), c.income) << charity;
+        EXPECT_EQ(ElementText(ElementText(charity, "Expenditure"), "Total"), c.expenditure) << charity;
+    }
+}
+
 // What the computation does not work out is named as the client opens: a charity's claim that some income may not be
 // exempt (box E25), whose restriction (CTA 2010 s.492 to 496) is not worked out, and a claim to group relief from a
 // period overlapping ACME01's (1 April 2023 to 31 March 2024) only in part, which is taken whole where CTA 2010

@@ -204,7 +204,7 @@ bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode) {
     Tick(i.instalments == kInstalmentsLarge, boxes, 0, fillMode, p, 30125);
     Tick(i.instalments == kInstalmentsVeryLarge, boxes, 5, fillMode, p, 31531);
     Tick(i.group_payment != 0, boxes, 1, fillMode, p, 30126);
-    Tick(i.intangibles != 0, boxes, 2, fillMode, p, 30127);
+    Tick(IntangiblesTicked(g_ComputeCTAPCode, i.intangibles), boxes, 2, fillMode, p, 30127);
     // A stored 0 is shown as "Use Computed" and counts as that answer.
     Tick(((i.cross_border == kCrossBorderComputed || i.cross_border == 0) && r->cross_border_royalties.rows != nullptr) ||
              i.cross_border == kCrossBorderYes,

@@ -291,7 +291,7 @@ private:
         std::memcpy(&royalties, r_.indicators.data + 12, 2);
         s_.PutFlag(930, quarterly == 1);
         s_.PutFlag(931, IsSet(static_cast<std::uint16_t>(group)));
-        s_.PutFlag(932, IsSet(static_cast<std::uint16_t>(intangibles)));
+        s_.PutFlag(932, IsSet(static_cast<std::uint16_t>(intangibles)) || IntangiblesShownByFigures(code_));
         s_.PutFlag(933, royalties == 39);
         s_.Put<std::int32_t>(934, static_cast<std::int32_t>(r_.tax_calculation.fy1_associates));
         s_.PutFlag(938, quarterly == 2);

@@ -34,6 +34,18 @@ bool GoesOn(const std::string& text) {
     return false;
 }
 
+// The accounts production's records of its HMRC copies, when they are there but cannot be read: the checks below
+// cannot be made, and the return is not made without them. False (said and noted) then.
+bool RecordsReadable() {
+    std::string why;
+    if (ap_HMRC_copy_records_readable(&why)) return true;
+    const std::string text = "The records of the HMRC copy of the iXBRL accounts cannot be read (" + why +
+                             "), so the copy attached cannot be checked.";
+    NoteElectronicReturnReason(text);
+    wp_messagebox(kIXBRLReportsTitle, ("^e" + text).c_str());
+    return false;
+}
+
 }  // namespace
 
 bool CElectronicTaxReturnOptions::CheckAutomaticHMRCCopy() {
@@ -42,6 +54,7 @@ bool CElectronicTaxReturnOptions::CheckAutomaticHMRCCopy() {
     if (hmrc_copy_group_kind_ && ap_business_is_group_parent(client_.client_no, &group)) business = group;
     fvex_BAP period;
     if (!fvex_BAP_FCB::find_for_date(business, period_end_, &period)) return true;
+    if (!RecordsReadable()) return false;
     std::uint32_t finalisedFlags = 0;
     std::uint64_t finalised = 0;
     if (!ap_check_iXBRL_finalised_BAP_status(business, period.id, &finalisedFlags, &finalised)) finalisedFlags = 0;
@@ -76,6 +89,7 @@ bool CElectronicTaxReturnOptions::CheckAutomaticHMRCCopy() {
 }
 
 bool CElectronicTaxReturnOptions::CheckSelectedHMRCCopy() {
+    if (!RecordsReadable()) return false;
     AP_HMRC_COPY_DETAILS own;
     AP_HMRC_COPY_DETAILS groups;
     std::uint32_t group = 0;

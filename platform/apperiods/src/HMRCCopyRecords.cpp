@@ -1,6 +1,11 @@
 #include "apperiods/HMRCCopyRecords.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +65,25 @@ bool ap_check_HMRC_copy_details(std::uint32_t business, long periodEnd, AP_HMRC_
         if (details != nullptr) *details = d;
         return true;
     });
+}
+
+bool ap_HMRC_copy_records_readable(std::string* why) {
+    const std::string path = (std::filesystem::path(kq::GetDataFolder()) / kHMRCCopyRecordsFile).string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error = errno;
+            if (got <= 0) break;
+        }
+        ::close(fd);
+    }
+    if (error == 0 || error == ENOENT) return true;
+    if (why != nullptr) *why = path + ": " + std::strerror(error);
+    return false;
 }
 
 std::string ap_format_date_time(std::uint64_t seconds) {

@@ -149,11 +149,13 @@ bool Parse(const std::string& text, Store* store) {
     return ok;
 }
 
-// Loads the file; a missing (or unreadable) file is an empty store. False when a line cannot be read.
+// Loads the file; a missing file is an empty store. False when the file is there but cannot be read (permission
+// denied, an input/output error, a folder in its place) or a line cannot be read: what it holds is not known.
 bool Load(Store* store) {
     const FileText file = ReadFileText(SettingsPath());
     store->keys.clear();
-    return !file.read || Parse(file.text, store);
+    if (!file.read) return file.error == ENOENT;
+    return Parse(file.text, store);
 }
 
 std::atomic<std::uint64_t> g_writes{0};  // writes of the file by this process

@@ -2,6 +2,7 @@
 #include "helpers/kqini.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -56,8 +57,11 @@ void SplitLines(const std::string& text, std::vector<std::string>* lines) {
     }
 }
 
-bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
+// The file's lines. False when it cannot be read; `missing` then says whether it is not there at all (as against
+// there but refused: permission denied, an input/output error).
+bool LoadLines(const std::string& path, std::vector<std::string>* lines, bool* missing = nullptr) {
     const kq::FileText file = kq::ReadFileText(path);
+    if (missing != nullptr) *missing = !file.read && file.error == ENOENT;
     if (!file.read) return false;
     SplitLines(file.text, lines);
     return true;
@@ -207,7 +211,13 @@ int kq_iniwrite(KQ_INI* ini, const char* section, const char* key, const char* v
     if (ini == nullptr || section == nullptr || key == nullptr || *key == '\0') return -1;
     // Start from the file as it is now, so that changes made since the open are kept.
     std::vector<std::string> lines;
-    if (!LoadLines(ini->path, &lines)) lines = ini->lines;
+    bool missing = false;
+    if (!LoadLines(ini->path, &lines, &missing)) {
+        // A file gone since the open is written again from what the open read; one that is there but cannot be
+        // read now is never written over.
+        if (!missing) return -1;
+        lines = ini->lines;
+    }
     ApplyWrite(&lines, section, key, value);
     if (!Save(ini->path, lines)) return -1;
     ini->lines = std::move(lines);
@@ -232,7 +242,9 @@ std::string IniGetString(const std::string& section, const std::string& key, con
 bool IniSetString(const std::string& section, const std::string& key, const std::string& value) {
     if (key.empty()) return false;
     std::vector<std::string> lines;
-    LoadLines(IniPath(), &lines);  // a missing file starts empty
+    bool missing = false;
+    // A missing file starts empty; one that is there but cannot be read is never written over.
+    if (!LoadLines(IniPath(), &lines, &missing) && !missing) return false;
     ApplyWrite(&lines, section.c_str(), key.c_str(), value.c_str());
     return Save(IniPath(), lines);
 }

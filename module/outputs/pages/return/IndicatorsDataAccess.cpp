@@ -114,6 +114,18 @@ bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer) {
     return r != nullptr && r->cross_border_royalties.rows != nullptr;
 }
 
+bool IntangiblesShownByFigures(std::int32_t code) {
+    static_cast<void>(ReadNonTradingIntangibleFixedAssets(code));
+    static_cast<void>(ReadLosses(code));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    return r != nullptr && (kqdoubcmp(r->non_trading_intangible_fixed_assets.gains, 0.0) != 0 ||
+                            kqdoubcmp(r->losses.NonTradingLossesOnIntangiableFixedAssetsArising, 0.0) != 0);
+}
+
+bool IntangiblesTicked(std::int32_t code, std::int32_t answer) {
+    return answer != 0 || IntangiblesShownByFigures(code);
+}
+
 std::int32_t ReturnInstalmentAnswer(std::int32_t code) {
     static_cast<void>(ReadIndicators(code));
     CT600Struct* r = GetCT600StructForCTAP(code);

@@ -147,7 +147,7 @@ bool FillIndicatorsBoxes(TAXI_BOXDATA* boxes, int fillMode) {
     const int first = IsDetailedReturn(fillMode) ? 4 : 0;
     Tick(f.instalments != 0, boxes, first);
     Tick(f.group_payment != 0, boxes, first + 1);
-    Tick(f.intangibles != 0, boxes, first + 2);
+    Tick(IntangiblesTicked(code, f.intangibles), boxes, first + 2);
     Tick(CrossBorderRoyaltiesTicked(code, f.cross_border), boxes, first + 3);
     return true;
 }

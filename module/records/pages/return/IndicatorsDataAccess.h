@@ -19,6 +19,13 @@ inline constexpr std::uint16_t kCrossBorderRoyaltiesUseComputed = 41;
 // the CTAP has cross-border royalty rows.
 bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer);
 
+// Whether the CTAP's figures show intangible fixed assets written down or sold: non-trading gains on them, or a
+// non-trading loss on them arising in the CTAP (the pages read first). Such figures answer the question themselves.
+bool IntangiblesShownByFigures(std::int32_t code);
+// Whether the CTAP's return ticks "has written down or sold intangible assets": the page's answer, or the figures
+// that answer it (IntangiblesShownByFigures) whether or not the page was ever kept.
+bool IntangiblesTicked(std::int32_t code, std::int32_t answer);
+
 // The instalment answer the Indicators page keeps for the CTAP (0 none, 1 large, 2 very large; before April 2019
 // 1 for instalments due) when the person kept one: true with it in `*size`. A CTAP whose page was never kept
 // answers false: its return takes the workings' finding.

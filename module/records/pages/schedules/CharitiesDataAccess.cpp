@@ -173,6 +173,14 @@ void SetCharityRepayments(CT600Struct& r, const CharityRepaymentsBlock& b) { Put
 CharityIncomeExpenditureBlock CharityIncomeExpenditureOf(const CT600Struct& r) {
     return BlockIn<CharityIncomeExpenditureBlock>(r.charities.income_and_expenditure.data);
 }
+double CharityTotalIncome(const CharityIncomeExpenditureBlock& b) {
+    return b.turnover + b.investment_income + b.land_and_buildings + b.deed_of_covenant + b.gift_aid +
+           b.other_charities + b.gifts_of_shares + b.gifts_of_real_property + b.other_sources;
+}
+double CharityTotalExpenditure(const CharityIncomeExpenditureBlock& b) {
+    return b.trading_costs + b.land_and_buildings_costs + b.administration_costs + b.grants_uk +
+           b.grants_outside_uk + b.other_expenditure;
+}
 void SetCharityIncomeExpenditure(CT600Struct& r, const CharityIncomeExpenditureBlock& b) {
     PutBlock(r.charities.income_and_expenditure.data, b);
 }

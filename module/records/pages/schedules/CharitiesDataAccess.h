@@ -96,6 +96,10 @@ void SetCharityExemptions(CT600Struct& r, const CharityExemptionsBlock& b);
 CharityRepaymentsBlock CharityRepaymentsOf(const CT600Struct& r);
 void SetCharityRepayments(CT600Struct& r, const CharityRepaymentsBlock& b);
 CharityIncomeExpenditureBlock CharityIncomeExpenditureOf(const CT600Struct& r);
+// The totals of the income (the nine sources, E50 to E85) and of the expenditure (E95 to E120), as the block's
+// figures add up whatever total it keeps.
+double CharityTotalIncome(const CharityIncomeExpenditureBlock& b);
+double CharityTotalExpenditure(const CharityIncomeExpenditureBlock& b);
 void SetCharityIncomeExpenditure(CT600Struct& r, const CharityIncomeExpenditureBlock& b);
 CharityAssetsBlock CharityAssetsOf(const CT600Struct& r);
 void SetCharityAssets(CT600Struct& r, const CharityAssetsBlock& b);

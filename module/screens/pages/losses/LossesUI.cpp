@@ -313,31 +313,42 @@ long OnPeriodPicked(long, long, int event) {
 }
 
 
-long OnNorthernIrelandExit(long field, long, int event) {
-    if (event != FP_EXIT_LEFT) return 0;
-    Put(field, kqround(Get(field), 0, 2));
+// The Northern Ireland group relief figures (boxes 856 to 858) as the screen holds them, refused while no group
+// relief is claimed: the reminder is shown and the figures cleared. True when they were refused.
+bool NorthernIrelandGroupReliefRefused() {
     CT600Struct* r = GetCT600StructForCTAP(g_CurrentCTAPCode);
-    if (r == nullptr) return 0;
+    if (r == nullptr) return false;
     static_cast<void>(ReadScheduleC1(g_CurrentCTAPCode, false));
     double claimed = 0.0;
     std::memcpy(&claimed, r->group_relief_claimed.data, sizeof claimed);
-    if (kqdoubcmp(claimed, 0.0) != 0) return 0;
+    if (kqdoubcmp(claimed, 0.0) != 0) return false;
     CT600Losses& l = r->losses;
     l.NIGroupReliefNILossesAgainstRestOfUK = Get(kLossesNIAgainstRestOfUK);
     l.NIGroupReliefNILossesAgainstNI = Get(kLossesNIAgainstNI);
     l.NIGroupReliefRestOfUKLossesAgainstNI = Get(kLossesRestOfUKAgainstNI);
     const double sum =
         l.NIGroupReliefNILossesAgainstRestOfUK + l.NIGroupReliefNILossesAgainstNI + l.NIGroupReliefRestOfUKLossesAgainstNI;
-    if (kqdoubcmp(sum, 0.0) != 0) {
-        CTaxWarningMessages().ShowNIGroupReliefReminder();
-        Put(kLossesNIAgainstRestOfUK, 0.0);
-        Put(kLossesNIAgainstNI, 0.0);
-        Put(kLossesRestOfUKAgainstNI, 0.0);
-    }
+    if (kqdoubcmp(sum, 0.0) == 0) return false;
+    CTaxWarningMessages().ShowNIGroupReliefReminder();
+    Put(kLossesNIAgainstRestOfUK, 0.0);
+    Put(kLossesNIAgainstNI, 0.0);
+    Put(kLossesRestOfUKAgainstNI, 0.0);
+    return true;
+}
+
+long OnNorthernIrelandExit(long field, long, int event) {
+    if (event != FP_EXIT_LEFT) return 0;
+    Put(field, kqround(Get(field), 0, 2));
+    static_cast<void>(NorthernIrelandGroupReliefRefused());
     return 0;
 }
 
 long CheckLossesPage() {
+    // OK does not leave the figure in hand as a move to another field does: its check runs here, and the page stays
+    // with the figures cleared.
+    for (long id : {kLossesNIAgainstRestOfUK, kLossesNIAgainstNI, kLossesRestOfUKAgainstNI})
+        Put(id, kqround(Get(id), 0, 2));
+    if (NorthernIrelandGroupReliefRefused()) return kLossesNIAgainstRestOfUK;
     const double sum = Get(kLossesNIAgainstRestOfUK) + Get(kLossesNIAgainstNI) + Get(kLossesRestOfUKAgainstNI);
     if (kqdoubcmp(sum, 0.0) != 0 && CTaxWarningMessages().ConfirmNIDataCannotBeFiled(true))
         return kLossesNIAgainstRestOfUK;

@@ -174,9 +174,7 @@ private:
             instalments_.set(f.instalments != 0);
         }
         groupPayment_.set(f.group_payment != 0);
-        const bool intangiblesFromFigures =
-            r != nullptr && (kqdoubcmp(r->non_trading_intangible_fixed_assets.gains, 0.0) != 0 ||
-                             kqdoubcmp(r->losses.NonTradingLossesOnIntangiableFixedAssetsArising, 0.0) != 0);
+        const bool intangiblesFromFigures = IntangiblesShownByFigures(code);
         intangibles_.set(intangiblesFromFigures || f.intangibles != 0);
         intangibles_.enable(!intangiblesFromFigures);
         royalties_.set(f.cross_border == kCrossBorderRoyaltiesYes || f.cross_border == kCrossBorderRoyaltiesNo

@@ -692,6 +692,7 @@ void CharityIncomeExpenditureUI::LoadPage() {
     double values[17];
     std::memcpy(values, &b, sizeof values);
     for (int i = 0; i < 17; ++i) amounts_[i].set(values[i]);
+    RecalculateTotals();
 }
 
 void CharityIncomeExpenditureUI::RecalculateTotals() {
@@ -708,6 +709,8 @@ bool CharityIncomeExpenditureUI::SavePage() {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return true;
     CharityIncomeExpenditureBlock b = CharityIncomeExpenditureOf(*r);
+    // The totals as the figures now add up: the field confirmed with OK may not have been left.
+    RecalculateTotals();
     double values[17];
     for (int i = 0; i < 17; ++i) values[i] = amounts_[i].get();
     std::memcpy(&b, values, sizeof values);

@@ -31,6 +31,10 @@ bool ap_check_iXBRL_finalised_BAP_status(std::uint32_t business, std::uint32_t p
                                          std::uint64_t* finalised);
 // The HMRC copy record of the business's period ending on the day; false when none can be read.
 bool ap_check_HMRC_copy_details(std::uint32_t business, long periodEnd, AP_HMRC_COPY_DETAILS* details);
+// Whether the records can be read: true when the file is read whole or is not there (no records). False, with the
+// system's reason in `why`, when it is there but cannot be read (permission denied, an input/output error, a folder
+// in its place): its records are then not known, which is not the same as none.
+bool ap_HMRC_copy_records_readable(std::string* why);
 // "dd/mm/yyyy hh:mm" of a time (UTC).
 std::string ap_format_date_time(std::uint64_t seconds);
 // The creation time and the creator: "dd/mm/yyyy hh:mm by <creator>" ("dd/mm/yyyy hh:mm" without one).

@@ -737,6 +737,21 @@ TEST_F(AttachmentRulesTest, TheHMRCCopyRecordQuestionsAnOutOfDateCopy) {
               std::string::npos);
     fs::remove(records);
     EXPECT_TRUE(options->CheckSelectedHMRCCopy());
+    // Records that are there but cannot be read (a folder in the file's place: even the superuser cannot read it)
+    // are not the absence of a record: neither check passes, and each says why.
+    fs::create_directory(records);
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "selected");
+        auto unread = Options();
+        looking_.LoadText("", "answers");
+        const std::size_t at = looking_.transcript().Text().size();
+        EXPECT_FALSE(automatic ? unread->CheckAutomaticHMRCCopy() : unread->CheckSelectedHMRCCopy());
+        const std::string said = looking_.transcript().Text().substr(at);
+        EXPECT_NE(said.find("The records of the HMRC copy of the iXBRL accounts cannot be read ("), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(std::string(kHMRCCopyRecordsFile) + ": Is a directory"), std::string::npos) << said;
+    }
+    fs::remove(records);
 }
 
 }  // namespace

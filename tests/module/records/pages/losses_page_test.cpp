@@ -239,6 +239,29 @@ TEST_F(LossesPage, NorthernIrelandAmountsNeedGroupReliefClaimed) {
         << boxes[0];
 }
 
+// The same figure confirmed with OK straight away, its field never left, meets the same check: the reminder, the
+// figure cleared, the page kept open; OK then stores no Northern Ireland amount.
+TEST_F(LossesPage, NorthernIrelandAmountsConfirmedWithOkStraightAwayNeedGroupReliefClaimed) {
+    LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    for (const char* field : {"1089", "1091", "1094"}) {
+        SCOPED_TRACE(field);
+        ASSERT_TRUE(Run(std::string("set ") + field + " = 100\nok\nanswer OK\nexpect field " + field +
+                        " = 0.00\nok\n"))
+            << Failure();
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].find("Please ensure that group relief (Box 310) has been claimed"), std::string::npos)
+            << boxes[0];
+        double stored[3] = {-1, -1, -1};
+        const FAC_ROW fields[] = {{2115, 8, kFacNumber, &stored[0]},
+                                  {2116, 8, kFacNumber, &stored[1]},
+                                  {2117, 8, kFacNumber, &stored[2]},
+                                  {}};
+        static_cast<void>(Get(71, 6, fields));  // a record left without a figure is not kept: all read as 0
+        for (double v : stored) EXPECT_DOUBLE_EQ(v, 0);
+    }
+}
+
 TEST_F(LossesPage, ConfirmingNorthernIrelandAmountsAsksToContinue) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     // The reminder needs no group relief claimed; a claim keeps the amount on the screen.
