@@ -3,6 +3,7 @@
 // business rules), each with a warning naming the figure keyed and the most it may relieve:
 // - group relief (box 310) no more than the claimant's profits left for it (CTA 2010 s.137), the claim for
 //   carried-forward losses (box 312) no more than what that claim leaves;
+// - a trading loss surrendered as group relief no more than the loss available to surrender (s.99), else warned;
 // - community investment relief (box 445) no more than the tax, double taxation relief (box 450) no more than the
 //   tax the community investment relief leaves (TIOPA 2010 s.42), whenever that tax changes: a loss carried back
 //   included, and taken again in full when the tax rises once more;
@@ -232,6 +233,52 @@ TEST_F(ReliefsCappedRunTest, AGroupClaimOnALossMakingPeriodRelievesNothing) {
                            "most they may relieve is £0.00. Remove them on Group and Consortium."))
         << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "Internet" / "Submissions")) << r.err;
+}
+
+// SMALL04's year from 1 April 2023 trading at a loss: sales 40,000 less costs 55,000, a trading loss of 15,000, with
+// bank interest of 0 or 2,000 besides. The loss is first set against the interest (CTA 2010 s.37(3)(a)), so what may
+// be surrendered as group relief is the loss those profits leave (s.99(1)(a)): 15,000 without interest, 15,000 -
+// 2,000 = 13,000 with it. A surrender within that comes off the losses carried forward (15,000 or 13,000 less the
+// surrender), one above it leaves nothing to carry forward and is warned of, naming both figures.
+TEST_F(ReliefsCappedRunTest, ATradingLossSurrenderedAboveTheLossAvailableIsWarnedOf) {
+    struct Case {
+        int interest;
+        double surrendered;
+        double available, carriedForward;
+        const char* warning;  // empty for none
+    };
+    const Case cases[] = {
+        {0, 6000, 15000, 9000, ""},
+        {0, 15000, 15000, 0, ""},
+        {0, 20000, 15000, 0,
+         "trading losses surrendered as group relief of £20,000.00 are more than the loss of £15,000.00 available to "
+         "surrender"},
+        {2000, 13000, 13000, 0, ""},
+        {2000, 14000, 13000, 0,
+         "trading losses surrendered as group relief of £14,000.00 are more than the loss of £13,000.00 available to "
+         "surrender"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.interest) + " " + std::to_string(c.surrendered));
+        const json surrender = json::array({{{"kind", 2},
+                                             {"company", "Consort Holdings Ltd"},
+                                             {"period_start", "2023-04-01"},
+                                             {"period_end", "2024-03-31"},
+                                             {"reference", {"", "ABCDEF", "7890"}},
+                                             {"amount", c.surrendered},
+                                             {"analysis", {{"trading_losses", c.surrendered}}}}});
+        ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 40000, 55000, surrender}}, [&](json& client) {
+            if (c.interest > 0) client["periods"][0]["totals"]["4000"] = c.interest;
+        }));
+        const json ctap = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(ctap, "pcct"), 0, 0.005);
+        EXPECT_NEAR(Figure(ctap, "loss_for_group_relief"), c.available, 0.005);
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), c.carriedForward, 0.005);
+        if (*c.warning == '\0')
+            EXPECT_EQ(Limited(ctap), "");
+        else
+            EXPECT_TRUE(Has(Limited(ctap), c.warning)) << Limited(ctap);
+    }
 }
 
 // SMALL04's year to 31 March 2023 with profits of 46,000, taxed at 19% (financial year 2022): 8,740.00, against

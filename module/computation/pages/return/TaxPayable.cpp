@@ -19,6 +19,7 @@
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/TaxCalculation.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "computation/ReliefCalculations.h"
@@ -277,6 +278,14 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
                        pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than the profits of " +
                        pounds(Floor(relievable - d.GroupRelief)) + " it may relieve; " +
                        pounds(d.GroupReliefForCarriedForwardLosses) + " is taken (box 312)");
+    // A trading loss surrendered as group relief: no more than the loss of the period its own claims leave
+    // (CTA 2010 s.99(1)(a)); the losses carried forward go no lower than nil.
+    static_cast<void>(ReadGroupRelief(code));
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+        result != nullptr && above(r->group_relief_surrendered.trading_losses, result->loss_for_group_relief))
+        said.push_back("trading losses surrendered as group relief of " +
+                       pounds(r->group_relief_surrendered.trading_losses) + " are more than the loss of " +
+                       pounds(result->loss_for_group_relief) + " available to surrender");
     // Reliefs in terms of tax (boxes 445 and 450).
     const CT600Deductions& b = r->deductions;
     const double chargeable = r->tax_calculation.corporation_tax_chargeable;
