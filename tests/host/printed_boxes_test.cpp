@@ -128,6 +128,30 @@ const BoxPlace kBoxPlaces[] = {
     {"675", "EnhancedExpenditure/SMEclaimAsLargeCompany"},
     {"680", "EnhancedExpenditure/VaccineResearch"},
     {"685", "LandRemediationEnhancedExpenditure"},
+    {"688", "AllowancesAndCharges/FullExpensing/CapitalAllowances"},
+    {"689", "AllowancesAndCharges/FullExpensing/BalancingCharges"},
+    {"690", "AllowancesAndCharges/AIACapitalAllowancesInc"},
+    {"691", "AllowancesAndCharges/MachineryAndPlantSuperDeduction/CapitalAllowances"},
+    {"692", "AllowancesAndCharges/MachineryAndPlantSuperDeduction/BalancingCharges"},
+    {"693", "AllowancesAndCharges/MachineryAndPlantSpecialRateAllowance/CapitalAllowances"},
+    {"694", "AllowancesAndCharges/MachineryAndPlantSpecialRateAllowance/BalancingCharges"},
+    {"695", "AllowancesAndCharges/MachineryAndPlantSpecialRatePool/CapitalAllowances"},
+    {"700", "AllowancesAndCharges/MachineryAndPlantSpecialRatePool/BalancingCharges"},
+    {"705", "AllowancesAndCharges/MachineryAndPlantMainPool/CapitalAllowances"},
+    {"710", "AllowancesAndCharges/MachineryAndPlantMainPool/BalancingCharges"},
+    {"711", "AllowancesAndCharges/StructuresAndBuildingsCapitalAllowances"},
+    {"713", "AllowancesAndCharges/ElectricChargePoints/CapitalAllowances"},
+    {"714", "AllowancesAndCharges/ElectricChargePoints/BalancingCharges"},
+    {"715", "AllowancesAndCharges/BusinessPremisesRenovationIncluded/CapitalAllowances"},
+    {"720", "AllowancesAndCharges/BusinessPremisesRenovationIncluded/BalancingCharges"},
+    {"721", "AllowancesAndCharges/EnterpriseZones/CapitalAllowances"},
+    {"722", "AllowancesAndCharges/EnterpriseZones/BalancingCharges"},
+    {"723", "AllowancesAndCharges/ZeroEmissionsGoodsVehicles/CapitalAllowances"},
+    {"724", "AllowancesAndCharges/ZeroEmissionsGoodsVehicles/BalancingCharges"},
+    {"725", "AllowancesAndCharges/Others/CapitalAllowances"},
+    {"726", "AllowancesAndCharges/ZeroEmissionsCars/CapitalAllowances"},
+    {"727", "AllowancesAndCharges/ZeroEmissionsCars/BalancingCharges"},
+    {"730", "AllowancesAndCharges/Others/BalancingCharges"},
     {"760", "QualifyingExpenditure/MachineryAndPlantExpenditure"},
     {"765", "QualifyingExpenditure/DesignatedEnvironmentallyFriendlyMachineryAndPlant"},
     {"770", "QualifyingExpenditure/MachineryAndPlantLongLife"},
@@ -265,11 +289,12 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-// The amount boxes of a layout whose caption opens with a box number ("155 Trading profits", "A15 Total ...").
+// The amount boxes of a layout whose caption opens with a box number ("155 Trading profits", "A15 Total ..."), and
+// the capital allowances' boxes, whose caption is their number alone ("705").
 std::vector<LayoutBox> FigureBoxes(int layout) {
     std::vector<LayoutBox> boxes;
     std::stringstream in(Slurp(fs::path(CTAX_SOURCE_DIR) / "data" / "layouts" / (std::to_string(layout) + ".layout")));
-    const std::regex number("([A-L]?[0-9]+) .*");
+    const std::regex number("([A-L]?[0-9]+)( .*)?");
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> w = Words(line);
         if (w.size() < 8 || w[0] != "box") continue;
@@ -278,6 +303,10 @@ std::vector<LayoutBox> FigureBoxes(int layout) {
         if (k >= w.size() || (w[k] != "money" && w[k] != "pounds") || k + 1 >= w.size()) continue;
         std::smatch m;
         if (!std::regex_match(w[k + 1], m, number)) continue;
+        const bool bare = !m[2].matched;
+        if (bare && (!std::isdigit(static_cast<unsigned char>(w[k + 1][0])) || std::stoi(m[1].str()) < 688 ||
+                     std::stoi(m[1].str()) > 730))
+            continue;
         boxes.push_back({std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), m[1].str()});
     }
     return boxes;
@@ -487,6 +516,43 @@ TEST_F(PrintedBoxesTest, ALargeCompanysExpenditureCreditPrintsItsCT600L) {
     const auto printed = ExpectBoxesMatchTheReturn("ACME01");
     EXPECT_NE(Of(printed, "L15"), 0.0);
     EXPECT_NEAR(Of(printed, "L210"), Of(printed, "530"), 0.005);
+}
+
+// A zero-emission car keyed on the register of a company with a main pool, a special rate pool and the annual
+// investment allowance: the car's 100% allowance is box 726 alone, printed and sent, and the main pool's box keeps
+// its writing-down allowance. By hand: the car, 30,000 at 0 g/km bought in June 2023, 30,000 x 100% = 30,000; the
+// main pool brought forward 42,000 at 18% = 7,560 (the car adds nothing to the pool's balance).
+TEST_F(PrintedBoxesTest, AZeroEmissionCarIsBox726AloneAndTheMainPoolKeepsItsAllowance) {
+    json practice = json::parse(Slurp(Demo()));
+    json clients = json::array();
+    for (json& client : practice["clients"]) {
+        if (client["id"] != "BRIDGE02") continue;
+        client["trade_began"] = "2005-01-02";
+        client["accounts"].push_back({{"number", 4}, {"description", "Motor cars"}, {"group", 317}});
+        clients.push_back(client);
+    }
+    practice["clients"] = clients;
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("zecar.json", practice.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const Result run = Ctax(
+        "run " + Q(dir_) + " --client BRIDGE02 --script " +
+        Q(Write("zecar.key", "menu 11844\npush A\npush Insert Asset\nexpect form Assets\nset Asset category = 4\n"
+                             "set Description = Saloon\nset Purchase price = 30,000\n"
+                             "set Date of purchase = 01/06/2023\nset Initial WDV = 30,000\n"
+                             "set WDA start date = 01/01/2023\nset Carbon dioxide (CO2) emissions = 0\n"
+                             "set Description line 2 = Car\nexpect field Zero emissions cars = ticked\nok\ncancel\n"
+                             "push D\nexpect form Pools Brought Forward\nok\nanswer OK\ncancel\nmenu 11844\ncancel\n"
+                             "leave\n")));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    const json ctap = FirstCTAP("BRIDGE02");
+    ASSERT_DOUBLE_EQ(ctap["general_pool"]["wdv_bf"].get<double>(), 42000);
+    ASSERT_DOUBLE_EQ(ctap["general_pool"]["fya100"].get<double>(), 30000);
+    const auto printed = ExpectBoxesMatchTheReturn("BRIDGE02");
+    EXPECT_DOUBLE_EQ(Of(printed, "726"), 30000);
+    EXPECT_DOUBLE_EQ(Of(printed, "705"), 7560);
+    EXPECT_DOUBLE_EQ(Of(printed, "727"), 0);
+    EXPECT_NE(Of(printed, "690"), 0.0);  // the demo's additions take the annual investment allowance
+    EXPECT_NE(Of(printed, "695"), 0.0);  // and its special rate pool its allowance
 }
 
 }  // namespace

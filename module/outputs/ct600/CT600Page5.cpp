@@ -1,6 +1,9 @@
 // Page 5 of the main return: the calculation of tax outstanding or overpaid, the indicators, research and
 // development, and the capital allowances and balancing charges included in and not included in the trading
 // figures.
+#include <algorithm>
+#include <limits>
+
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "busobjects/AboveTheLine.h"
@@ -86,6 +89,14 @@ constexpr SectionBox kChargesBoxes[] = {
     {3118, "Box 116", true},
     {3119, "Box 117", true},
     {60711, "Structures and buildings", false},
+    {60713, "Electric charge-points", false},
+    {60714, "Electric charge-points second column", false},
+    {60721, "Enterprise zones", false},
+    {60722, "Enterprise zones second column", false},
+    {60723, "Zero emissions goods vehicles", false},
+    {60724, "Zero emissions goods vehicles second column", false},
+    {60726, "Zero emissions cars", false},
+    {60727, "Zero emissions cars second column", false},
 };
 
 constexpr std::int32_t kInstalmentsLarge = 1;
@@ -306,16 +317,54 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
                          specialAllowances;
         mainCharges = c.CarsOutsideGeneralPoolBalancingCharges + nonPooled.get_OtherCharges() - specialCharges;
     }
+    double specialPoolAllowances = SpecialPoolAllowancesForReturn(&g_CTaxCurrency, result) + specialAllowances;
+    double specialPoolCharges = c.MachineryAndPlantLongLifeBalancingCharges + specialCharges;
+    double mainPoolAllowances = MainPoolAllowancesForReturn(&g_CTaxCurrency, result) + mainAllowances;
+    double mainPoolCharges = MainPoolChargesForReturn(&g_CTaxCurrency, result) + mainCharges;
+    if (version3) {
+        // Charge points, enterprise zones and zero-emission goods vehicles and cars have boxes of their own (713 to
+        // 727): their allowances and charges leave the pools' boxes, so that each figure is stated once. A pooled
+        // allowance of theirs is part of the 100% allowance of the main pool, or else of the special rate pool; one
+        // on an asset treated on its own, and a charge, part of the main pool's box, or else of the special's.
+        const auto takeOut = [](double amount, double& from, double limit) {
+            const double taken = std::max(0.0, std::min({amount, from, limit}));
+            from -= taken;
+            return amount - taken;
+        };
+        constexpr double kNoLimit = std::numeric_limits<double>::max();
+        const ap_data* mainPool = result->general_pool;
+        const ap_data* specialPool = result->special_pool;
+        double pooled = 0.0, own = 0.0, charges = 0.0;
+        for (const int kind : {0, 1, 2, 3}) {  // enterprise zones, goods vehicles, charge points, cars
+            const RestrictedAllowances& k = result->restricted_allowances[kind];
+            pooled += k.pooled_allowance;
+            own += k.non_pooled_allowance;
+            charges += k.charges;
+        }
+        pooled = takeOut(pooled, mainPoolAllowances, mainPool != nullptr ? mainPool->fya100 : 0.0);
+        static_cast<void>(takeOut(pooled, specialPoolAllowances, specialPool != nullptr ? specialPool->fya100 : 0.0));
+        static_cast<void>(takeOut(takeOut(own, mainPoolAllowances, kNoLimit), specialPoolAllowances, kNoLimit));
+        static_cast<void>(takeOut(takeOut(charges, mainPoolCharges, kNoLimit), specialPoolCharges, kNoLimit));
+    }
     // One trade's balancing allowance and another's charge are stated apart, not netted in the company's pool.
-    RoundedPositive(SpecialPoolAllowancesForReturn(&g_CTaxCurrency, result) + specialAllowances, boxes, 1, fillMode, p,
-                    30138);
-    RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges + specialCharges, boxes, 2, fillMode, p, 30139);
-    RoundedPositive(MainPoolAllowancesForReturn(&g_CTaxCurrency, result) + mainAllowances, boxes, 3, fillMode, p,
-                    30140);
-    RoundedPositive(MainPoolChargesForReturn(&g_CTaxCurrency, result) + mainCharges, boxes, 4, fillMode, p, 30141);
+    RoundedPositive(specialPoolAllowances, boxes, 1, fillMode, p, 30138);
+    RoundedPositive(specialPoolCharges, boxes, 2, fillMode, p, 30139);
+    RoundedPositive(mainPoolAllowances, boxes, 3, fillMode, p, 30140);
+    RoundedPositive(mainPoolCharges, boxes, 4, fillMode, p, 30141);
     Positive0(result->sba_wda, boxes, 19, fillMode, p, 30444);
-    Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
-    Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
+    if (version3) {
+        RoundedPositive(c.ElectricChargePointsAllowances, boxes, 20, fillMode, p, 30456);
+        RoundedPositive(c.ElectricChargePointsCharges, boxes, 21, fillMode, p, 30445);
+        RoundedPositive(c.EnterpriseZonesCapitalAllowances, boxes, 22, fillMode, p, 30802);
+        RoundedPositive(c.EnterpriseZonesBalancingCharges, boxes, 23, fillMode, p, 30803);
+        RoundedPositive(c.ZeroEmissionsGoodsVehiclesCapitalAllowances, boxes, 24, fillMode, p, 30800);
+        RoundedPositive(c.ZeroEmissionsGoodsVehiclesBalancingCharges, boxes, 25, fillMode, p, 30801);
+        RoundedPositive(c.ZeroEmissionsCarsCapitalAllowances, boxes, 26, fillMode, p, 30804);
+        RoundedPositive(c.ZeroEmissionsCarsBalancingCharges, boxes, 27, fillMode, p, 30805);
+    } else {
+        Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
+        Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
+    }
     RoundedPositive(c.CarsOutsideGeneralPoolCapitalAllowances, boxes, 5, fillMode, p, 30142);
     RoundedPositive(c.CarsOutsideGeneralPoolBalancingCharges, boxes, 6, fillMode, p, 30143);
     RoundedPositive(c.IndustrialBuildingsAndStructuresCapitalAllowances, boxes, 7, fillMode, p, 30144);
@@ -323,6 +372,8 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
     if (IsDetailedReturn(1)) {
         RoundedPositive(c.BusinessPremisesRenovationCapitalAllowances, boxes, 9, fillMode, p, 30534);
         RoundedPositive(c.BusinessPremisesRenovationBalancingCharges, boxes, 10, fillMode, p, 30535);
+    }
+    if (!version3 && IsDetailedReturn(1)) {
         RoundedPositive(c.EnterpriseZonesCapitalAllowances, nullptr, 0, fillMode, p, 30802);
         RoundedPositive(c.EnterpriseZonesBalancingCharges, nullptr, 0, fillMode, p, 30803);
         RoundedPositive(c.ZeroEmissionsGoodsVehiclesCapitalAllowances, nullptr, 0, fillMode, p, 30800);

@@ -955,6 +955,88 @@ TEST_F(MainPagesTest, Page5PoolsPatentsAndOtherAllowancesEitherSideOfTheApril201
     EXPECT_EQ(Box(996), "400.00");
 }
 
+// The allowances with boxes of their own (charge points 713/714, enterprise zones 721/722, zero-emission goods
+// vehicles 723/724 and cars 726/727) come out of the pools' boxes: the printed form, short or detailed, and the
+// electronic return state each figure once, in the same box. The blocks are set as the computation leaves them: a
+// 100% allowance of a kind is part of its pool's `fya100` and its block's pooled allowance, a charge on such an
+// asset part of the pool's balancing charge and of its block's charges.
+TEST_F(MainPagesTest, Page5AllowancesWithBoxesOfTheirOwnLeaveThePoolsBoxes) {
+    struct Case {
+        const char* name;
+        double mainFya100, specialFya100, mainCharge;  // pool figures: main pool also has 3,600 of WDA
+        double chargePoints, enterpriseZones, goodsVehicles, cars, carCharges;
+        const char *box705, *box710, *box695, *box713, *box721, *box723, *box726, *box727;
+    };
+    const Case cases[] = {
+        // A zero-emission car of 25,000 at 100%: the main pool keeps its 18% WDA on 20,000 = 3,600.
+        {"car", 25000, 0, 0, 0, 0, 0, 25000, 0, "3600.00", "-", "-", "-", "-", "-", "25000.00", "-"},
+        // Add a goods vehicle of 40,000 and a charge point of 1,500, both at 100%, and main-rate plant of 10,000
+        // with 100% (full expensing): the main pool keeps 3,600 + 10,000 = 13,600.
+        {"four kinds", 76500, 0, 0, 1500, 0, 40000, 25000, 0, "13600.00", "-", "-", "1500.00", "-", "40000.00",
+         "25000.00", "-"},
+        // A car of 25,000 sold for 6,000 after its 100% allowance: the pool's charge of 6,000 is the car's alone
+        // (box 727), none is left for box 710.
+        {"car sold", 0, 0, 6000, 0, 0, 0, 0, 6000, "3600.00", "-", "-", "-", "-", "-", "-", "6000.00"},
+        // The same sale when the main pool also has a charge of its own, 1,000 of the 7,000 charge.
+        {"car and pool sold", 0, 0, 7000, 0, 0, 0, 0, 6000, "3600.00", "1000.00", "-", "-", "-", "-", "-",
+         "6000.00"},
+        // Enterprise-zone plant of 8,000 in the special rate pool (its 100% allowance there), which also has a
+        // WDA of 600: the main pool's 3,600 has nothing of it, the special rate pool keeps its 600.
+        {"zone in special pool", 0, 8000, 0, 0, 8000, 0, 0, 0, "3600.00", "-", "600.00", "-", "8000.00", "-", "-",
+         "-"},
+    };
+    ctap_datastruct* res = Result(1);
+    r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2024, 4, 1)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *res->general_pool = ap_data{};
+        *res->special_pool = ap_data{};
+        res->general_pool->wda = 3600;
+        res->general_pool->fya100 = c.mainFya100;
+        res->general_pool->bchg = c.mainCharge;
+        res->special_pool->wda = c.specialFya100 > 0 ? 600 : 0;
+        res->special_pool->fya100 = c.specialFya100;
+        for (RestrictedAllowances& block : res->restricted_allowances) block = RestrictedAllowances{};
+        res->restricted_allowances[2].pooled_allowance = c.chargePoints;
+        res->restricted_allowances[0].pooled_allowance = c.enterpriseZones;
+        res->restricted_allowances[1].pooled_allowance = c.goodsVehicles;
+        res->restricted_allowances[3].pooled_allowance = c.cars;
+        res->restricted_allowances[3].charges = c.carCharges;
+
+        Library().Clear();
+        FillCT600Page5ChargesAndAllowances(nullptr, 2);
+        const struct {
+            const char* element;
+            long layoutBox;
+            const char* expected;
+        } boxes[] = {
+            {"MachineryAndPlantOtherCapitalAllowances", 998, c.box705},
+            {"MachineryAndPlantOtherBalancingCharges", 999, c.box710},
+            {"MachineryAndPlantLongLifeCapitalAllowances", 996, c.box695},
+            {"ElectricChargePointsAllowances", 60713, c.box713},
+            {"EnterpriseZonesCapitalAllowances", 60721, c.box721},
+            {"ZeroEmissionsGoodsVehiclesCapitalAllowances", 60723, c.box723},
+            {"ZeroEmissionsCarsCapitalAllowances", 60726, c.box726},
+            {"ZeroEmissionsCarsBalancingCharges", 60727, c.box727},
+        };
+        for (const auto& b : boxes) EXPECT_EQ(Element(b.element), b.expected) << b.element;
+        // The same boxes printed, on either return; the short return prints the own boxes of page 9.
+        for (bool detailed : {true, false}) {
+            Detailed(detailed);
+            UseLayout(detailed ? kLayoutMainDetailed : kLayoutMainShort);
+            FetchCT600Page5ChargesAndAllowancesBoxes();
+            for (const auto& b : boxes) {
+                if (!detailed && b.layoutBox < 60000) continue;
+                if (std::string(b.expected) == "-")
+                    EXPECT_FALSE(Written(b.layoutBox)) << b.element << " detailed " << detailed;
+                else
+                    EXPECT_EQ(Box(b.layoutBox), b.expected) << b.element << " detailed " << detailed;
+            }
+        }
+        Detailed(true);
+    }
+}
+
 TEST_F(MainPagesTest, Page6StructuresExpenditureIsSentWithoutABox) {
     BuildingsAllowanceFigures b;
     b.structures_allowance = 150;
