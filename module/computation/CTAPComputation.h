@@ -70,6 +70,10 @@ void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleT
 // take: in a CTAP before the losses reform they come off the total profits with the other charges (the deductions'
 // charges paid). 0 from the reform and for a company with several trades.
 double TradeChargesLeftForTotalProfits(const ctap_datastruct& result);
+// The period's own trading charges the trading income took (those brought forward are taken first): with what the
+// deductions set against the total profits as charges, the charges of the period relieved against its profits; the
+// rest of its charges is the excess over the profits.
+double TradeChargesOfThePeriodUsed(const ctap_datastruct& result);
 // The charges of the CTAP relieved, trading (those brought forward with them) and other, given what the deductions
 // set against the total profits as charges (`setAgainstProfits`). Before the losses reform the charges the profits
 // cannot take count as the trading charges, up to their amount, since those go forward: the other charges are the

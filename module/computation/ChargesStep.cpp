@@ -53,11 +53,13 @@ double TradingLossesBroughtForwardOf(const ctap_datastruct& result) {
 
 }  // namespace
 
+double TradeChargesOfThePeriodUsed(const ctap_datastruct& result) {
+    return AtLeastZero(result.trade_charges_used - Lesser(result.trade_charges_bf, result.trade_charges_used));
+}
+
 double TradeChargesLeftForTotalProfits(const ctap_datastruct& result) {
     if (!ChargesComeOffTotalProfits(result)) return 0.0;
-    // The trading income takes the charges brought forward first.
-    const double ofThePeriod = result.trade_charges_used - Lesser(result.trade_charges_bf, result.trade_charges_used);
-    return AtLeastZero(result.trade_charges - AtLeastZero(ofThePeriod));
+    return AtLeastZero(result.trade_charges - TradeChargesOfThePeriodUsed(result));
 }
 
 ChargesRelieved ChargesRelievedOf(const ctap_datastruct& result, double setAgainstProfits) {

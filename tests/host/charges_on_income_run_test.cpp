@@ -231,6 +231,7 @@ struct ChargesAfterLossesCase {
     const char *profitsText, *taxText;
     double lossesCarriedForward, chargesCarriedForward, otherChargesLost;
     const char* utilised;  // the computation's charges relieved, trading and other, as its line prints them
+    const char* excess;    // the losses page's excess charges (those beyond the profits, for group relief)
     double nextProfits, nextTax;  // 2005, after the bring forward, with no charges of its own
     const char *nextProfitsText, *nextTaxText;
 };
@@ -256,6 +257,12 @@ TEST_P(ChargesAfterLossesRunTest, TheChargesComeOffTheTotalProfitsAfterTheLosses
     const std::string computation = ExpectChargeable(id, 2004, c.profits, c.tax, c.profitsText, c.taxText);
     // The charges relieved, by kind: each column adds up to what is carried forward or lost.
     EXPECT_EQ(FiguresOn(computation, "Less: Utilised"), c.utilised) << computation;
+    // The losses page offers as excess charges those the profits could not take: the charges arising less those
+    // the trading income and the deductions took.
+    ASSERT_NO_FATAL_FAILURE(Key(id, 2004,
+                                std::string("page 17\nexpect form Losses, Deficits and Excess Amounts\n"
+                                            "expect field 11173 = ") +
+                                    c.excess + "\ncancel\nleave\n"));
 
     ASSERT_NO_FATAL_FAILURE(Key(id, 2005, "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n"));
     const json second = Computed(id, 2005);
@@ -268,25 +275,29 @@ INSTANTIATE_TEST_SUITE_P(
     OldYear, ChargesAfterLossesRunTest,
     ::testing::Values(
         // 60,000 - 50,000 of losses = 10,000, + 30,000 = 40,000 of total profits, - 20,000 of royalties = 20,000:
-        // 20,000 x 19% = 3,800 less 30,000 x 19/400 = 1,425: 2,375.00. Nothing is carried forward; 2005 has
+        // 20,000 x 19% = 3,800 less 30,000 x 19/400 = 1,425: 2,375.00. Nothing is carried forward and no charges
+        // are in excess (10,000 taken by the trading income, 10,000 by the other profits); 2005 has
         // 60,000 + 30,000 = 90,000 at 19%: 17,100.00.
         ChargesAfterLossesCase{"LossesThenChargesOffTheTotalProfits", 414000, 30000, 50000, "20,000.00", "", 20000,
-                               2375, "20,000", "2,375.00", 0, 0, 0, "(20,000) 0", 90000, 17100, "90,000", "17,100.00"},
+                               2375, "20,000", "2,375.00", 0, 0, 0, "(20,000) 0", "0.00", 90000, 17100, "90,000",
+                               "17,100.00"},
         // Losses of 80,000 take the whole trading income of 60,000 and 20,000 go forward; the interest of 30,000
         // is the total profits, and the charges of 15,000 leave 15,000: 2,850 less 35,000 x 19/400 = 1,662.50:
         // 1,187.50. 2005: 60,000 - 20,000 + 30,000 = 70,000 at 19%: 13,300.00.
         ChargesAfterLossesCase{"LossBroughtForwardBeyondTheTradingIncome", 414000, 30000, 80000, "15,000.00", "",
-                               15000, 1187.50, "15,000", "1,187.50", 20000, 0, 0, "(15,000) 0", 70000, 13300, "70,000",
-                               "13,300.00"},
+                               15000, 1187.50, "15,000", "1,187.50", 20000, 0, 0, "(15,000) 0", "0.00", 70000, 13300,
+                               "70,000", "13,300.00"},
         // Total profits of 40,000 (as the first case) against 3,000 of trading charges and 45,000 of other
-        // charges: nothing chargeable, 8,000 of excess, of which the trading charges of 3,000 go forward and the
-        // other 5,000 are lost. 2005: 60,000 - 3,000 + 30,000 = 87,000 at 19%: 16,530.00.
+        // charges: nothing chargeable, 48,000 - 40,000 = 8,000 of excess (the losses page's excess charges), of
+        // which the trading charges of 3,000 go forward and the other 5,000 are lost. 2005: 60,000 - 3,000 + 30,000 = 87,000 at 19%: 16,530.00.
         ChargesAfterLossesCase{"ChargesBeyondTheTotalProfits", 414000, 30000, 50000, "3,000.00", "45,000.00", 0, 0,
-                               "0", "0.00", 0, 3000, 5000, "0 (40,000)", 87000, 16530, "87,000", "16,530.00"},
+                               "0", "0.00", 0, 3000, 5000, "0 (40,000)", "8,000.00", 87000, 16530, "87,000",
+                               "16,530.00"},
         // No losses brought forward: 60,000 + 30,000 - 20,000 = 70,000 at 19%: 13,300.00, as before the losses
         // came first. 2005: 90,000 at 19%: 17,100.00.
         ChargesAfterLossesCase{"NoLossesBroughtForward", 414000, 30000, 0, "20,000.00", "", 70000, 13300, "70,000",
-                               "13,300.00", 0, 0, 0, "(20,000) 0", 90000, 17100, "90,000", "17,100.00"}),
+                               "13,300.00", 0, 0, 0, "(20,000) 0", "0.00", 90000, 17100, "90,000",
+                               "17,100.00"}),
     [](const ::testing::TestParamInfo<ChargesAfterLossesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "bustax/ctaxlog.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/ReliefCalculations.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
@@ -215,9 +216,11 @@ int ReadLosses(int code) {
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
     const ctap_datastruct& current = g_CurrentCTAPData;
 
-    // 12. Excess qualifying donations.
+    // 12. Excess qualifying donations: the charges of the CTAP beyond its profits, those the trading income took
+    //     being relieved as much as those the deductions set against the total profits.
     block.ExcessChargesMaxAvail =
-        FloorAtZero(std::fabs(current.trade_charges + current.non_trade_charges) - d.QualifyingDonations);
+        FloorAtZero(std::fabs(current.trade_charges + current.non_trade_charges) -
+                    TradeChargesOfThePeriodUsed(current) - d.QualifyingDonations);
 
     // 13. UK property business losses.
     {

@@ -87,6 +87,45 @@ TEST_F(LossesPage, PropertyLossesAndExcessDonationsLessWhatTheDeductionsPageUsed
     EXPECT_DOUBLE_EQ(l.ExcessChargesMaxAvail, 450) << "charges taken as a positive amount";
 }
 
+// The excess charges a company may surrender as group relief are its charges beyond its profits: those the trading
+// income took are relieved as much as those the deductions set against the total profits. Each case by hand:
+// trading and other charges arising, less the period's trading charges the trading income took (those brought
+// forward it took first are a loss of the trade, not charges of the period), less the charges the deductions took.
+struct ExcessChargesCase {
+    const char* name;
+    int year;
+    double trade, other, broughtForward, usedByTrade, setAgainstProfits, excess;
+};
+
+void PrintTo(const ExcessChargesCase& c, std::ostream* os) { *os << c.name; }
+
+class LossesPageExcessCharges : public LossesPage, public ::testing::WithParamInterface<ExcessChargesCase> {};
+
+TEST_P(LossesPageExcessCharges, AreThoseBeyondWhatTheTradingIncomeAndTheDeductionsTook) {
+    const ExcessChargesCase& c = GetParam();
+    LoadCTAPs(Day(c.year, 1, 1), Day(c.year, 12, 31), {1.0});
+    Result(1)->trade_charges = c.trade;
+    Result(1)->non_trade_charges = c.other;
+    Result(1)->trade_charges_bf = c.broughtForward;
+    Result(1)->trade_charges_used = c.usedByTrade;
+    Return(6).deductions_and_reliefs.QualifyingDonations = c.setAgainstProfits;
+    EXPECT_DOUBLE_EQ(Read(6).ExcessChargesMaxAvail, c.excess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OldAndRecentYears, LossesPageExcessCharges,
+    ::testing::Values(
+        // 3,000 + 45,000 of charges, 3,000 taken by the trading income, 37,000 by the deductions: 8,000 over.
+        ExcessChargesCase{"OtherChargesBeyondTheProfits", 2004, 3000, 45000, 0, 3000, 37000, 8000},
+        // 20,000 of trading charges, 10,000 taken by the trading income and 10,000 by the deductions: none over.
+        ExcessChargesCase{"TradingChargesAllRelieved", 2004, 20000, 0, 0, 10000, 10000, 0},
+        // 5,000 brought forward and 5,000 of the period's taken by the trading income, none by the deductions:
+        // 20,000 - 5,000 = 15,000 of the period's over (what the period carries forward).
+        ExcessChargesCase{"BroughtForwardTakenFirst", 2004, 20000, 0, 5000, 10000, 0, 15000},
+        // A recent year: 8,000 of trading charges all taken, 2,000 of donations of which 1,200 deducted: 800 over.
+        ExcessChargesCase{"RecentYear", 2023, 8000, 2000, 0, 8000, 1200, 800}),
+    [](const ::testing::TestParamInfo<ExcessChargesCase>& i) { return std::string(i.param.name); });
+
 TEST_F(LossesPage, ManagementExpensesArisingAndAvailable) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     double incurred = 100, bf = 50;
