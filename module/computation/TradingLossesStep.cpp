@@ -390,11 +390,15 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     }
     if (kqdoubcmp(result->trading_losses_bf, 0.0) < 0) result->trading_losses_bf = 0;
 
-    // The losses brought forward that the CTAP's trading income takes: each trade's own profit takes its own.
+    // The losses brought forward that the CTAP's trading income takes: each trade's own profit takes its own; a
+    // single trade's are the lesser of the losses and the profit, or the figures the person entered in their place
+    // (a restriction to the deductions allowance is keyed so), which the losses and the profit still bound.
     const double usedAgainstTrade =
         multipleTrades ? GetMultipleTradeLossesBroughtForwardUsed(result)
-        : kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? Smaller(result->trading_losses_bf, result->sch_d_case1)
-                                                  : 0.0;
+        : kqdoubcmp(result->sch_d_case1, 0.0) > 0
+            ? Smaller(Smaller(GetUtilisedAgainstTradingIncome(result, r), result->trading_losses_bf),
+                      result->sch_d_case1)
+            : 0.0;
     // The trade's own loss of the CTAP (single trade), before any of it is used.
     const double ownLoss = kqdoubcmp(result->sch_d_case1, 0.0) <= 0 ? -result->sch_d_case1 : 0.0;
 
@@ -408,7 +412,7 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     } else if (kqdoubcmp(result->sch_d_case1, 0.0) <= 0) {
         loss = -result->sch_d_case1;
     } else {
-        s -= Smaller(result->sch_d_case1, result->trading_losses_bf);
+        s -= usedAgainstTrade;
     }
     // The return's trading loss arising in the period, which the deductions set against total profits; a client with
     // several trades has it from its trades.

@@ -279,7 +279,8 @@ const FormCase kForms[] = {
       {"39904", true, "yes", "no", "yes"}}},  // Edit the above the line tax credit
     {"Trading Losses", "ACME01", "page 45\n", "",
      {{"47102", true, "no", "yes", "no"},  // Claim the loss against the total profits of the period
-      {"47106", false, "22", "44", "198"}}},  // Loss brought back from a later period
+      {"47106", false, "22", "44", "198"},  // Loss brought back from a later period
+      {"47109", true, "yes", "no", "yes"}}},  // Amend the brought forward losses utilised against trading profits
     {"CVS loss relief", "ACME01", "page 55\n", "",
      {{"25202", false, "11", "22", "99"},  // CVS Loss Relief
       {"25203", false, "22", "44", "198"}}},  // Losses On Unquoted Shares

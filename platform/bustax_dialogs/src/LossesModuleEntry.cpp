@@ -25,6 +25,10 @@ const fp_DIALOG_REGISTRATION kDialog{{E::kDialogId,
                                         "Losses brought forward from 1 April 2017 available"},
                                        {E::kBroughtForwardClaimed,
                                         "Losses brought forward claimed against total profits"},
+                                       {E::kUsedEntered,
+                                        "Amend the brought forward losses utilised against trading profits"},
+                                       {E::kUsedPre, "Brought forward losses utilised arising before 1 April 2017"},
+                                       {E::kUsedPost, "Brought forward losses utilised arising from 1 April 2017"},
                                        {1, "OK"},
                                        {2, "Cancel"}}}};
 
@@ -54,12 +58,58 @@ public:
         bfAvailable.set_flag_display_only();
         bfClaimed.set(f.broughtForwardClaimed);
         bfClaimed.set_flag_no_negatives();
+        usedEntered.set(f.usedEntered);
+        usedPre.set(f.usedEntered ? f.usedPre : f.calculatedPre);
+        usedPre.set_flag_no_negatives();
+        usedPost.set(f.usedEntered ? f.usedPost : f.calculatedPost);
+        usedPost.set_flag_no_negatives();
+        usedPre.set_flag_display_only(!f.usedEntered);
+        usedPost.set_flag_display_only(!f.usedEntered);
+        usedEntered.show(f.usedShown);
+        usedPre.show(f.usedShown);
+        usedPost.show(f.usedShown);
     }
     long field_exit(long field, unsigned long*, int, bool&) override {
         if (field == E::kClaim) setAgainst.set(claim.get() ? figures_.setAgainstTotalProfits : 0.0);
+        if (field == E::kUsedEntered) {
+            // Entered figures start from the calculated ones; untick it and the calculated ones are back.
+            const bool entered = usedEntered.get();
+            if (!entered) {
+                usedPre.set(figures_.calculatedPre);
+                usedPost.set(figures_.calculatedPost);
+            }
+            usedPre.set_flag_display_only(!entered);
+            usedPost.set_flag_display_only(!entered);
+        }
         return 0;
     }
+    // The brought forward losses utilised as entered: each part within its losses, both within the profits.
+    long UsedExit() {
+        if (!figures_.usedShown || !usedEntered.get()) return 0;
+        const struct {
+            double keyed, most;
+            long field;
+            const char* what;
+        } parts[] = {{usedPre.get(), figures_.broughtForwardPre, E::kUsedPre, "arising before 1 April 2017"},
+                     {usedPost.get(), figures_.broughtForwardPost, E::kUsedPost, "arising from 1 April 2017"}};
+        for (const auto& p : parts) {
+            if (Cents(p.keyed) <= Cents(p.most)) continue;
+            const std::string text = std::string("The brought forward losses utilised ") + p.what + " (" +
+                                     Money(p.keyed) + ") are more than the losses " + p.what +
+                                     " brought forward: at most " + Money(p.most) + ".";
+            wp_messagebox(kTitle, text.c_str());
+            return p.field;
+        }
+        const double both = usedPre.get() + usedPost.get();
+        if (Cents(both) <= Cents(figures_.tradingProfits)) return 0;
+        const std::string text = "The brought forward losses utilised (" + Money(both) +
+                                 ") are more than the trading profits: at most " + Money(figures_.tradingProfits) +
+                                 ".";
+        wp_messagebox(kTitle, text.c_str());
+        return E::kUsedPost;
+    }
     long form_exit() override {
+        if (const long refused = UsedExit(); refused != 0) return refused;
         const double claimed = bfClaimed.get();
         if (Cents(claimed) > Cents(figures_.broughtForwardClaimMost)) {
             const std::string text = "The losses brought forward claimed against total profits (" + Money(claimed) +
@@ -104,6 +154,9 @@ public:
     fp_MONEY_FIELD broughtBack{E::kBroughtBack, 14, 2};
     fp_MONEY_FIELD bfAvailable{E::kBroughtForwardAvailable, 14, 2};
     fp_MONEY_FIELD bfClaimed{E::kBroughtForwardClaimed, 14, 2};
+    fp_TICK_FIELD usedEntered{E::kUsedEntered};
+    fp_MONEY_FIELD usedPre{E::kUsedPre, 14, 2};
+    fp_MONEY_FIELD usedPost{E::kUsedPost, 14, 2};
 };
 
 // ---- Loan relationship losses (mode 1) ----
@@ -206,6 +259,11 @@ bool LossesModuleEntry::Run() {
     figures_.carriedBack = form.carriedBack.get();
     figures_.broughtBack = form.broughtBack.get();
     figures_.broughtForwardClaimed = form.bfClaimed.get();
+    if (figures_.usedShown) {
+        figures_.usedEntered = form.usedEntered.get();
+        figures_.usedPre = form.usedPre.get();
+        figures_.usedPost = form.usedPost.get();
+    }
     return true;
 }
 

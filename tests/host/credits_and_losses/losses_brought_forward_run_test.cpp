@@ -180,23 +180,28 @@ protected:
         return text == "(none)" ? std::nan("") : std::stod(text);
     }
     // One figure of the last period stated alike by every output: the profits chargeable (box 315) and the box of
-    // the claim (`box`, the return's element `element`, row 14's line `caption`).
+    // the claim (`box`, the return's element `element` within `section`, row 14's line `caption`).
     void ExpectEveryOutput(double profits, const std::string& box, const std::string& element,
-                           const std::string& caption, double claimed) {
+                           const std::string& caption, double claimed,
+                           const std::string& section = "DeductionsAndReliefs") {
         const json c = Computed();
         EXPECT_NEAR(Figure(c, "pcct"), profits, 0.005) << "compute --json";
         const std::string computation = Report(14, "Computation", ".txt");
         EXPECT_NEAR(std::fabs(LineFigure(computation, caption)), claimed, 0.005) << computation;
-        EXPECT_NEAR(LineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"), profits, 0.005) << computation;
+        // Capitals close a computation with deductions from the total profits; one without closes in mixed case.
+        const double chargeable = std::isnan(LineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"))
+                                      ? LineFigure(computation, "Profits chargeable to corporation tax")
+                                      : LineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX");
+        EXPECT_NEAR(chargeable, profits, 0.005) << computation;
         const std::string printed = Report(10, "CT600", ".pdf");
         EXPECT_NEAR(BoxFigure(printed, box), claimed, 0.005) << "printed box " << box << "\n" << printed;
         EXPECT_NEAR(BoxFigure(printed, "315"), profits, 0.005) << "printed box 315";
         const std::string tagged = Report(0, "Tagged", ".xhtml");
         EXPECT_NE(tagged.find(Grouped(claimed, false)), std::string::npos) << "row 0 states " << claimed;
         const std::string xml = CheckedReturn();
-        const std::size_t from = xml.find("<DeductionsAndReliefs>");
+        const std::size_t from = xml.find("<" + section + ">");
         const std::string deductions =
-            from == std::string::npos ? "" : xml.substr(from, xml.find("</DeductionsAndReliefs>", from) - from);
+            from == std::string::npos ? "" : xml.substr(from, xml.find("</" + section + ">", from) - from);
         EXPECT_NEAR(ReturnFigure(deductions, element), claimed, 0.005) << element << "\n" << deductions;
         EXPECT_NEAR(ReturnFigure(xml, "ChargeableProfits"), profits, 0.005) << "the return's profits chargeable";
     }
@@ -295,6 +300,80 @@ TEST_F(LossesBroughtForwardRunTest, AClaimInThePracticeFileTakesWhatTheLawAllows
     const std::string refused = Keyed("menu 40007\nset Losses brought forward claimed against total profits = "
                                       "40,000\nok\nanswer OK\ncancel\n");
     EXPECT_NE(refused.find("at most 25000.00 can be claimed"), std::string::npos) << refused;
+}
+
+// The trade's own profits take the losses brought forward as the person enters them on Edit > Losses, which is how
+// the restriction to the deductions allowance is keyed. A year from 1 April 2023 (main rate 25%): trading profit
+// 10,000,000, bank interest 2,000,000, 20,000,000 of losses from 1 April 2017 brought forward. Calculated, the
+// trade takes 10,000,000 of them: profits chargeable 2,000,000, tax 500,000, 10,000,000 carried forward. CTA 2010
+// ss.269ZB, 269ZR allow at most the deductions allowance of 5,000,000 and half the profits above it:
+// 5,000,000 + 50% x (10,000,000 - 5,000,000) = 7,500,000. Entered so: profits chargeable 12,000,000 - 7,500,000 =
+// 4,500,000, tax 25% = 1,125,000, carried forward 20,000,000 - 7,500,000 = 12,500,000, and every output says it.
+// Refused: 1 before 1 April 2017 (none brought forward arose then) and 10,000,001 (more than the trading profits).
+// Unticked, the calculated figures are back.
+TEST_F(LossesBroughtForwardRunTest, TheLossesBroughtForwardTheTradeTakesAreEnteredOnTheLossesScreen) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 10100000, 100000, 2000000,
+                                     {{"trading_losses_brought_forward", 20000000}}}}));
+    const json calculated = Computed();
+    ASSERT_NEAR(Figure(calculated, "trading_losses_bf_post"), 20000000.0, 0.005);
+    EXPECT_NEAR(Figure(calculated, "pcct"), 2000000.0, 0.005);
+    EXPECT_NEAR(Figure(calculated, "corporation_tax"), 500000.0, 0.005);
+    EXPECT_NEAR(Figure(calculated, "trading_losses_cf"), 10000000.0, 0.005);
+
+    const std::string tick = "tick Amend the brought forward losses utilised against trading profits\n";
+    const std::string refused =
+        Keyed("menu 40007\nexpect form Trading Losses\n"
+              "expect field Brought forward losses utilised arising from 1 April 2017 = 10,000,000.00\n" +
+              tick + "set Brought forward losses utilised arising before 1 April 2017 = 1\nok\nanswer OK\n"
+              "set Brought forward losses utilised arising before 1 April 2017 = 0\n"
+              "set Brought forward losses utilised arising from 1 April 2017 = 10,000,001\nok\nanswer OK\ncancel\n");
+    EXPECT_NE(refused.find("brought forward: at most 0.00."), std::string::npos) << refused;
+    EXPECT_NE(refused.find("more than the trading profits: at most 10000000.00."), std::string::npos) << refused;
+    EXPECT_NEAR(Figure(Computed(), "pcct"), 2000000.0, 0.005) << "nothing kept";
+
+    Keyed("menu 40007\n" + tick + "set Brought forward losses utilised arising from 1 April 2017 = 7,500,000\nok\n");
+    const json restricted = Computed();
+    EXPECT_NEAR(Figure(restricted, "corporation_tax"), 1125000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "trading_losses_cf"), 12500000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "trading_losses_cf_post"), 12500000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "trading_losses_cf_pre"), 0.0, 0.005);
+    ExpectEveryOutput(4500000.0, "160", "LossesBroughtForward", "Trading losses b/fwd utilised", 7500000.0, "Trading");
+    Keyed("menu 40007\nexpect field Amend the brought forward losses utilised against trading profits = ticked\n"
+          "expect field Brought forward losses utilised arising from 1 April 2017 = 7,500,000.00\ncancel\n");
+
+    Keyed("menu 40007\nuntick Amend the brought forward losses utilised against trading profits\n"
+          "expect field Brought forward losses utilised arising from 1 April 2017 = 10,000,000.00\nok\n");
+    const json back = Computed();
+    EXPECT_NEAR(Figure(back, "pcct"), 2000000.0, 0.005);
+    EXPECT_NEAR(Figure(back, "trading_losses_cf"), 10000000.0, 0.005);
+}
+
+// The entered figure is the year's own and what it leaves is carried across: 7,500,000 entered for the year to
+// 31 March 2024 (as above) carries 12,500,000 into the next year, brought forward with Edit > Bring Forward, whose
+// trading profit of 1,000,000 (within the deductions allowance) takes 1,000,000 of it as calculated: profits
+// chargeable nil, 11,500,000 carried forward. A CTAP of 2016, before losses were split by when they arose, does not
+// offer the figures at all.
+TEST_F(LossesBroughtForwardRunTest, TheEnteredLossesBroughtForwardCarryTheRestIntoTheNextYear) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 10100000, 100000, 2000000,
+                                     {{"trading_losses_brought_forward", 20000000}}},
+                                    {"2024-04-01", "2025-03-31", 1100000, 100000, 0}}));
+    Keyed("menu 40007\ntick Amend the brought forward losses utilised against trading profits\n"
+          "set Brought forward losses utilised arising from 1 April 2017 = 7,500,000\nok\n",
+          "2024-03-31");
+    ASSERT_NEAR(Figure(Computed("2024-03-31"), "trading_losses_cf"), 12500000.0, 0.005);
+    ASSERT_NO_FATAL_FAILURE(BringForward("2024-03-31"));
+    const json next = Computed();
+    EXPECT_NEAR(Figure(next, "trading_losses_bf"), 12500000.0, 0.005);
+    EXPECT_NEAR(Figure(next, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(next, "trading_losses_cf"), 11500000.0, 0.005);
+
+    ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+    ASSERT_NO_FATAL_FAILURE(Import({{"2016-01-01", "2016-12-31", 60000, 10000, 0,
+                                     {{"trading_losses_brought_forward", 30000}}}}));
+    const std::string old = Keyed("menu 40007\ntick Amend the brought forward losses utilised against trading "
+                                  "profits\nok\n", "", false);
+    EXPECT_NE(old.find("is not shown"), std::string::npos) << old;
+    EXPECT_NEAR(Figure(Computed(), "pcct"), 20000.0, 0.005) << "50,000 of profit less the 30,000 brought forward";
 }
 
 // 2021's loan relationships make a deficit of 20,000 (interest paid) with no profits to take it: carried forward.

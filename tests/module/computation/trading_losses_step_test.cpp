@@ -87,6 +87,52 @@ TEST_F(TradingLossesStepTest, LossesEnteredAsUsedReplaceTheBroughtForwardAfterTh
     EXPECT_DOUBLE_EQ(GetUtilisedAgainstTradingIncome(Result(1), nullptr), 10000);
 }
 
+// Losses brought forward entered as those the trade's profits take (how a restriction to the deductions allowance
+// is keyed) take the place of the lesser of the losses and the profits: what the trade uses, and so what is carried
+// forward, follows them; the profits and the losses still bound them, and before the reform they are not taken.
+// Trading profit 10,000 and 20,000 brought forward throughout; worked by hand:
+// - 1,000 of the earlier part and 6,500 of the later entered: 7,500 used, 12,500 carried forward, of it
+//   4,000 - 1,000 = 3,000 earlier and 9,500 later;
+// - 12,000 of the later part entered, more than the profit: 10,000 used, 10,000 carried forward, all 4,000 of the
+//   earlier part kept (none of it was entered as used);
+// - a CTAP of 2016: the losses are not split and the entered 7,500 is not taken: 10,000 used, 10,000 carried
+//   forward, all of it earlier.
+struct EnteredCase {
+    const char* name;
+    long start, end;
+    double bfPre, bfPost, enteredPre, enteredPost;
+    double used, cf, cfPre, cfPost;
+};
+
+class LossesEnteredAsUsed : public TradingLossesStepTest, public ::testing::WithParamInterface<EnteredCase> {};
+
+TEST_P(LossesEnteredAsUsed, AreWhatTheTradeTakesAndTheRestIsCarriedForward) {
+    const EnteredCase& c = GetParam();
+    LoadOneCTAP(c.start, c.end);
+    Result(1)->sch_d_case1 = 10000;
+    Result(1)->trading_losses_bf = c.bfPre + c.bfPost;
+    Result(1)->trading_losses_bf_pre = c.bfPre;
+    Result(1)->trading_losses_bf_post = c.bfPost;
+    Return()->trading_losses.record.used_entered = 1;
+    Return()->trading_losses.record.used_pre = c.enteredPre;
+    Return()->trading_losses.record.used_post = c.enteredPost;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_NEAR(Result(1)->trading_losses_used, c.used, 1e-6);
+    EXPECT_NEAR(Result(1)->trading_losses_cf, c.cf, 1e-6);
+    EXPECT_NEAR(Result(1)->trading_losses_cf_pre, c.cfPre, 1e-6);
+    EXPECT_NEAR(Result(1)->trading_losses_cf_post, c.cfPost, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LossesEnteredAsUsed,
+    ::testing::Values(EnteredCase{"WithinTheProfit", Day(2018, 1, 1), Day(2018, 12, 31), 4000, 16000, 1000, 6500,
+                                  7500, 12500, 3000, 9500},
+                      EnteredCase{"BeyondTheProfit", Day(2018, 1, 1), Day(2018, 12, 31), 4000, 16000, 0, 12000,
+                                  10000, 10000, 4000, 6000},
+                      EnteredCase{"BeforeTheReform", Day(2016, 1, 1), Day(2016, 12, 31), 20000, 0, 1000, 6500,
+                                  10000, 10000, 10000, 0}),
+    [](const ::testing::TestParamInfo<EnteredCase>& i) { return std::string(i.param.name); });
+
 // The losses step sets the loss it sets against total profits in the deductions too, so that what comes off the
 // losses carried forward comes off the profits chargeable: the loss is used once, never lost.
 TEST_F(TradingLossesStepTest, TheLossSetAgainstTotalProfitsComesOffTheProfitsChargeable) {

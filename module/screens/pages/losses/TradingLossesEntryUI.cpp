@@ -12,6 +12,7 @@
 #include "computation/ReliefCalculations.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
 #include "records/pages/losses/LossesLegislation.h"
@@ -177,6 +178,19 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     figures.broughtForwardAvailable = claims.trading_losses_available;
     figures.broughtForwardClaimed = t.claimed_against_total_profits;
     figures.broughtForwardClaimMost = claims.trading_losses_most;
+    // The losses brought forward the trade's profits take: entered in place of the calculated ones where the losses
+    // are split by when they arose and the company has one trade (only there does the computation take them).
+    figures.usedShown = GetLossesLegislationTypeForCTAP(code) != 0 &&
+                        !MultipleTradesHelper::DoesClientHaveMultipleTrades(client.client_ref);
+    figures.usedEntered = figures.usedShown && t.used_entered == 1;
+    figures.usedPre = t.used_pre;
+    figures.usedPost = t.used_post;
+    figures.broughtForwardPre = NotBelowZero(result->trading_losses_bf_pre);
+    figures.broughtForwardPost = NotBelowZero(result->trading_losses_bf_post);
+    figures.tradingProfits = NotBelowZero(result->sch_d_case1);
+    const double calculated = Smaller(NotBelowZero(result->trading_losses_bf), figures.tradingProfits);
+    figures.calculatedPre = Smaller(calculated, figures.broughtForwardPre);
+    figures.calculatedPost = NotBelowZero(calculated - figures.calculatedPre);
 
     LossesModuleEntry entry(figures);
     if (!entry.Run()) return false;
@@ -187,6 +201,12 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     t.utilised_override = 0.0;
     // The losses of earlier periods brought forward claimed against the total profits of this one.
     t.claimed_against_total_profits = keyed.broughtForwardClaimed;
+    // The losses brought forward set against the trading profits as entered; unticked, the calculated ones.
+    if (figures.usedShown) {
+        t.used_entered = keyed.usedEntered ? 1 : 0;
+        t.used_pre = keyed.usedEntered ? keyed.usedPre : 0.0;
+        t.used_post = keyed.usedEntered ? keyed.usedPost : 0.0;
+    }
     // The loss carried back, latest CTAP first: each CTAP reached brings back its share; what goes to earlier
     // periods is the period's loss carried back.
     const std::vector<double> shares = ShareCarryBack(targets, keyed.carriedBack);

@@ -10,7 +10,11 @@
 // period" is the loss of a later period set against this period's profits. "Losses brought forward claimed against
 // total profits" is the claim of losses of periods from 1 April 2017 brought forward against the total profits of
 // this one; more than the most the losses, the profits and the deductions allowance allow is refused, naming the
-// most. OK answers the figures keyed.
+// most. Where the losses are split by the date they arose and the company has one trade, "Amend the brought
+// forward losses utilised against trading profits" lets the figures the trade's profits take of the losses brought
+// forward be entered in place of the calculated ones (the lesser of the losses and the profits), each part at most
+// the losses brought forward of that part and the two together at most the trading profits: that is how a
+// restriction of the losses to the deductions allowance is keyed. OK answers the figures keyed.
 //
 // The module's other modes open screens of their own: the loan-relationship losses (mode 1, dialog 47200,
 // "Loan Relationship Losses": the claim of deficits of periods from 1 April 2017 brought forward against total
@@ -37,6 +41,14 @@ struct LossesModuleFigures {
     double broughtForwardClaimed = 0;
     // The most a claim of losses brought forward against total profits can take.
     double broughtForwardClaimMost = 0;
+    // The losses brought forward the trade's profits take, by when they arose: as entered when usedEntered is set,
+    // else the calculated ones. Shown only when usedShown.
+    bool usedShown = false;
+    bool usedEntered = false;
+    double usedPre = 0, usedPost = 0;
+    double calculatedPre = 0, calculatedPost = 0;
+    // The most each part can take: the losses brought forward of that part, and the trading profits for both.
+    double broughtForwardPre = 0, broughtForwardPost = 0, tradingProfits = 0;
 };
 
 class LossesModuleEntry {
@@ -44,7 +56,8 @@ public:
     static constexpr int kDialogId = 47100;
     static constexpr long kLossOfPeriod = 47101, kClaim = 47102, kSetAgainstTotalProfits = 47103,
                           kCarriedBack = 47104, kPreviousPeriod = 47105, kBroughtBack = 47106,
-                          kBroughtForwardAvailable = 47107, kBroughtForwardClaimed = 47108;
+                          kBroughtForwardAvailable = 47107, kBroughtForwardClaimed = 47108, kUsedEntered = 47109,
+                          kUsedPre = 47110, kUsedPost = 47111;
 
     explicit LossesModuleEntry(LossesModuleFigures figures);
     // Shows the form; true when the person confirmed it (Figures then holds what was keyed).
