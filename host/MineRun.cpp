@@ -307,7 +307,7 @@ struct Worker {
     pid_t pid = -1;
     int channel = -1;                  // this process's end
     std::optional<std::size_t> task;   // the client it is mining
-    bool finished = false;             // told there is nothing more, or gone
+    bool finished = false;             // has nothing more to do, or gone
     int status = 0;                    // how it ended, once waited for
     bool waited = false;
 };
@@ -383,10 +383,10 @@ int MineWithWorkers(const std::vector<ClientSummary>& clients, const std::vector
             }
         }
     };
-    // Hands the worker its next client, or tells it there is none; false when the worker is gone.
+    // Hands the worker its next client; false when the worker is gone. A worker left with nothing to do waits, its
+    // files open, until every client is done: the workers are then ended one after another (below).
     const auto handOut = [&](Worker& w) {
         if (pending.empty()) {
-            ::shutdown(w.channel, SHUT_WR);
             w.finished = true;
             return true;
         }
@@ -451,6 +451,9 @@ int MineWithWorkers(const std::vector<ClientSummary>& clients, const std::vector
     }
     // No worker is left for these.
     for (std::size_t i : pending) notDone[i] = "no worker was left to mine it";
+    // Each worker is told there is nothing more and waited for before the next is told. A record file's log goes
+    // when the last connection to the file closes; two workers closing a file they share at the same moment each
+    // find the other still there, and the log would stay beside the file after the run.
     for (Worker& w : workers) {
         if (w.channel >= 0) ::close(w.channel);
         if (!w.waited) {
