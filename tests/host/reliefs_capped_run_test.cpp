@@ -281,6 +281,69 @@ TEST_F(ReliefsCappedRunTest, ATradingLossSurrenderedAboveTheLossAvailableIsWarne
     }
 }
 
+// SMALL04's year from 1 April 2023 with a UK property business (account 4200, group 306: a loss of 5,000 where its
+// total is -5,000) or a non-trade loan-relationship deficit (account 4000, group 310, at -4,000), surrendering
+// one kind as group relief. The second group's amounts, property losses among them, may be surrendered only beyond
+// the company's gross profits (CTA 2010 s.105): its profits before any loss of the period, here the trading profit
+// and the bank interest. A non-trade deficit goes in full (s.99(1)(c)). Worked by hand:
+// - trading profit 40,000 (sales 40,000, no costs): gross profits 40,000 take the whole property loss of 5,000, none
+//   is available: a surrender of 3,000 is warned of, naming 0;
+// - a trading loss of 20,000 (sales 10,000, costs 30,000) and no other income: no gross profits, the 5,000 is all
+//   available: 5,000 surrendered is not warned of, 6,000 is;
+// - the same loss with bank interest of 2,000: gross profits 2,000, 3,000 available: 3,500 is warned of;
+// - a deficit of 4,000 beside the trading loss of 20,000: 4,000 available, 4,500 warned of.
+// The return carries what was surrendered as keyed (the surrender's C-boxes), checked against the schema and HMRC's
+// rules, and the run says the warning.
+TEST_F(ReliefsCappedRunTest, EachKindSurrenderedAboveWhatIsAvailableIsWarnedOf) {
+    struct Case {
+        int sales, costs, rent, interest;
+        const char* kind;  // the practice file's analysis entry
+        double surrendered;
+        const char* element;  // the return's element of the kind surrendered
+        const char* warning;  // empty for none
+    };
+    const Case cases[] = {
+        {40000, 0, -5000, 0, "excess_property_losses", 3000, "ExcessLosses",
+         "UK property business losses surrendered as group relief of £3,000.00 are more than the excess of £0.00 "
+         "available to surrender"},
+        {10000, 30000, -5000, 0, "excess_property_losses", 5000, "ExcessLosses", ""},
+        {10000, 30000, -5000, 0, "excess_property_losses", 6000, "ExcessLosses",
+         "UK property business losses surrendered as group relief of £6,000.00 are more than the excess of £5,000.00 "
+         "available to surrender"},
+        {10000, 30000, -5000, 2000, "excess_property_losses", 3500, "ExcessLosses",
+         "UK property business losses surrendered as group relief of £3,500.00 are more than the excess of £3,000.00 "
+         "available to surrender"},
+        {10000, 30000, 0, -4000, "loan_relationships_deficit", 4500, "NonTradingDeficit",
+         "non-trade deficits on loan relationships surrendered as group relief of £4,500.00 are more than the "
+         "deficit of £4,000.00 available to surrender"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.surrendered));
+        const json surrender = json::array({{{"kind", 2},
+                                             {"company", "Consort Holdings Ltd"},
+                                             {"period_start", "2023-04-01"},
+                                             {"period_end", "2024-03-31"},
+                                             {"reference", {"", "ABCDEF", "7890"}},
+                                             {"amount", c.surrendered},
+                                             {"analysis", {{c.kind, c.surrendered}}}}});
+        ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", c.sales, c.costs, surrender}}, [&](json& client) {
+            client["accounts"].push_back({{"number", 4200}, {"description", "Rent received"}, {"group", 306}});
+            if (c.rent != 0) client["periods"][0]["totals"]["4200"] = c.rent;
+            if (c.interest != 0) client["periods"][0]["totals"]["4000"] = c.interest;
+        }));
+        const json ctap = Computed("2024-03-31");
+        if (*c.warning == '\0')
+            EXPECT_EQ(Limited(ctap), "");
+        else
+            EXPECT_TRUE(Has(Limited(ctap), c.warning)) << Limited(ctap);
+
+        std::string said;
+        const std::string xml = FiledReturn("2024-03-31", &said);
+        EXPECT_NEAR(Amount(xml, c.element), c.surrendered, 0.005) << c.element;
+        if (*c.warning != '\0') EXPECT_TRUE(Has(said, std::string("ctax: warning: ") + c.warning)) << said;
+    }
+}
+
 // SMALL04's year to 31 March 2023 with profits of 46,000, taxed at 19% (financial year 2022): 8,740.00, against
 // which 5,000 of double taxation relief is keyed: net liability 3,740.00. The year after loses 26,000 (sales 10,000,
 // costs 36,000), carried back under CTA 2010 s.37(3)(b): the earlier profits fall to 20,000 and their tax to
