@@ -291,9 +291,12 @@ TEST_F(ReliefsCappedRunTest, ATradingLossSurrenderedAboveTheLossAvailableIsWarne
 // - a trading loss of 20,000 (sales 10,000, costs 30,000) and no other income: no gross profits, the 5,000 is all
 //   available: 5,000 surrendered is not warned of, 6,000 is;
 // - the same loss with bank interest of 2,000: gross profits 2,000, 3,000 available: 3,500 is warned of;
-// - a deficit of 4,000 beside the trading loss of 20,000: 4,000 available, 4,500 warned of.
-// The return carries what was surrendered as keyed (the surrender's C-boxes), checked against the schema and HMRC's
-// rules, and the run says the warning.
+// - a deficit of 4,000 beside the trading loss of 20,000: 4,000 available, 4,500 warned of;
+// - trading losses of 10,000 brought forward, all from after 1 April 2017 (the year before the period lay wholly
+//   after it), of which a trading profit of 4,000 takes 4,000: 6,000 may be surrendered (s.188BB), 6,000 is not
+//   warned of, 7,000 is.
+// The return carries what was surrendered in the period as keyed (the surrender's C-boxes), checked against the
+// schema and HMRC's rules, and the run says the warning.
 TEST_F(ReliefsCappedRunTest, EachKindSurrenderedAboveWhatIsAvailableIsWarnedOf) {
     struct Case {
         int sales, costs, rent, interest;
@@ -316,17 +319,24 @@ TEST_F(ReliefsCappedRunTest, EachKindSurrenderedAboveWhatIsAvailableIsWarnedOf) 
         {10000, 30000, 0, -4000, "loan_relationships_deficit", 4500, "NonTradingDeficit",
          "non-trade deficits on loan relationships surrendered as group relief of £4,500.00 are more than the "
          "deficit of £4,000.00 available to surrender"},
+        {4000, 0, 0, 0, "bf_trading_losses", 6000, nullptr, ""},
+        {4000, 0, 0, 0, "bf_trading_losses", 7000, nullptr,
+         "carried-forward trading losses surrendered as group relief of £7,000.00 are more than the losses of "
+         "£6,000.00 available to surrender"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.surrendered));
-        const json surrender = json::array({{{"kind", 2},
-                                             {"company", "Consort Holdings Ltd"},
-                                             {"period_start", "2023-04-01"},
-                                             {"period_end", "2024-03-31"},
-                                             {"reference", {"", "ABCDEF", "7890"}},
-                                             {"amount", c.surrendered},
-                                             {"analysis", {{c.kind, c.surrendered}}}}});
+        const bool broughtForward = c.element == nullptr;  // a surrender of losses brought forward
+        json surrender = json::array({{{"kind", 2},
+                                       {"company", "Consort Holdings Ltd"},
+                                       {"period_start", "2023-04-01"},
+                                       {"period_end", "2024-03-31"},
+                                       {"reference", {"", "ABCDEF", "7890"}},
+                                       {"amount", broughtForward ? 0.0 : c.surrendered},
+                                       {"analysis", {{c.kind, c.surrendered}}}}});
+        if (broughtForward) surrender[0]["brought_forward"] = c.surrendered;
         ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", c.sales, c.costs, surrender}}, [&](json& client) {
+            if (broughtForward) client["periods"][0]["trading_losses_brought_forward"] = 10000;
             client["accounts"].push_back({{"number", 4200}, {"description", "Rent received"}, {"group", 306}});
             if (c.rent != 0) client["periods"][0]["totals"]["4200"] = c.rent;
             if (c.interest != 0) client["periods"][0]["totals"]["4000"] = c.interest;
@@ -336,6 +346,7 @@ TEST_F(ReliefsCappedRunTest, EachKindSurrenderedAboveWhatIsAvailableIsWarnedOf) 
             EXPECT_EQ(Limited(ctap), "");
         else
             EXPECT_TRUE(Has(Limited(ctap), c.warning)) << Limited(ctap);
+        if (broughtForward) continue;  // a surrender of losses brought forward needs its own consent
 
         std::string said;
         const std::string xml = FiledReturn("2024-03-31", &said);
