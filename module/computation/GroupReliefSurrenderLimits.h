@@ -24,7 +24,7 @@ struct SurrenderLimit {
 // together they exceed the surrendering company's gross profits (s.105), taken in that order: what of each may be.
 std::array<double, 4> SurrenderableBeyondGrossProfits(double grossProfits, const std::array<double, 4>& amounts);
 
-// The gross profits of a CTAP (s.105(4)): its profits before any amount of the second group or any loss of the CTAP,
+// The gross profits of a CTAP (s.105): its profits before any amount of the second group or any loss of the CTAP,
 // and before the losses of other periods set against them (trading losses brought forward against the trade's
 // profits, non-trading deficits brought forward against the non-trading profits).
 double GrossProfitsForGroupRelief(const CT600Struct& r, const ctap_datastruct& result);

@@ -3,7 +3,8 @@
 // business rules), each with a warning naming the figure keyed and the most it may relieve:
 // - group relief (box 310) no more than the claimant's profits left for it (CTA 2010 s.137), the claim for
 //   carried-forward losses (box 312) no more than what that claim leaves;
-// - a trading loss surrendered as group relief no more than the loss available to surrender (s.99), else warned;
+// - each kind of loss or excess surrendered as group relief no more than the amount available to surrender (ss.99-105,
+//   s.188BB), else warned, the return carrying the surrender as keyed;
 // - community investment relief (box 445) no more than the tax, double taxation relief (box 450) no more than the
 //   tax the community investment relief leaves (TIOPA 2010 s.42), whenever that tax changes: a loss carried back
 //   included, and taken again in full when the tax rises once more;
