@@ -1,6 +1,7 @@
 #include "computation/LossCarryBack.h"
 
 #include <algorithm>
+#include <map>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -63,6 +64,10 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         // Pennies: the room is what a person can key.
         t.room = kqround(t.profits_left * share, 2, 2);
         t.extension = NotBelowZero(kqround(t.room - kqround(t.profits_left * shareOf12Months, 2, 2), 2, 2));
+        // The loss-making CTAP that ends an earlier period: what that period carries back, shared out again below
+        // so that this loss takes only what it leaves.
+        if (!loadedPeriod && r->next == nullptr && kqdoubcmp(r->sch_d_case1, 0.0) < 0)
+            t.loss_carried_back = NotBelowZero(r->losses_claimed_b);
         found.push_back(t);
     }
     targets->insert(targets->end(), found.rbegin(), found.rend());
@@ -134,6 +139,69 @@ void CapCarryBackExtension(std::vector<CarryBackTarget>* targets, double cap) {
     }
 }
 
+int ExtensionCapWindowOf(std::int32_t lossEnd) {
+    if (lossEnd >= taxdata::DayNumber(2020, 4, 1) && lossEnd <= taxdata::DayNumber(2021, 3, 31)) return 1;
+    if (lossEnd >= taxdata::DayNumber(2021, 4, 1) && lossEnd <= taxdata::DayNumber(2022, 3, 31)) return 2;
+    return 0;
+}
+
+namespace {
+
+// A target's room and its part before the 12 months once the earlier carry-backs have taken `broughtBack` of its
+// profits: the room no more than the profits left, the part within the 12 months taken first.
+void LeaveForLaterLoss(CarryBackTarget* t) {
+    const double left = NotBelowZero(kqround(t->profits_left - t->brought_back, 2, 2));
+    if (kqdoubcmp(t->room, left) <= 0) return;
+    const double within = NotBelowZero(kqround(t->room - t->extension, 2, 2));
+    t->room = left;
+    t->extension = NotBelowZero(kqround(left - std::min(within, left), 2, 2));
+}
+
+}  // namespace
+
+double AllowForEarlierCarryBacks(std::vector<CarryBackTarget>* targets, std::int32_t lossEnd,
+                                 const CarryBackWindow& window) {
+    std::map<int, double> capLeft;  // by window of period ends
+    std::vector<CarryBackTarget>& all = *targets;
+    for (std::size_t i = all.size(); i-- > 0;) {  // earliest first
+        const CarryBackTarget& loss = all[i];
+        if (kqdoubcmp(loss.loss_carried_back, 0.0) <= 0) continue;
+        const CarryBackWindow its = CarryBackWindowOf(loss.start, loss.end, 0);
+        // The CTAPs before the earlier loss within its window, with what the carry-backs before it leave.
+        std::vector<CarryBackTarget> reached;
+        std::vector<std::size_t> at;
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            const CarryBackTarget& t = all[j];
+            const double share = CarryBackShareOfCTAP(t.start, t.end, loss.start, its.start);
+            if (share <= 0.0) continue;
+            CarryBackTarget u = t;
+            u.room = kqround(t.profits_left * share, 2, 2);
+            u.extension = NotBelowZero(kqround(
+                u.room - kqround(t.profits_left * CarryBackShareOfCTAP(t.start, t.end, loss.start, its.twelveMonths), 2, 2),
+                2, 2));
+            LeaveForLaterLoss(&u);
+            reached.push_back(u);
+            at.push_back(j);
+        }
+        const int capWindow = ExtensionCapWindowOf(loss.end);
+        double cap = its.extensionCap;
+        if (capWindow != 0 && cap >= 0) cap = capLeft.try_emplace(capWindow, cap).first->second;
+        CapCarryBackExtension(&reached, cap);
+        const std::vector<double> shares = ShareCarryBack(reached, loss.loss_carried_back);
+        double beyond = 0.0;
+        for (std::size_t k = 0; k < shares.size(); ++k) {
+            all[at[k]].brought_back = kqround(all[at[k]].brought_back + shares[k], 2, 2);
+            beyond += NotBelowZero(shares[k] - NotBelowZero(reached[k].room - reached[k].extension));
+        }
+        if (capWindow != 0 && cap >= 0) capLeft[capWindow] = NotBelowZero(kqround(cap - beyond, 2, 2));
+    }
+    for (CarryBackTarget& t : all) LeaveForLaterLoss(&t);
+    const int capWindow = ExtensionCapWindowOf(lossEnd);
+    if (window.extensionCap < 0 || capWindow == 0) return window.extensionCap;
+    const auto left = capLeft.find(capWindow);
+    return left != capLeft.end() ? left->second : window.extensionCap;
+}
+
 double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t lossStart) {
     return CarryBackShareOfCTAP(start, end, lossStart, CarryBackWindowStart(lossStart));
 }
@@ -196,7 +264,7 @@ bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets) {
         periodStart = start;
         periodEnd = end;
     }
-    double cap = window.extensionCap;
+    double cap = AllowForEarlierCarryBacks(targets, loss->ctap_end.GetDay(), window);
     if (window.terminalShare > 0.0) {
         const CT600Struct* r = GetCT600StructForCTAP(static_cast<std::int32_t>(
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false)));

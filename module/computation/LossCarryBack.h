@@ -4,7 +4,8 @@
 // most the profits its own claims leave; the profits of a CTAP partly within the 12 months are apportioned by days
 // (s.37(6)). Two claims reach further back, 3 years: the loss of the final 12 months of a trade that ceased (s.39),
 // without limit (of a CTAP partly within them, the part of its loss for those days); and a loss of a CTAP ending from 1 April 2020 to 31 March 2022 (FA 2021 Sch 2), of
-// which at most 2,000,000 goes beyond the 12 months.
+// which at most 2,000,000 goes beyond the 12 months: one cap for all the losses of the CTAPs ending within a year from
+// 1 April 2020, another for those ending within the year from 1 April 2021.
 
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,8 @@ struct CarryBackTarget {
     double profits_left = 0;    // the CTAP's profits left for a loss of a later period, before apportioning
     double room = 0;            // what it can take of the carry-back: profits_left for the part of the window
     double extension = 0;       // the part of `room` that lies before the 12 months (a longer window only)
+    double brought_back = 0;    // what the carry-backs of earlier losses take of the CTAP's profits
+    double loss_carried_back = 0;  // a loss-making CTAP of an earlier period: the loss its period carries back
 };
 
 // How far back a loss of the CTAP from `lossStart` to `lossEnd` goes: from `start` (the first day of the window);
@@ -37,6 +40,19 @@ CarryBackWindow CarryBackWindowOf(std::int32_t lossStart, std::int32_t lossEnd, 
 // Holds the targets' parts before the 12 months (taken latest first) to the window's cap: each target's room loses
 // what of its extension the cap no longer leaves.
 void CapCarryBackExtension(std::vector<CarryBackTarget>* targets, double cap);
+
+// The window of period ends that shares one cap of the temporary extension: 1 for CTAPs ending from 1 April 2020 to
+// 31 March 2021, 2 for those ending from 1 April 2021 to 31 March 2022, 0 for any other.
+int ExtensionCapWindowOf(std::int32_t lossEnd);
+// Takes into the targets (latest first) of the loss of the CTAP from `lossStart` to `lossEnd` the carry-backs of the
+// earlier losses among them (targets with `loss_carried_back`), earliest first: each is shared over the CTAPs before
+// it within its own window as its claim was, each CTAP taking at most the profits the carry-backs before it leave,
+// and what goes beyond its 12 months counts against the cap of its window of period ends. What they take is kept in
+// `brought_back`, and each room of the loss is no more than the profits they leave. The cap left for the loss (the
+// window's cap less what the earlier losses ending in its window took beyond their 12 months; `window.extensionCap`
+// when it has none).
+double AllowForEarlierCarryBacks(std::vector<CarryBackTarget>* targets, std::int32_t lossEnd,
+                                 const CarryBackWindow& window);
 
 // The first day of the 12 months before the day `lossStart` (the same date a year earlier; from 29 February, 1 March).
 std::int32_t CarryBackWindowStart(std::int32_t lossStart);

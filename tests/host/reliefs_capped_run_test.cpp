@@ -3,7 +3,8 @@
 // business rules), each with a warning naming the figure keyed and the most it may relieve:
 // - group relief (box 310) no more than the claimant's profits left for it (CTA 2010 s.137), the claim for
 //   carried-forward losses (box 312) no more than what that claim leaves;
-// - a trading loss surrendered as group relief no more than the loss available to surrender (s.99), else warned;
+// - each kind of loss or excess surrendered as group relief no more than the amount available to surrender (ss.99-105,
+//   s.188BB), else warned, the return carrying the surrender as keyed;
 // - community investment relief (box 445) no more than the tax, double taxation relief (box 450) no more than the
 //   tax the community investment relief leaves (TIOPA 2010 s.42), whenever that tax changes: a loss carried back
 //   included, and taken again in full when the tax rises once more;
@@ -278,6 +279,80 @@ TEST_F(ReliefsCappedRunTest, ATradingLossSurrenderedAboveTheLossAvailableIsWarne
             EXPECT_EQ(Limited(ctap), "");
         else
             EXPECT_TRUE(Has(Limited(ctap), c.warning)) << Limited(ctap);
+    }
+}
+
+// SMALL04's year from 1 April 2023 with a UK property business (account 4200, group 306: a loss of 5,000 where its
+// total is -5,000) or a non-trade loan-relationship deficit (account 4000, group 310, at -4,000), surrendering
+// one kind as group relief. The second group's amounts, property losses among them, may be surrendered only beyond
+// the company's gross profits (CTA 2010 s.105): its profits before any loss of the period, here the trading profit
+// and the bank interest. A non-trade deficit goes in full (s.99(1)(c)). Worked by hand:
+// - trading profit 40,000 (sales 40,000, no costs): gross profits 40,000 take the whole property loss of 5,000, none
+//   is available: a surrender of 3,000 is warned of, naming 0;
+// - a trading loss of 20,000 (sales 10,000, costs 30,000) and no other income: no gross profits, the 5,000 is all
+//   available: 5,000 surrendered is not warned of, 6,000 is;
+// - the same loss with bank interest of 2,000: gross profits 2,000, 3,000 available: 3,500 is warned of;
+// - a deficit of 4,000 beside the trading loss of 20,000: 4,000 available, 4,500 warned of;
+// - trading losses of 10,000 brought forward, all from after 1 April 2017 (the year before the period lay wholly
+//   after it), of which a trading profit of 4,000 takes 4,000: 6,000 may be surrendered (s.188BB), 6,000 is not
+//   warned of, 7,000 is.
+// The return carries what was surrendered in the period as keyed (the surrender's C-boxes), checked against the
+// schema and HMRC's rules, and the run says the warning.
+TEST_F(ReliefsCappedRunTest, EachKindSurrenderedAboveWhatIsAvailableIsWarnedOf) {
+    struct Case {
+        int sales, costs, rent, interest;
+        const char* kind;  // the practice file's analysis entry
+        double surrendered;
+        const char* element;  // the return's element of the kind surrendered
+        const char* warning;  // empty for none
+    };
+    const Case cases[] = {
+        {40000, 0, -5000, 0, "excess_property_losses", 3000, "ExcessLosses",
+         "UK property business losses surrendered as group relief of £3,000.00 are more than the excess of £0.00 "
+         "available to surrender"},
+        {10000, 30000, -5000, 0, "excess_property_losses", 5000, "ExcessLosses", ""},
+        {10000, 30000, -5000, 0, "excess_property_losses", 6000, "ExcessLosses",
+         "UK property business losses surrendered as group relief of £6,000.00 are more than the excess of £5,000.00 "
+         "available to surrender"},
+        {10000, 30000, -5000, 2000, "excess_property_losses", 3500, "ExcessLosses",
+         "UK property business losses surrendered as group relief of £3,500.00 are more than the excess of £3,000.00 "
+         "available to surrender"},
+        {10000, 30000, 0, -4000, "loan_relationships_deficit", 4500, "NonTradingDeficit",
+         "non-trade deficits on loan relationships surrendered as group relief of £4,500.00 are more than the "
+         "deficit of £4,000.00 available to surrender"},
+        {4000, 0, 0, 0, "bf_trading_losses", 6000, nullptr, ""},
+        {4000, 0, 0, 0, "bf_trading_losses", 7000, nullptr,
+         "carried-forward trading losses surrendered as group relief of £7,000.00 are more than the losses of "
+         "£6,000.00 available to surrender"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.surrendered));
+        const bool broughtForward = c.element == nullptr;  // a surrender of losses brought forward
+        json surrender = json::array({{{"kind", 2},
+                                       {"company", "Consort Holdings Ltd"},
+                                       {"period_start", "2023-04-01"},
+                                       {"period_end", "2024-03-31"},
+                                       {"reference", {"", "ABCDEF", "7890"}},
+                                       {"amount", broughtForward ? 0.0 : c.surrendered},
+                                       {"analysis", {{c.kind, c.surrendered}}}}});
+        if (broughtForward) surrender[0]["brought_forward"] = c.surrendered;
+        ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", c.sales, c.costs, surrender}}, [&](json& client) {
+            if (broughtForward) client["periods"][0]["trading_losses_brought_forward"] = 10000;
+            client["accounts"].push_back({{"number", 4200}, {"description", "Rent received"}, {"group", 306}});
+            if (c.rent != 0) client["periods"][0]["totals"]["4200"] = c.rent;
+            if (c.interest != 0) client["periods"][0]["totals"]["4000"] = c.interest;
+        }));
+        const json ctap = Computed("2024-03-31");
+        if (*c.warning == '\0')
+            EXPECT_EQ(Limited(ctap), "");
+        else
+            EXPECT_TRUE(Has(Limited(ctap), c.warning)) << Limited(ctap);
+        if (broughtForward) continue;  // a surrender of losses brought forward needs its own consent
+
+        std::string said;
+        const std::string xml = FiledReturn("2024-03-31", &said);
+        EXPECT_NEAR(Amount(xml, c.element), c.surrendered, 0.005) << c.element;
+        if (*c.warning != '\0') EXPECT_TRUE(Has(said, std::string("ctax: warning: ") + c.warning)) << said;
     }
 }
 

@@ -763,4 +763,53 @@ TEST_F(CreditsAndLossesRunTest, ATerminalLossAndALossOfTheExtensionGoBackThreeYe
     }
 }
 
+// Two short periods ending within the year from 1 April 2020 share one cap of 2,000,000 beyond their 12 months (FA
+// 2021 Sch 2), behind three years of 1,500,000 of profits:
+// - January to June 2020 loses 2,500,000 and carries it back: 2019 takes 1,500,000 within its 12 months, 2018 the
+//   other 1,000,000 beyond them;
+// - July to December 2020 loses 3,000,000: its window runs from 1 July 2017, its 12 months from 1 July 2019. 2019 has
+//   nothing left, 2018 has 500,000, 2017's 184 days 1,500,000 x 184/365 = 756,164.38, all beyond its 12 months, and
+//   the window's cap has 1,000,000 left: at most 1,000,000 goes back (a penny more is refused naming it), 500,000 to
+//   2018 and 500,000 to 2017, and 2,000,000 is carried forward.
+// 2018 brings back both losses' shares, 1,500,000, and is left with nothing chargeable; 2017 is left with 1,000,000.
+TEST_F(CreditsAndLossesRunTest, TwoShortPeriodsEndingInOneYearShareTheExtensionsCap) {
+    ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [](json& client) {
+        client["periods"] = Periods({{"2017-01-01", "2017-12-31", 1500000, 0, 0, json()},
+                                     {"2018-01-01", "2018-12-31", 1500000, 0, 0, json()},
+                                     {"2019-01-01", "2019-12-31", 1500000, 0, 0, json()},
+                                     {"2020-01-01", "2020-06-30", 0, 2500000, 0, json()},
+                                     {"2020-07-01", "2020-12-31", 0, 3000000, 0, json()}});
+        client["incorporated"] = "2016-06-01";
+        client["trade_began"] = "2017-01-01";
+    }));
+    const auto keyedFor = [this](const std::string& end, const std::string& script) {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --script " +
+                              Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript) + r.err + r.out;
+    };
+    keyedFor("2020-06-30", "menu 40007\nset Loss carried back to the previous period = 2,500,000.00\nok\n");
+    EXPECT_NEAR(Figure(Computed("2020-06-30"), "losses_claimed_b"), 2500000.0, 0.005);
+    EXPECT_NEAR(Figure(Computed("2018-12-31"), "losses_claimed_a"), 1000000.0, 0.005);
+
+    const std::string seen = keyedFor(
+        "2020-12-31", "menu 40007\nset Loss carried back to the previous period = 1,000,000.01\nok\nanswer OK\ncancel\n");
+    EXPECT_NE(seen.find("at most 1000000.00 can be carried back"), std::string::npos) << seen;
+    keyedFor("2020-12-31", "menu 40007\nset Loss carried back to the previous period = 1,000,000.00\nok\n");
+    const json loss = Computed("2020-12-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 1000000.0, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 2000000.0, 0.005);
+    const struct {
+        const char* end;
+        double broughtBack, chargeable;
+    } years[] = {{"2019-12-31", 1500000, 0}, {"2018-12-31", 1500000, 0}, {"2017-12-31", 500000, 1000000}};
+    for (const auto& y : years) {
+        const json year = Computed(y.end);
+        EXPECT_NEAR(Figure(year, "losses_claimed_a"), y.broughtBack, 0.005) << y.end;
+        EXPECT_NEAR(Figure(year, "pcct"), y.chargeable, 0.005) << y.end;
+    }
+}
+
 }  // namespace

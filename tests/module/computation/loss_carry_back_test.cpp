@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "computation/LossCarryBack.h"
+#include "recordstore/kqhelpers.h"
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -114,6 +115,109 @@ TEST(LossCarryBackTest, TheExtensionBeyondTheTwelveMonthsIsHeldToItsCap) {
     terminal[1].room = terminal[1].extension = 4000000;
     CapCarryBackExtension(&terminal, -1);
     EXPECT_DOUBLE_EQ(CarryBackRoom(terminal), 7000000);
+}
+
+// A CTAP as a target of a loss: its dates, the profits its own claims leave and, for the loss-making CTAP ending an
+// earlier period, what that period carries back. Its room and extension as the search gives them for the loss
+// whose window starts `windowStart` with its 12 months from `twelveMonths` and begins `lossStart`.
+CarryBackTarget Target(std::int32_t start, std::int32_t end, double profits, double carriedBack, std::int32_t lossStart,
+                       std::int32_t windowStart, std::int32_t twelveMonths) {
+    CarryBackTarget t;
+    t.start = start;
+    t.end = end;
+    t.profits_left = profits;
+    t.loss_carried_back = carriedBack;
+    t.room = kqround(profits * CarryBackShareOfCTAP(start, end, lossStart, windowStart), 2, 2);
+    t.extension = t.room - kqround(profits * CarryBackShareOfCTAP(start, end, lossStart, twelveMonths), 2, 2);
+    return t;
+}
+
+TEST(LossCarryBackTest, TheWindowsOfPeriodEndsThatShareACap) {
+    EXPECT_EQ(ExtensionCapWindowOf(Day(2020, 3, 31)), 0);
+    EXPECT_EQ(ExtensionCapWindowOf(Day(2020, 4, 1)), 1);
+    EXPECT_EQ(ExtensionCapWindowOf(Day(2021, 3, 31)), 1);
+    EXPECT_EQ(ExtensionCapWindowOf(Day(2021, 4, 1)), 2);
+    EXPECT_EQ(ExtensionCapWindowOf(Day(2022, 3, 31)), 2);
+    EXPECT_EQ(ExtensionCapWindowOf(Day(2022, 4, 1)), 0);
+}
+
+// Two short periods ending in the year from 1 April 2020 share one cap (FA 2021 Sch 2), behind three years of
+// 1,500,000 of profits. The period of January to June 2020 lost 2,500,000 and carried it back: 2019 took 1,500,000
+// within its 12 months, 2018 the other 1,000,000 beyond them (within its cap of 2,000,000). The period of July to
+// December 2020 then goes back from 1 July 2017, its 12 months from 1 July 2019: 2019 has nothing left, 2018 has
+// 500,000 left, 2017 its 184 days from 1 July, 1,500,000 x 184/365 = 756,164.38. All of it lies beyond its 12 months,
+// and the cap of the window has 2,000,000 - 1,000,000 = 1,000,000 left: 500,000 from 2018 and 500,000 from 2017.
+// What the CTAPs bring back is kept with the earlier loss's shares: 2019 1,500,000, 2018 1,000,000.
+TEST(LossCarryBackTest, TwoLossesEndingInOneWindowShareItsCap) {
+    const std::int32_t lossStart = Day(2020, 7, 1), from = Day(2017, 7, 1), twelve = Day(2019, 7, 1);
+    std::vector<CarryBackTarget> targets = {
+        Target(Day(2020, 1, 1), Day(2020, 6, 30), 0, 2500000, lossStart, from, twelve),
+        Target(Day(2019, 1, 1), Day(2019, 12, 31), 1500000, 0, lossStart, from, twelve),
+        Target(Day(2018, 1, 1), Day(2018, 12, 31), 1500000, 0, lossStart, from, twelve),
+        Target(Day(2017, 1, 1), Day(2017, 12, 31), 1500000, 0, lossStart, from, twelve),
+    };
+    const CarryBackWindow window = CarryBackWindowOf(lossStart, Day(2020, 12, 31), 0);
+    ASSERT_EQ(window.start, from);
+    const double cap = AllowForEarlierCarryBacks(&targets, Day(2020, 12, 31), window);
+    EXPECT_DOUBLE_EQ(cap, 1000000);
+    EXPECT_DOUBLE_EQ(targets[1].brought_back, 1500000);
+    EXPECT_DOUBLE_EQ(targets[2].brought_back, 1000000);
+    EXPECT_DOUBLE_EQ(targets[3].brought_back, 0);
+    EXPECT_DOUBLE_EQ(targets[1].room, 0);
+    EXPECT_DOUBLE_EQ(targets[2].room, 500000);
+    EXPECT_DOUBLE_EQ(targets[3].room, 756164.38);
+    CapCarryBackExtension(&targets, cap);
+    EXPECT_DOUBLE_EQ(targets[2].room, 500000);
+    EXPECT_DOUBLE_EQ(targets[3].room, 500000);
+    EXPECT_DOUBLE_EQ(CarryBackRoom(targets), 1000000);
+    // With a cap of its own the loss would have reached 2,000,000 of the 3,000,000 beyond its 12 months (2019's 181
+    // days before 1 July 2019, 743,835.62, 2018 and 2017's part) besides 2019's 756,164.38 within them.
+}
+
+// A loss of the year 2021, ending in the second window, keeps a cap of its own whatever the losses of the first
+// took. Behind it: July to December 2020 with profits of 400,000 (within its 12 months from 1 January 2020), the
+// loss-making January to June 2020 (2,500,000 carried back: 1,500,000 to 2019 within its 12 months, 1,000,000 to
+// 2018 of 5,000,000 beyond them), 2019 and 2018. The loss of 2021 finds 2019 taken, 4,000,000 left in 2018 beyond its
+// 12 months, capped at 2,000,000: 2,400,000 in all. The same CTAPs behind a loss ending in the first window (by
+// 31 March 2021) leave it the first window's 1,000,000: 1,400,000.
+TEST(LossCarryBackTest, LossesEndingInEachWindowHaveTheirOwnCaps) {
+    const std::int32_t lossStart = Day(2021, 1, 1), from = Day(2018, 1, 1), twelve = Day(2020, 1, 1);
+    const std::vector<CarryBackTarget> behind = {
+        Target(Day(2020, 7, 1), Day(2020, 12, 31), 400000, 0, lossStart, from, twelve),
+        Target(Day(2020, 1, 1), Day(2020, 6, 30), 0, 2500000, lossStart, from, twelve),
+        Target(Day(2019, 1, 1), Day(2019, 12, 31), 1500000, 0, lossStart, from, twelve),
+        Target(Day(2018, 1, 1), Day(2018, 12, 31), 5000000, 0, lossStart, from, twelve),
+    };
+    const struct {
+        std::int32_t lossEnd;
+        double cap, room;
+    } cases[] = {{Day(2021, 12, 31), 2000000, 2400000}, {Day(2021, 3, 31), 1000000, 1400000}};
+    for (const auto& c : cases) {
+        std::vector<CarryBackTarget> targets = behind;
+        const double cap = AllowForEarlierCarryBacks(&targets, c.lossEnd, CarryBackWindowOf(lossStart, c.lossEnd, 0));
+        EXPECT_DOUBLE_EQ(cap, c.cap) << c.lossEnd;
+        EXPECT_DOUBLE_EQ(targets[2].brought_back, 1500000);
+        EXPECT_DOUBLE_EQ(targets[3].brought_back, 1000000);
+        CapCarryBackExtension(&targets, cap);
+        EXPECT_DOUBLE_EQ(CarryBackRoom(targets), c.room) << c.lossEnd;
+    }
+}
+
+// Outside the extension the 12 months alone, but an earlier loss carried back still takes its share first: a loss of
+// January to June 2023 carried 30,000 back to 2022 (profits 50,000); a loss of July to December 2023 reaches 2022's
+// 184 days from 1 July, 50,000 x 184/365 = 25,205.48, but only the 20,000 the earlier loss leaves. No cap.
+TEST(LossCarryBackTest, AnEarlierLossCarriedBackToTheSameYearComesFirst) {
+    const std::int32_t lossStart = Day(2023, 7, 1), twelve = Day(2022, 7, 1);
+    std::vector<CarryBackTarget> targets = {
+        Target(Day(2023, 1, 1), Day(2023, 6, 30), 0, 30000, lossStart, twelve, twelve),
+        Target(Day(2022, 1, 1), Day(2022, 12, 31), 50000, 0, lossStart, twelve, twelve),
+    };
+    ASSERT_DOUBLE_EQ(targets[1].room, 25205.48);
+    const double cap = AllowForEarlierCarryBacks(&targets, Day(2023, 12, 31), CarryBackWindowOf(lossStart, Day(2023, 12, 31), 0));
+    EXPECT_DOUBLE_EQ(cap, -1);
+    EXPECT_DOUBLE_EQ(targets[1].brought_back, 30000);
+    EXPECT_DOUBLE_EQ(targets[1].room, 20000);
+    EXPECT_EQ(ShareCarryBack(targets, 20000), (std::vector<double>{0, 20000}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "busobjects/AboveTheLine.h"
@@ -15,6 +16,7 @@
 #include "records/pages/PageHelpers.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
+#include "computation/GroupReliefSurrenderLimits.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
@@ -278,14 +280,15 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
                        pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than the profits of " +
                        pounds(Floor(relievable - d.GroupRelief)) + " it may relieve; " +
                        pounds(d.GroupReliefForCarriedForwardLosses) + " is taken (box 312)");
-    // A trading loss surrendered as group relief: no more than the loss of the period its own claims leave
-    // (CTA 2010 s.99(1)(a)); the losses carried forward go no lower than nil.
+    // Each kind surrendered as group relief no more than the amount available to surrender (a trading loss what
+    // the period's own claims leave of it, the second group's amounts what is beyond the gross profits, losses
+    // carried forward the part from 1 April 2017 the period leaves); the amounts surrendered stand as keyed.
     static_cast<void>(ReadGroupRelief(code));
-    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code);
-        result != nullptr && above(r->group_relief_surrendered.trading_losses, result->loss_for_group_relief))
-        said.push_back("trading losses surrendered as group relief of " +
-                       pounds(r->group_relief_surrendered.trading_losses) + " are more than the loss of " +
-                       pounds(result->loss_for_group_relief) + " available to surrender");
+    static_cast<void>(ReadLosses(code));  // always 1
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr)
+        for (std::string& surrendered : SurrenderAboveAvailableWarnings(
+                 GroupReliefSurrenderLimits(*r, *result, CTAPStartsBeforeLegislationDate(code))))
+            said.push_back(std::move(surrendered));
     // Reliefs in terms of tax (boxes 445 and 450).
     const CT600Deductions& b = r->deductions;
     const double chargeable = r->tax_calculation.corporation_tax_chargeable;

@@ -216,8 +216,10 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const CarryBackTarget& target = targets[i];
         CPeriodData data = GetPeriodData(client.client_ref, target.period_id, target.ctap_no, 0, target.ctap_count <= 1);
-        if (kqdoubcmp(data.GetLoss_bb(), shares[i]) != 0) {
-            data.SetLoss_bb(shares[i]);
+        // What the CTAP brings back is this loss's share beside the shares of the earlier losses carried back to it.
+        const double broughtBack = kqround(shares[i] + target.brought_back, 2, 2);
+        if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
+            data.SetLoss_bb(broughtBack);
             stored = data.EnsurePersisted() && stored;
         }
         if (!target.loaded_period) {
