@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "btba/btba010.h"
+#include "bustax/btshfunctions.h"
 #include "bustax/writeaccess.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "computation/capital_allowances/claims/ClaimsPages.h"
@@ -13,6 +14,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation/UpdateCT600Values.h"
 #include "helpers/kqhelpers.h"
+#include "outputs/ct600/CT600MainPages.h"
 #include "records/pages/framework/PageRecords.h"
 #include "windows/windows.h"
 #include "winctl/boxes.h"
@@ -85,6 +87,12 @@ const char* const kBuildingsAllowancesNote =
     "Please note: By editing the amounts in the Agricultural charges and\nallowances fields, the Agricultural fields "
     "in the Legacy Building Allowances screen will be disabled. The edited value will also supersede any new ABA's "
     "setup in Edit | Building Allowances.";
+
+// An amount as the return states it: whole pounds, nothing below 1.
+double AsStated(double amount) {
+    const double rounded = BTSHFunctions::round(amount);
+    return rounded > 0.0 ? rounded : 0.0;
+}
 
 }  // namespace
 
@@ -166,15 +174,17 @@ void ChargesAndAllowancesUI::LoadCTAP() {
     aia_.set(kqround((general != nullptr ? general->aia : 0.0) + (special != nullptr ? special->aia : 0.0) +
                          CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(client, n, 0),
                      0, 2));
-    // One trade's balancing allowance and another's charge apart, as the return states them.
-    const double specialBC = SpecialPoolChargesForReturn(client, result);
+    // The pools' rows are the figures the return states, in whole pounds: one trade's balancing allowance and
+    // another's charge apart, the assets treated on their own at each rate in them, and without the allowances and
+    // charges that have rows of their own (charge points, enterprise zones, zero-emission goods vehicles and cars).
+    const MachineryAndPlantReturnFigures pools = MachineryAndPlantFiguresForReturn(c);
     double patentAllowances = 0, patentCharges = 0, patentBalancing = 0;
     CCapitalAllowancesShared::CalculateIndividualPatentAssets(client, n, &patentAllowances, &patentCharges,
                                                               &patentBalancing);
     patentCA_.set(patentAllowances + patentBalancing);
     patentBC_.set(patentCharges);
-    mainCA_.set(MainPoolAllowancesForReturn(client, result));
-    mainBC_.set(MainPoolChargesForReturn(client, result));
+    mainCA_.set(AsStated(pools.main_allowances));
+    mainBC_.set(AsStated(pools.main_charges));
     const CT600ChargesAndAllowances* ca = r != nullptr ? &r->charges_and_allowances : nullptr;
     carsCA_.set(ca != nullptr ? ca->CarsOutsideGeneralPoolCapitalAllowances : 0.0);
     carsBC_.set(ca != nullptr ? ca->CarsOutsideGeneralPoolBalancingCharges : 0.0);
@@ -207,8 +217,8 @@ void ChargesAndAllowancesUI::LoadCTAP() {
         renovationBC_.set(Claims().GetBusinessPremisesRenovationBC());
     }
 
-    specialCA_.set(SpecialPoolAllowancesForReturn(client, result));
-    specialBC_.set(specialBC);
+    specialCA_.set(AsStated(pools.special_allowances));
+    specialBC_.set(AsStated(pools.special_charges));
     enterpriseCA_.set(ca != nullptr ? ca->EnterpriseZonesCapitalAllowances : 0.0);
     enterpriseBC_.set(ca != nullptr ? ca->EnterpriseZonesBalancingCharges : 0.0);
     goodsCA_.set(ca != nullptr ? ca->ZeroEmissionsGoodsVehiclesCapitalAllowances : 0.0);
@@ -266,11 +276,16 @@ void ChargesAndAllowancesUI::RefreshAgriculturalRow(bool fromTick) {
         otherCA_.set(agriculturalCA_.get() + patentCA_.get());
         otherBC_.set(agriculturalBC_.get() + patentBC_.get());
     } else {
+        // The assets treated on their own are in the pools' rows, as on the return.
         const CNonPooledMachineryAndPlant nonPooled(g_CTaxCurrency, static_cast<int>(ctap_));
-        otherCA_.set(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesCA(
-            carsCA_.get(), agriculturalCA_.get(), patentCA_.get(), nonPooled.get_OtherAllow(), nonPooled.get_AIA()));
-        otherBC_.set(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesBC(
-            carsBC_.get(), agriculturalBC_.get(), patentBC_.get(), nonPooled.get_OtherCharges()));
+        const MachineryAndPlantReturnFigures pools = MachineryAndPlantFiguresForReturn(c);
+        otherCA_.set(AsStated(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesCA(
+                                  carsCA_.get(), agriculturalCA_.get(), patentCA_.get(), nonPooled.get_OtherAllow(),
+                                  nonPooled.get_AIA()) -
+                              pools.single_assets_allowances));
+        otherBC_.set(AsStated(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesBC(
+                                  carsBC_.get(), agriculturalBC_.get(), patentBC_.get(), nonPooled.get_OtherCharges()) -
+                              pools.single_assets_charges));
     }
     patentCA_.set_flag_display_only(true);
     patentBC_.set_flag_display_only(true);

@@ -953,6 +953,41 @@ TEST_F(MainPagesTest, Page5PoolsPatentsAndOtherAllowancesEitherSideOfTheApril201
     FetchCT600Page5ChargesAndAllowancesBoxes();
     EXPECT_EQ(Box(998), "1450.00");
     EXPECT_EQ(Box(996), "400.00");
+
+    // Both printed forms, detailed and short, print every box of machinery and plant, the annual investment
+    // allowance and the other allowances and charges that the return files, with the figure it files; a box the
+    // return leaves out stays blank. A main pool charge of 80 and a special rate pool charge of 150 make boxes 710
+    // and 700 filed as well.
+    r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2021, 1, 1)));
+    res->general_pool->bchg = 80;
+    const struct {
+        const char* element;
+        long box;
+    } filed[] = {
+        {"AnnualInvestmentAllowance", 9124},                   // 690: 5,000 + the machine's 40
+        {"MachineryAndPlantLongLifeCapitalAllowances", 996},   // 695: 400
+        {"MachineryAndPlantLongLifeBalancingCharges", 997},    // 700: 150
+        {"MachineryAndPlantOtherCapitalAllowances", 998},      // 705: 1,000 + 200 + car 300 + machine 100
+        {"MachineryAndPlantOtherBalancingCharges", 999},       // 710: 80
+        {"OtherChargesAndAllowancesCapitalAllowances", 9104},  // 725: 200 + patents 250
+        {"OtherChargesAndAllowancesBalancingCharges", 9105},   // 730: the patent's 500
+    };
+    for (bool detailed : {true, false}) {
+        SCOPED_TRACE(detailed ? "detailed" : "short");
+        Detailed(detailed);
+        Library().Clear();
+        FillCT600Page5ChargesAndAllowances(nullptr, 2);
+        UseLayout(detailed ? kLayoutMainDetailed : kLayoutMainShort);
+        FetchCT600Page5ChargesAndAllowancesBoxes();
+        for (const auto& f : filed) {
+            ASSERT_NE(Element(f.element), "-") << f.element;
+            EXPECT_EQ(Box(f.box), Element(f.element)) << f.element;
+        }
+        EXPECT_EQ(Box(998), "1600.00");
+        EXPECT_EQ(Box(997), "150.00");
+        EXPECT_EQ(Box(999), "80.00");
+    }
+    Detailed(true);
 }
 
 // The allowances with boxes of their own (charge points 713/714, enterprise zones 721/722, zero-emission goods
@@ -1020,13 +1055,12 @@ TEST_F(MainPagesTest, Page5AllowancesWithBoxesOfTheirOwnLeaveThePoolsBoxes) {
             {"ZeroEmissionsCarsBalancingCharges", 60727, c.box727},
         };
         for (const auto& b : boxes) EXPECT_EQ(Element(b.element), b.expected) << b.element;
-        // The same boxes printed, on either return; the short return prints the own boxes of page 9.
+        // The same boxes printed, on either return.
         for (bool detailed : {true, false}) {
             Detailed(detailed);
             UseLayout(detailed ? kLayoutMainDetailed : kLayoutMainShort);
             FetchCT600Page5ChargesAndAllowancesBoxes();
             for (const auto& b : boxes) {
-                if (!detailed && b.layoutBox < 60000) continue;
                 if (std::string(b.expected) == "-")
                     EXPECT_FALSE(Written(b.layoutBox)) << b.element << " detailed " << detailed;
                 else

@@ -146,6 +146,39 @@ TEST_F(ClaimsPagesTest, TheScreenOpensOnItsTabAndStoresOnlyOnOK) {
     EXPECT_TRUE(RunClaims(2, "expect field 50018 = 2000\ncancel\n")) << Failure();
 }
 
+// The trading tab's rows of machinery and plant are the figures the return files (boxes 695 to 710), whole pounds,
+// and a zero-emission car's 100% allowance is its own row (box 726), out of the main pool's: each figure is shown
+// once. By hand, a CTAP of 2024 whose pools are as the computation left them: the main pool's writing-down allowance
+// 3,600 (18% of 20,000) and its 100% allowance 25,600 (a zero-emission car of 25,000 and 600 of other 100%
+// plant); box 705 is 3,600 + 600 = 4,200, where the pools alone would say 29,200. The special rate
+// pool's 600.40 (6% of 10,006.67) is box 695 in whole pounds, 600. The car sold in the CTAP for 6,000 makes the
+// main pool's charge of 6,000 the car's (box 727), none left for box 710.
+TEST_F(ClaimsPagesTest, TheTradingTabShowsThePoolsFiguresTheReturnFiles) {
+    LoadCTAPs(Day(2024, 1, 1), Day(2024, 12, 31), {1.0});
+    Return(6).company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2024, 1, 1)));
+    for (const double sold : {0.0, 6000.0}) {
+        SCOPED_TRACE(sold);
+        ctap_datastruct* res = GetCTAPDataForCTAP(6);
+        ASSERT_NE(res, nullptr);
+        *res->general_pool = ap_data{};
+        *res->special_pool = ap_data{};
+        res->general_pool->wda = 3600;
+        res->general_pool->fya100 = 25600;
+        res->general_pool->bchg = sold;
+        res->special_pool->wda = 600.4;
+        // The car's blocks as the computation leaves them.
+        for (RestrictedAllowances& block : res->restricted_allowances) block = RestrictedAllowances{};
+        res->restricted_allowances[3].pooled_allowance = 25000;
+        res->restricted_allowances[3].charges = sold;
+        const std::string charge = sold > 0 ? "6000" : "0";
+        EXPECT_TRUE(RunClaims(1, "expect field 1140 = 4200\nexpect field 1141 = 0\nexpect field 1205 = 600\n"
+                                 "expect field 1206 = 0\nexpect field 20095 = 25000\nexpect field 20096 = " +
+                                     charge + "\ncancel\n"))
+            << Failure();
+        EXPECT_EQ(Failure(), "");
+    }
+}
+
 TEST_F(ClaimsPagesTest, AnAmountOutOfRangeIsRefusedAndTheStoredFigureComesBack) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     // The field keeps the focus, said once: the run cannot go on past it, and nothing is stored.
