@@ -121,7 +121,7 @@ bool FillCT600Page5ChargesAndAllowancesNotIncluded(TAXI_BOXDATA* boxes, int fill
 // The machinery and plant figures of the allowances and charges included in the trading figures, as the return
 // states them (before rounding): the special rate pool's boxes 695/700 and the main pool's 705/710, with the assets
 // treated on their own at each rate from the version-3 return, and without the allowances and charges that have
-// boxes of their own there (713 to 727). `single_assets_*` is what the version-3 return moves into the pools' boxes
+// boxes of their own there (713 to 727) and full expensing (688). `single_assets_*` is what the version-3 return moves into the pools' boxes
 // out of the other allowances and charges (725/730). The CTAP's return record must be brought up to date first
 // (`UpdateCT600Values::UpdateCT600CapitalAllowances`); the printed form, the electronic return and the claims screen
 // all take these figures.
@@ -130,6 +130,7 @@ struct MachineryAndPlantReturnFigures {
     double special_charges = 0.0;     // 700
     double main_allowances = 0.0;     // 705
     double main_charges = 0.0;        // 710
+    double full_expensing_allowances = 0.0;  // 688
     double single_assets_allowances = 0.0;
     double single_assets_charges = 0.0;
 };

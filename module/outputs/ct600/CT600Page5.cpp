@@ -9,6 +9,7 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 #include "computation/capital_allowances/PoolBalancingByTrade.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -97,6 +98,7 @@ constexpr SectionBox kChargesBoxes[] = {
     {60724, "Zero emissions goods vehicles second column", false},
     {60726, "Zero emissions cars", false},
     {60727, "Zero emissions cars second column", false},
+    {60688, "Full expensing", false},
 };
 
 constexpr std::int32_t kInstalmentsLarge = 1;
@@ -327,10 +329,20 @@ MachineryAndPlantReturnFigures MachineryAndPlantFiguresForReturn(std::int32_t co
             own += k.non_pooled_allowance;
             charges += k.charges;
         }
-        pooled = takeOut(pooled, mainPoolAllowances, mainPool != nullptr ? mainPool->fya100 : 0.0);
-        static_cast<void>(takeOut(pooled, specialPoolAllowances, specialPool != nullptr ? specialPool->fya100 : 0.0));
+        const double mainPool100 = mainPool != nullptr ? mainPool->fya100 : 0.0;
+        const double pooledLeft = takeOut(pooled, mainPoolAllowances, mainPool100);
+        static_cast<void>(
+            takeOut(pooledLeft, specialPoolAllowances, specialPool != nullptr ? specialPool->fya100 : 0.0));
         static_cast<void>(takeOut(takeOut(own, mainPoolAllowances, kNoLimit), specialPoolAllowances, kNoLimit));
         static_cast<void>(takeOut(takeOut(charges, mainPoolCharges, kNoLimit), specialPoolCharges, kNoLimit));
+        // Full expensing (box 688) is the rest of the main pool's 100% allowance that the register's main-rate plant
+        // bought from 1 April 2023 with the 100% allowance accounts for; 100% additions keyed on the pools alone,
+        // whose kind nothing tells, stay in box 705.
+        const double fullExpensing = std::max(
+            0.0, std::min(FullExpensingAdditions(g_CTaxCurrency, result->ctap_start.GetDay(),
+                                                 result->ctap_end.GetDay()),
+                          mainPool100 - (pooled - pooledLeft)));
+        m.full_expensing_allowances = fullExpensing - takeOut(fullExpensing, mainPoolAllowances, kNoLimit);
     }
     m.special_allowances = specialPoolAllowances;
     m.special_charges = specialPoolCharges;
@@ -381,6 +393,7 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
         RoundedPositive(c.ZeroEmissionsGoodsVehiclesBalancingCharges, boxes, 25, fillMode, p, 30801);
         RoundedPositive(c.ZeroEmissionsCarsCapitalAllowances, boxes, 26, fillMode, p, 30804);
         RoundedPositive(c.ZeroEmissionsCarsBalancingCharges, boxes, 27, fillMode, p, 30805);
+        RoundedPositive(m.full_expensing_allowances, boxes, 28, fillMode, p, 30806);
     } else {
         Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
         Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);

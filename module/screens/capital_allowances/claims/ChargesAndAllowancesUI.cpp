@@ -57,6 +57,7 @@ const fp_DIALOG_REGISTRATION kDialog{
       {kGoodsVehiclesBC, "Zero emissions goods vehicles charges"},
       {kCarsZeroCA, "Zero emissions cars allowances"},
       {kCarsZeroBC, "Zero emissions cars charges"},
+      {kFullExpensingCA, "Full expensing allowances"},
       {20000, "Heading", fp_CONTROL_KIND::Group},
       {20001, "Annual investment allowance box", fp_CONTROL_KIND::Static},
       {1211, "Special rate pool allowances box", fp_CONTROL_KIND::Static},
@@ -128,13 +129,15 @@ ChargesAndAllowancesUI::ChargesAndAllowancesUI(std::int32_t periodId, std::int32
       goodsBC_(kGoodsVehiclesBC, 14, 0, 0, 0),
       carsZeroCA_(kCarsZeroCA, 14, 0, 0, 0),
       carsZeroBC_(kCarsZeroBC, 14, 0, 0, 0),
+      fullExpensingCA_(kFullExpensingCA, 14, 0, 0, 0),
       cars_section_(std::make_unique<HideableFormSection>(std::vector<long>{20011, 20010, 20013, 20012}, false)),
       industrial_section_(std::make_unique<HideableFormSection>(
           std::vector<long>{20014, kIndustrialCA, 20016, 20015, kIndustrialBC, 20018, 20017}, false)),
       new_return_section_(std::make_unique<HideableFormSection>(
           std::vector<long>{50024, 20093, 20035, 20036, 20092, 20037, 20038, 50032, 20090, 20039, 20094,
                             20091, 20041, 20042, 20031, 1204,  20033, 20032, 1222,  1207,  1208,  1213,
-                            1217,  20040, 20034, 50033, 20095, 20096, 20097, 20043, 20045, 20044, 19906, 19907},
+                            1217,  20040, 20034, 50033, 20095, 20096, 20097, 20043, 20045, 20044, 19906, 19907,
+                            kFullExpensingCA},
           false)) {
     picker_.setAutoDisable(false);
     open(true);
@@ -176,7 +179,8 @@ void ChargesAndAllowancesUI::LoadCTAP() {
                      0, 2));
     // The pools' rows are the figures the return states, in whole pounds: one trade's balancing allowance and
     // another's charge apart, the assets treated on their own at each rate in them, and without the allowances and
-    // charges that have rows of their own (charge points, enterprise zones, zero-emission goods vehicles and cars).
+    // charges that have rows of their own (charge points, enterprise zones, zero-emission goods vehicles and cars,
+    // full expensing).
     const MachineryAndPlantReturnFigures pools = MachineryAndPlantFiguresForReturn(c);
     double patentAllowances = 0, patentCharges = 0, patentBalancing = 0;
     CCapitalAllowancesShared::CalculateIndividualPatentAssets(client, n, &patentAllowances, &patentCharges,
@@ -225,12 +229,14 @@ void ChargesAndAllowancesUI::LoadCTAP() {
     goodsBC_.set(ca != nullptr ? ca->ZeroEmissionsGoodsVehiclesBalancingCharges : 0.0);
     carsZeroCA_.set(ca != nullptr ? ca->ZeroEmissionsCarsCapitalAllowances : 0.0);
     carsZeroBC_.set(ca != nullptr ? ca->ZeroEmissionsCarsBalancingCharges : 0.0);
+    fullExpensingCA_.set(AsStated(pools.full_expensing_allowances));
 
     for (fp_FIELD* f : fields())
         if (f->type() == FP_TYPE_MONEY) static_cast<fp_MONEY_FIELD*>(f)->set_flag_show_currency(true);
     for (fp_MONEY_FIELD* f : {&aia_, &structures_, &chargePointsCA_, &chargePointsBC_, &specialCA_, &specialBC_,
                               &mainCA_, &mainBC_, &carsCA_, &carsBC_, &industrialCA_, &industrialBC_, &renovationCA_,
-                              &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_, &carsZeroBC_})
+                              &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_, &carsZeroBC_,
+                              &fullExpensingCA_})
         f->set_flag_display_only(true);
     for (fp_MONEY_FIELD* f : {&renovationCA_, &renovationBC_, &otherCA_, &otherBC_, &agriculturalCA_,
                               &agriculturalBC_, &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_,
@@ -367,7 +373,7 @@ long ChargesAndAllowancesUI::key_pressed(long, unsigned long& key, bool&, bool&,
     for (fp_MONEY_FIELD* f : {&aia_, &structures_, &chargePointsCA_, &chargePointsBC_, &mainCA_, &mainBC_, &carsCA_,
                               &carsBC_, &industrialCA_, &industrialBC_, &otherCA_, &otherBC_, &renovationCA_,
                               &renovationBC_, &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_,
-                              &carsZeroBC_, &specialCA_, &specialBC_})
+                              &carsZeroBC_, &specialCA_, &specialBC_, &fullExpensingCA_})
         f->set(0.0);
     edit_.set(false);
     return 0;
