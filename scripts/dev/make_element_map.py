@@ -38,6 +38,9 @@ FILLER_PARENTS = dict(
     # under its own parent, the continuation sheet's total under the computation of tonnage tax profits.
     [(i, 30381) for i in (30498, 30499, 30510, 30537, 30538, 30539, 30541)] + [(30398, 30397), (30399, 30397),
                                                                              (30414, 30400)] +
+    # Full expensing's allowance (box 688), added after the zero-emission figures, goes under the allowances and
+    # charges included in the trading figures.
+    [(30806, 30137)] +
     # Page I's figures of the supplementary charge added with the 2015 page go under its calculation.
     [(i, 30462) for i in range(50493, 50501)] +
     # Box 659, the SME's qualifying R&D expenditure, added with the 2023 return, goes under enhanced expenditure.
@@ -305,6 +308,7 @@ OVERRIDES = {
     (30137, 30801): 'AllowancesAndCharges/ZeroEmissionsGoodsVehicles/BalancingCharges',
     (30137, 30804): 'AllowancesAndCharges/ZeroEmissionsCars/CapitalAllowances',
     (30137, 30805): 'AllowancesAndCharges/ZeroEmissionsCars/BalancingCharges',
+    (30137, 30806): 'AllowancesAndCharges/FullExpensing/CapitalAllowances',
     (30137, 30146): 'AllowancesAndCharges/Others/CapitalAllowances',
     (30137, 30147): 'AllowancesAndCharges/Others/BalancingCharges',
     (30148, 30528): 'NotIncluded/AIACapitalAllowancesNotInc',

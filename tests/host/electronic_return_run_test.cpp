@@ -310,6 +310,68 @@ TEST_F(ElectronicReturnRunTest, OneTradesBalancingAllowanceAndAnothersChargeAreN
     EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
 }
 
+// Full expensing (CAA 2001 s.45S, FA 2023 s.7) is box 688, out of the main pool's box 705. BRIDGE02's year to 31
+// December 2023 straddles 1 April 2023; two pieces of main-rate plant with the 100% first-year allowance ticked go
+// into its main pool: a press of 50,000 bought on 1 June 2023, which takes full expensing, and a lathe of 12,000
+// bought on 1 February 2023, before it began, whose 100% allowance stays with the pool's box. By hand: the main
+// pool's 100% allowance 50,000 + 12,000 = 62,000, its writing-down allowance 42,000 x 18% = 7,560 (the demo's
+// additions take the annual investment allowance); box 688 = 50,000, box 705 = 7,560 + 12,000 = 19,560, no charge
+// in box 689. The return meets the schema and the business rules (688 only for a period ending after 31 March 2023).
+// The same press with nothing ticked takes the annual investment allowance instead: no box 688, box 705 the same.
+TEST_F(ElectronicReturnRunTest, FullExpensingIsBox688OutOfTheMainPool) {
+    struct Case {
+        const char* name;
+        const char* pressPool;
+        bool pressTicked;
+        double box688, box705, mainFya100;
+    } cases[] = {
+        {"press full-expensed", "G", true, 50000, 19560, 62000},
+        {"press not ticked", "G", false, 0, 19560, 12000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json practice = json::parse(Slurp(Demo()));
+        json clients = json::array();
+        for (json& client : practice["clients"]) {
+            if (client["id"] != "BRIDGE02") continue;
+            client["trade_began"] = "2005-01-02";
+            json press = json::parse(R"({"group":2,"number":90,"description":"Press","purchased":"2023-06-01",)"
+                                     R"("price":50000,"pooled":true})");
+            press["pool"] = c.pressPool;
+            press["first_year_100"] = c.pressTicked;
+            client["periods"][0]["assets"].push_back(press);
+            client["periods"][0]["assets"].push_back(json::parse(
+                R"({"group":2,"number":91,"description":"Lathe","purchased":"2023-02-01","price":12000,)"
+                R"("pool":"G","pooled":true,"first_year_100":true})"));
+            clients.push_back(client);
+        }
+        practice["clients"] = clients;
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("fullexpensing.json", practice.dump())));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        const Result computed = Ctax("compute " + Q(dir_) + " --client BRIDGE02 --json");
+        ASSERT_EQ(computed.code, 0) << computed.err;
+        const json ctap = json::parse(computed.out)["ctaps"].at(0);
+        ASSERT_DOUBLE_EQ(ctap["general_pool"]["fya100"].get<double>(), c.mainFya100) << computed.out;
+        ASSERT_DOUBLE_EQ(ctap["general_pool"]["wda"].get<double>(), 7560) << computed.out;
+
+        const Result r = File("BRIDGE02", " --overwrite");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const fs::path message = r.out.substr(0, r.out.find('\n'));
+        const std::string xml = Slurp(message);
+        const auto group = [&](const char* name) {
+            const std::size_t at = xml.find(std::string("<") + name + ">");
+            return at == std::string::npos ? std::string()
+                                           : xml.substr(at, xml.find(std::string("</") + name + ">", at) - at);
+        };
+        EXPECT_DOUBLE_EQ(Amount(group("FullExpensing"), "CapitalAllowances"), c.box688) << xml.substr(0, 4000);
+        EXPECT_EQ(Text(group("FullExpensing"), "BalancingCharges"), "(none)");
+        EXPECT_DOUBLE_EQ(Amount(group("MachineryAndPlantMainPool"), "CapitalAllowances"), c.box705);
+        ExpectSchemasMet(message);
+        const std::multiset<std::string> errors = RuleErrors(message);
+        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+    }
+}
+
 TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
     enum Arrange { kNoCredentials, kNoAgent, kLiveWithoutAccounts, kFolderNotWritable };
     const struct {

@@ -555,4 +555,38 @@ TEST_F(PrintedBoxesTest, AZeroEmissionCarIsBox726AloneAndTheMainPoolKeepsItsAllo
     EXPECT_NE(Of(printed, "695"), 0.0);  // and its special rate pool its allowance
 }
 
+// Full expensing printed: BRIDGE02's year to 31 December 2023 with a press of 50,000 bought on 1 June 2023 and a
+// lathe of 12,000 bought on 1 February 2023, both main-rate plant with the 100% first-year allowance ticked. By hand:
+// box 688 is the press's 50,000 (full expensing from 1 April 2023), box 705 the pool's writing-down allowance
+// 42,000 x 18% = 7,560 with the lathe's 12,000 = 19,560; every printed box is the return's figure, and the PDF's own
+// text (pdftotext) holds box 688 with its figure.
+TEST_F(PrintedBoxesTest, FullExpensingPrintsInBox688AndLeavesTheMainPoolsBox) {
+    json practice = json::parse(Slurp(Demo()));
+    json clients = json::array();
+    for (json& client : practice["clients"]) {
+        if (client["id"] != "BRIDGE02") continue;
+        client["trade_began"] = "2005-01-02";
+        client["periods"][0]["assets"].push_back(json::parse(
+            R"({"group":2,"number":90,"description":"Press","purchased":"2023-06-01","price":50000,"pool":"G",)"
+            R"("pooled":true,"first_year_100":true})"));
+        client["periods"][0]["assets"].push_back(json::parse(
+            R"({"group":2,"number":91,"description":"Lathe","purchased":"2023-02-01","price":12000,"pool":"G",)"
+            R"("pooled":true,"first_year_100":true})"));
+        clients.push_back(client);
+    }
+    practice["clients"] = clients;
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("fullexpensing.json", practice.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const auto printed = ExpectBoxesMatchTheReturn("BRIDGE02");
+    EXPECT_DOUBLE_EQ(Of(printed, "688"), 50000);
+    EXPECT_DOUBLE_EQ(Of(printed, "689"), 0);
+    EXPECT_DOUBLE_EQ(Of(printed, "705"), 19560);
+    const fs::path pdf = ReportFile(dir_ / "printed_BRIDGE02", "BRIDGE02-CT600-CTAP1", ".pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    const fs::path text = dir_ / "fullexpensing.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
+    const std::regex row("Full expensing +688 +50,000");
+    EXPECT_TRUE(std::regex_search(Slurp(text), row)) << Slurp(text).substr(0, 2000);
+}
+
 }  // namespace

@@ -118,6 +118,23 @@ bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page5ChargesAndAllowancesNotIncluded(TAXI_BOXDATA* boxes, int fillMode);
+// The machinery and plant figures of the allowances and charges included in the trading figures, as the return
+// states them (before rounding): the special rate pool's boxes 695/700 and the main pool's 705/710, with the assets
+// treated on their own at each rate from the version-3 return, and without the allowances and charges that have
+// boxes of their own there (713 to 727) and full expensing (688). `single_assets_*` is what the version-3 return moves into the pools' boxes
+// out of the other allowances and charges (725/730). The CTAP's return record must be brought up to date first
+// (`UpdateCT600Values::UpdateCT600CapitalAllowances`); the printed form, the electronic return and the claims screen
+// all take these figures.
+struct MachineryAndPlantReturnFigures {
+    double special_allowances = 0.0;  // 695
+    double special_charges = 0.0;     // 700
+    double main_allowances = 0.0;     // 705
+    double main_charges = 0.0;        // 710
+    double full_expensing_allowances = 0.0;  // 688
+    double single_assets_allowances = 0.0;
+    double single_assets_charges = 0.0;
+};
+MachineryAndPlantReturnFigures MachineryAndPlantFiguresForReturn(std::int32_t code);
 // The tax-outstanding writes on figures already brought up to date; `beforeVersion3` for a CTAP that starts
 // before the version-3 return; `coronavirusStated` when the CTAP states coronavirus support figures (boxes 471 to
 // 474), which make the return state box 526 even at nil.

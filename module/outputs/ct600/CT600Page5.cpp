@@ -9,6 +9,7 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 #include "computation/capital_allowances/PoolBalancingByTrade.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -97,6 +98,7 @@ constexpr SectionBox kChargesBoxes[] = {
     {60724, "Zero emissions goods vehicles second column", false},
     {60726, "Zero emissions cars", false},
     {60727, "Zero emissions cars second column", false},
+    {60688, "Full expensing", false},
 };
 
 constexpr std::int32_t kInstalmentsLarge = 1;
@@ -280,28 +282,14 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
     return true;
 }
 
-bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
-    const std::int32_t code = g_ComputeCTAPCode;
-    CT600Struct* r = GetCT600StructForCTAP(code);
+MachineryAndPlantReturnFigures MachineryAndPlantFiguresForReturn(std::int32_t code) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
-    if (r == nullptr || result == nullptr) return true;
-    UpdateCT600Values().UpdateCT600CapitalAllowances(code);
+    MachineryAndPlantReturnFigures m;
+    if (r == nullptr || result == nullptr) return m;
     const CT600ChargesAndAllowances& c = r->charges_and_allowances;
-    const long p = kIncluded;
-    using Pools = CapitalAllowancesPeriodCalculation;
-
     const int ctapNo = static_cast<int>(CTAPNoOf(code));
     const CNonPooledMachineryAndPlant nonPooled(g_CTaxCurrency, ctapNo);
-    double aia = CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(&g_CTaxCurrency, ctapNo, 0);
-    // P1 and P3 are allowances, P2 a balancing charge.
-    double patentAllowances = 0.0;  // P1
-    double patentCharges = 0.0;     // P2
-    double patentBalancing = 0.0;   // P3
-    CCapitalAllowancesShared::CalculateIndividualPatentAssets(&g_CTaxCurrency, ctapNo, &patentAllowances,
-                                                             &patentCharges, &patentBalancing);
-    if (result->general_pool != nullptr) aia += result->general_pool->aia;
-    if (result->special_pool != nullptr) aia += result->special_pool->aia;
-    WriteMoneyBoxById(aia, boxes, 0, fillMode, p, 30514, false);
 
     // From the version-3 return the assets treated on their own are machinery and plant of the pool of their rate:
     // boxes 695 and 700 take those at the special rate, 705 and 710 the others (cars outside the pools included);
@@ -341,16 +329,60 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
             own += k.non_pooled_allowance;
             charges += k.charges;
         }
-        pooled = takeOut(pooled, mainPoolAllowances, mainPool != nullptr ? mainPool->fya100 : 0.0);
-        static_cast<void>(takeOut(pooled, specialPoolAllowances, specialPool != nullptr ? specialPool->fya100 : 0.0));
+        const double mainPool100 = mainPool != nullptr ? mainPool->fya100 : 0.0;
+        const double pooledLeft = takeOut(pooled, mainPoolAllowances, mainPool100);
+        static_cast<void>(
+            takeOut(pooledLeft, specialPoolAllowances, specialPool != nullptr ? specialPool->fya100 : 0.0));
         static_cast<void>(takeOut(takeOut(own, mainPoolAllowances, kNoLimit), specialPoolAllowances, kNoLimit));
         static_cast<void>(takeOut(takeOut(charges, mainPoolCharges, kNoLimit), specialPoolCharges, kNoLimit));
+        // Full expensing (box 688) is the rest of the main pool's 100% allowance that the register's main-rate plant
+        // bought from 1 April 2023 with the 100% allowance accounts for; 100% additions keyed on the pools alone,
+        // whose kind nothing tells, stay in box 705.
+        const double fullExpensing = std::max(
+            0.0, std::min(FullExpensingAdditions(g_CTaxCurrency, result->ctap_start.GetDay(),
+                                                 result->ctap_end.GetDay()),
+                          mainPool100 - (pooled - pooledLeft)));
+        m.full_expensing_allowances = fullExpensing - takeOut(fullExpensing, mainPoolAllowances, kNoLimit);
     }
+    m.special_allowances = specialPoolAllowances;
+    m.special_charges = specialPoolCharges;
+    m.main_allowances = mainPoolAllowances;
+    m.main_charges = mainPoolCharges;
+    m.single_assets_allowances = specialAllowances + mainAllowances;
+    m.single_assets_charges = specialCharges + mainCharges;
+    return m;
+}
+
+bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return true;
+    UpdateCT600Values().UpdateCT600CapitalAllowances(code);
+    const CT600ChargesAndAllowances& c = r->charges_and_allowances;
+    const long p = kIncluded;
+    using Pools = CapitalAllowancesPeriodCalculation;
+
+    const int ctapNo = static_cast<int>(CTAPNoOf(code));
+    const CNonPooledMachineryAndPlant nonPooled(g_CTaxCurrency, ctapNo);
+    double aia = CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(&g_CTaxCurrency, ctapNo, 0);
+    // P1 and P3 are allowances, P2 a balancing charge.
+    double patentAllowances = 0.0;  // P1
+    double patentCharges = 0.0;     // P2
+    double patentBalancing = 0.0;   // P3
+    CCapitalAllowancesShared::CalculateIndividualPatentAssets(&g_CTaxCurrency, ctapNo, &patentAllowances,
+                                                             &patentCharges, &patentBalancing);
+    if (result->general_pool != nullptr) aia += result->general_pool->aia;
+    if (result->special_pool != nullptr) aia += result->special_pool->aia;
+    WriteMoneyBoxById(aia, boxes, 0, fillMode, p, 30514, false);
+
+    const MachineryAndPlantReturnFigures m = MachineryAndPlantFiguresForReturn(code);
+    const bool version3 = !CTAPStartsBeforeLegislationDate(code);
     // One trade's balancing allowance and another's charge are stated apart, not netted in the company's pool.
-    RoundedPositive(specialPoolAllowances, boxes, 1, fillMode, p, 30138);
-    RoundedPositive(specialPoolCharges, boxes, 2, fillMode, p, 30139);
-    RoundedPositive(mainPoolAllowances, boxes, 3, fillMode, p, 30140);
-    RoundedPositive(mainPoolCharges, boxes, 4, fillMode, p, 30141);
+    RoundedPositive(m.special_allowances, boxes, 1, fillMode, p, 30138);
+    RoundedPositive(m.special_charges, boxes, 2, fillMode, p, 30139);
+    RoundedPositive(m.main_allowances, boxes, 3, fillMode, p, 30140);
+    RoundedPositive(m.main_charges, boxes, 4, fillMode, p, 30141);
     Positive0(result->sba_wda, boxes, 19, fillMode, p, 30444);
     if (version3) {
         RoundedPositive(c.ElectricChargePointsAllowances, boxes, 20, fillMode, p, 30456);
@@ -361,6 +393,7 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
         RoundedPositive(c.ZeroEmissionsGoodsVehiclesBalancingCharges, boxes, 25, fillMode, p, 30801);
         RoundedPositive(c.ZeroEmissionsCarsCapitalAllowances, boxes, 26, fillMode, p, 30804);
         RoundedPositive(c.ZeroEmissionsCarsBalancingCharges, boxes, 27, fillMode, p, 30805);
+        RoundedPositive(m.full_expensing_allowances, boxes, 28, fillMode, p, 30806);
     } else {
         Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
         Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
@@ -391,11 +424,11 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
         otherAllowances = Pools::CalculateOtherAllowancesAndChargesCA(
             c.CarsOutsideGeneralPoolCapitalAllowances, c.OtherChargesAndAllowancesCapitalAllowances,
             patentBalancing + patentAllowances, nonPooled.get_OtherAllow(), nonPooled.get_AIA()) -
-            specialAllowances - mainAllowances;
+            m.single_assets_allowances;
         otherCharges = Pools::CalculateOtherAllowancesAndChargesBC(c.CarsOutsideGeneralPoolBalancingCharges,
                                                                    c.OtherChargesAndAllowancesBalancingCharges,
                                                                    patentCharges, nonPooled.get_OtherCharges()) -
-                       specialCharges - mainCharges;
+                       m.single_assets_charges;
     }
     RoundedPositive(otherAllowances, boxes, 11, fillMode, p, 30146);
     RoundedPositive(otherCharges, boxes, 12, fillMode, p, 30147);

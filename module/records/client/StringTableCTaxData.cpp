@@ -571,6 +571,7 @@ constexpr CTaxStringEntry kStrings[] = {
     CTaxStringEntry{30803, "EnterpriseZonesBalancingCharges"},
     CTaxStringEntry{30804, "ZeroEmissionsCarsCapitalAllowances"},
     CTaxStringEntry{30805, "ZeroEmissionsCarsBalancingCharges"},
+    CTaxStringEntry{30806, "FullExpensingCapitalAllowances"},
     CTaxStringEntry{31045, "GroupNotSmall"},
     CTaxStringEntry{31046, "RingFenceProfitsIncluded"},
     CTaxStringEntry{31048, "RingFenceProfitsFY1"},

@@ -517,6 +517,7 @@ const ElementMapEntry kElementMap[] = {
     {30800, 30803, "ZeroEmissionsGoodsVehiclesCapitalAllowances", "EnterpriseZonesBalancingCharges", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},
     {30800, 30804, "ZeroEmissionsGoodsVehiclesCapitalAllowances", "ZeroEmissionsCarsCapitalAllowances", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},
     {30800, 30805, "ZeroEmissionsGoodsVehiclesCapitalAllowances", "ZeroEmissionsCarsBalancingCharges", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},
+    {30137, 30806, "ChargesAndAllowancesIncluded", "FullExpensingCapitalAllowances", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/AllowancesAndCharges/FullExpensing/CapitalAllowances"},
     {31045, 31046, "GroupNotSmall", "RingFenceProfitsIncluded", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/RingFenceProfitsIncluded"},
     {31045, 31048, "GroupNotSmall", "RingFenceProfitsFY1", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},
     {31045, 31049, "GroupNotSmall", "RingFenceProfitsFY2", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},

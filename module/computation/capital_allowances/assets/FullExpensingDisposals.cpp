@@ -1,5 +1,6 @@
 #include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "busobjects/Assets.h"
@@ -28,6 +29,25 @@ std::vector<std::string> FullExpensingDisposals(const G_CURRENCY& client) {
         named.push_back(std::string(key) + " " + a->GetDesc1());
     }
     return named;
+}
+
+double FullExpensingAdditions(const G_CURRENCY& client, long ctapStart, long ctapEnd) {
+    const long from = std::max(ctapStart, static_cast<long>(taxdata::DayNumber(2023, 4, 1)));
+    if (ctapStart <= 0 || ctapEnd < from) return 0.0;
+    const auto assets = busobjects::GetAssetCollection(client.client_ref, client.chart_code, ctapStart, ctapEnd);
+    if (!assets) return 0.0;
+    double additions = 0.0;
+    for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
+        const auto a = assets->GetAsset(i);
+        if (!a || a->GetCAexclude_flag() != 'N' || a->GetFYA100Flag() != 'Y' || a->GetPool_type() != 'G' ||
+            a->GetPooled_flag() != 'Y')
+            continue;
+        const long bought = a->GetPurchase_date();
+        if (bought < from || bought > ctapEnd) continue;
+        if (CCapitalAllowancesShared::GetRestrictedKind(*a) != 0 || a->IsGreen(ctapStart, ctapEnd)) continue;
+        if (a->GetInitial_wdv() > 0.0) additions += a->GetInitial_wdv();
+    }
+    return additions;
 }
 
 std::string FullExpensingDisposalsWarning(const std::vector<std::string>& assets) {

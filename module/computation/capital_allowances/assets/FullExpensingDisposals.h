@@ -13,3 +13,10 @@
 std::vector<std::string> FullExpensingDisposals(const G_CURRENCY& client);
 // The warning's text for the assets named: what the law does and what to do.
 std::string FullExpensingDisposalsWarning(const std::vector<std::string>& assets);
+
+// The additions of the CTAP from `ctapStart` to `ctapEnd` that take full expensing (CAA 2001 s.45S, FA 2023 s.7):
+// the pooled main-rate plant of the register bought in the CTAP on or after 1 April 2023 with the 100% first-year
+// allowance ticked, that counts for allowances and is none of the kinds with boxes of their own (charge points,
+// enterprise zones, zero-emission goods vehicles and cars, research and development) nor environmentally beneficial
+// plant. Each goes into the main pool's 100% additions at its initial value, which is what this adds up.
+double FullExpensingAdditions(const G_CURRENCY& client, long ctapStart, long ctapEnd);

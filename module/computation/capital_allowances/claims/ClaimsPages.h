@@ -29,7 +29,8 @@ inline constexpr long kChargesPicker = 1139, kAIA = 1203, kSpecialCA = 1205, kSp
                       kCarsCA = 1142, kCarsBC = 1102, kIndustrialCA = 1143, kIndustrialBC = 1144, kOtherCA = 1145,
                       kOtherBC = 1146, kRenovationCA = 50037, kRenovationBC = 50038, kAgriculturalEdit = 50039,
                       kEnterpriseZonesCA = 20093, kEnterpriseZonesBC = 20092, kGoodsVehiclesCA = 20090,
-                      kGoodsVehiclesBC = 20091, kCarsZeroCA = 20095, kCarsZeroBC = 20096;
+                      kGoodsVehiclesBC = 20091, kCarsZeroCA = 20095, kCarsZeroBC = 20096,
+                      kFullExpensingCA = 20099;
 // Non-trading charges and allowances.
 inline constexpr long kNTPicker = 50021, kNTAIA = 50009, kNTLandCA = 50008, kNTLandBC = 50012,
                       kNTStructures = 20105, kNTChargePointsCA = 1207, kNTChargePointsBC = 1208,
@@ -103,7 +104,7 @@ private:
         patentCA_, patentBC_, agriculturalCA_, agriculturalBC_, carsCA_, carsBC_, industrialCA_, industrialBC_,
         otherCA_, otherBC_, renovationCA_, renovationBC_;
     fp_TICK_FIELD edit_;
-    fp_MONEY_FIELD enterpriseCA_, enterpriseBC_, goodsCA_, goodsBC_, carsZeroCA_, carsZeroBC_;
+    fp_MONEY_FIELD enterpriseCA_, enterpriseBC_, goodsCA_, goodsBC_, carsZeroCA_, carsZeroBC_, fullExpensingCA_;
     char stored_agricultural_flag_ = 'N';
     std::unique_ptr<HideableFormSection> cars_section_, industrial_section_, new_return_section_;
     std::map<CTAPNo, AgriculturalEdit> edits_;

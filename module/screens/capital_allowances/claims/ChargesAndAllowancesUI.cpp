@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "btba/btba010.h"
+#include "bustax/btshfunctions.h"
 #include "bustax/writeaccess.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "computation/capital_allowances/claims/ClaimsPages.h"
@@ -13,6 +14,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation/UpdateCT600Values.h"
 #include "helpers/kqhelpers.h"
+#include "outputs/ct600/CT600MainPages.h"
 #include "records/pages/framework/PageRecords.h"
 #include "windows/windows.h"
 #include "winctl/boxes.h"
@@ -55,6 +57,7 @@ const fp_DIALOG_REGISTRATION kDialog{
       {kGoodsVehiclesBC, "Zero emissions goods vehicles charges"},
       {kCarsZeroCA, "Zero emissions cars allowances"},
       {kCarsZeroBC, "Zero emissions cars charges"},
+      {kFullExpensingCA, "Full expensing allowances"},
       {20000, "Heading", fp_CONTROL_KIND::Group},
       {20001, "Annual investment allowance box", fp_CONTROL_KIND::Static},
       {1211, "Special rate pool allowances box", fp_CONTROL_KIND::Static},
@@ -85,6 +88,12 @@ const char* const kBuildingsAllowancesNote =
     "Please note: By editing the amounts in the Agricultural charges and\nallowances fields, the Agricultural fields "
     "in the Legacy Building Allowances screen will be disabled. The edited value will also supersede any new ABA's "
     "setup in Edit | Building Allowances.";
+
+// An amount as the return states it: whole pounds, nothing below 1.
+double AsStated(double amount) {
+    const double rounded = BTSHFunctions::round(amount);
+    return rounded > 0.0 ? rounded : 0.0;
+}
 
 }  // namespace
 
@@ -120,13 +129,15 @@ ChargesAndAllowancesUI::ChargesAndAllowancesUI(std::int32_t periodId, std::int32
       goodsBC_(kGoodsVehiclesBC, 14, 0, 0, 0),
       carsZeroCA_(kCarsZeroCA, 14, 0, 0, 0),
       carsZeroBC_(kCarsZeroBC, 14, 0, 0, 0),
+      fullExpensingCA_(kFullExpensingCA, 14, 0, 0, 0),
       cars_section_(std::make_unique<HideableFormSection>(std::vector<long>{20011, 20010, 20013, 20012}, false)),
       industrial_section_(std::make_unique<HideableFormSection>(
           std::vector<long>{20014, kIndustrialCA, 20016, 20015, kIndustrialBC, 20018, 20017}, false)),
       new_return_section_(std::make_unique<HideableFormSection>(
           std::vector<long>{50024, 20093, 20035, 20036, 20092, 20037, 20038, 50032, 20090, 20039, 20094,
                             20091, 20041, 20042, 20031, 1204,  20033, 20032, 1222,  1207,  1208,  1213,
-                            1217,  20040, 20034, 50033, 20095, 20096, 20097, 20043, 20045, 20044, 19906, 19907},
+                            1217,  20040, 20034, 50033, 20095, 20096, 20097, 20043, 20045, 20044, 19906, 19907,
+                            kFullExpensingCA},
           false)) {
     picker_.setAutoDisable(false);
     open(true);
@@ -166,15 +177,18 @@ void ChargesAndAllowancesUI::LoadCTAP() {
     aia_.set(kqround((general != nullptr ? general->aia : 0.0) + (special != nullptr ? special->aia : 0.0) +
                          CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(client, n, 0),
                      0, 2));
-    // One trade's balancing allowance and another's charge apart, as the return states them.
-    const double specialBC = SpecialPoolChargesForReturn(client, result);
+    // The pools' rows are the figures the return states, in whole pounds: one trade's balancing allowance and
+    // another's charge apart, the assets treated on their own at each rate in them, and without the allowances and
+    // charges that have rows of their own (charge points, enterprise zones, zero-emission goods vehicles and cars,
+    // full expensing).
+    const MachineryAndPlantReturnFigures pools = MachineryAndPlantFiguresForReturn(c);
     double patentAllowances = 0, patentCharges = 0, patentBalancing = 0;
     CCapitalAllowancesShared::CalculateIndividualPatentAssets(client, n, &patentAllowances, &patentCharges,
                                                               &patentBalancing);
     patentCA_.set(patentAllowances + patentBalancing);
     patentBC_.set(patentCharges);
-    mainCA_.set(MainPoolAllowancesForReturn(client, result));
-    mainBC_.set(MainPoolChargesForReturn(client, result));
+    mainCA_.set(AsStated(pools.main_allowances));
+    mainBC_.set(AsStated(pools.main_charges));
     const CT600ChargesAndAllowances* ca = r != nullptr ? &r->charges_and_allowances : nullptr;
     carsCA_.set(ca != nullptr ? ca->CarsOutsideGeneralPoolCapitalAllowances : 0.0);
     carsBC_.set(ca != nullptr ? ca->CarsOutsideGeneralPoolBalancingCharges : 0.0);
@@ -207,20 +221,22 @@ void ChargesAndAllowancesUI::LoadCTAP() {
         renovationBC_.set(Claims().GetBusinessPremisesRenovationBC());
     }
 
-    specialCA_.set(SpecialPoolAllowancesForReturn(client, result));
-    specialBC_.set(specialBC);
+    specialCA_.set(AsStated(pools.special_allowances));
+    specialBC_.set(AsStated(pools.special_charges));
     enterpriseCA_.set(ca != nullptr ? ca->EnterpriseZonesCapitalAllowances : 0.0);
     enterpriseBC_.set(ca != nullptr ? ca->EnterpriseZonesBalancingCharges : 0.0);
     goodsCA_.set(ca != nullptr ? ca->ZeroEmissionsGoodsVehiclesCapitalAllowances : 0.0);
     goodsBC_.set(ca != nullptr ? ca->ZeroEmissionsGoodsVehiclesBalancingCharges : 0.0);
     carsZeroCA_.set(ca != nullptr ? ca->ZeroEmissionsCarsCapitalAllowances : 0.0);
     carsZeroBC_.set(ca != nullptr ? ca->ZeroEmissionsCarsBalancingCharges : 0.0);
+    fullExpensingCA_.set(AsStated(pools.full_expensing_allowances));
 
     for (fp_FIELD* f : fields())
         if (f->type() == FP_TYPE_MONEY) static_cast<fp_MONEY_FIELD*>(f)->set_flag_show_currency(true);
     for (fp_MONEY_FIELD* f : {&aia_, &structures_, &chargePointsCA_, &chargePointsBC_, &specialCA_, &specialBC_,
                               &mainCA_, &mainBC_, &carsCA_, &carsBC_, &industrialCA_, &industrialBC_, &renovationCA_,
-                              &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_, &carsZeroBC_})
+                              &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_, &carsZeroBC_,
+                              &fullExpensingCA_})
         f->set_flag_display_only(true);
     for (fp_MONEY_FIELD* f : {&renovationCA_, &renovationBC_, &otherCA_, &otherBC_, &agriculturalCA_,
                               &agriculturalBC_, &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_,
@@ -266,11 +282,16 @@ void ChargesAndAllowancesUI::RefreshAgriculturalRow(bool fromTick) {
         otherCA_.set(agriculturalCA_.get() + patentCA_.get());
         otherBC_.set(agriculturalBC_.get() + patentBC_.get());
     } else {
+        // The assets treated on their own are in the pools' rows, as on the return.
         const CNonPooledMachineryAndPlant nonPooled(g_CTaxCurrency, static_cast<int>(ctap_));
-        otherCA_.set(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesCA(
-            carsCA_.get(), agriculturalCA_.get(), patentCA_.get(), nonPooled.get_OtherAllow(), nonPooled.get_AIA()));
-        otherBC_.set(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesBC(
-            carsBC_.get(), agriculturalBC_.get(), patentBC_.get(), nonPooled.get_OtherCharges()));
+        const MachineryAndPlantReturnFigures pools = MachineryAndPlantFiguresForReturn(c);
+        otherCA_.set(AsStated(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesCA(
+                                  carsCA_.get(), agriculturalCA_.get(), patentCA_.get(), nonPooled.get_OtherAllow(),
+                                  nonPooled.get_AIA()) -
+                              pools.single_assets_allowances));
+        otherBC_.set(AsStated(CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesBC(
+                                  carsBC_.get(), agriculturalBC_.get(), patentBC_.get(), nonPooled.get_OtherCharges()) -
+                              pools.single_assets_charges));
     }
     patentCA_.set_flag_display_only(true);
     patentBC_.set_flag_display_only(true);
@@ -352,7 +373,7 @@ long ChargesAndAllowancesUI::key_pressed(long, unsigned long& key, bool&, bool&,
     for (fp_MONEY_FIELD* f : {&aia_, &structures_, &chargePointsCA_, &chargePointsBC_, &mainCA_, &mainBC_, &carsCA_,
                               &carsBC_, &industrialCA_, &industrialBC_, &otherCA_, &otherBC_, &renovationCA_,
                               &renovationBC_, &enterpriseCA_, &enterpriseBC_, &goodsCA_, &goodsBC_, &carsZeroCA_,
-                              &carsZeroBC_, &specialCA_, &specialBC_})
+                              &carsZeroBC_, &specialCA_, &specialBC_, &fullExpensingCA_})
         f->set(0.0);
     edit_.set(false);
     return 0;

@@ -953,6 +953,41 @@ TEST_F(MainPagesTest, Page5PoolsPatentsAndOtherAllowancesEitherSideOfTheApril201
     FetchCT600Page5ChargesAndAllowancesBoxes();
     EXPECT_EQ(Box(998), "1450.00");
     EXPECT_EQ(Box(996), "400.00");
+
+    // Both printed forms, detailed and short, print every box of machinery and plant, the annual investment
+    // allowance and the other allowances and charges that the return files, with the figure it files; a box the
+    // return leaves out stays blank. A main pool charge of 80 and a special rate pool charge of 150 make boxes 710
+    // and 700 filed as well.
+    r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2021, 1, 1)));
+    res->general_pool->bchg = 80;
+    const struct {
+        const char* element;
+        long box;
+    } filed[] = {
+        {"AnnualInvestmentAllowance", 9124},                   // 690: 5,000 + the machine's 40
+        {"MachineryAndPlantLongLifeCapitalAllowances", 996},   // 695: 400
+        {"MachineryAndPlantLongLifeBalancingCharges", 997},    // 700: 150
+        {"MachineryAndPlantOtherCapitalAllowances", 998},      // 705: 1,000 + 200 + car 300 + machine 100
+        {"MachineryAndPlantOtherBalancingCharges", 999},       // 710: 80
+        {"OtherChargesAndAllowancesCapitalAllowances", 9104},  // 725: 200 + patents 250
+        {"OtherChargesAndAllowancesBalancingCharges", 9105},   // 730: the patent's 500
+    };
+    for (bool detailed : {true, false}) {
+        SCOPED_TRACE(detailed ? "detailed" : "short");
+        Detailed(detailed);
+        Library().Clear();
+        FillCT600Page5ChargesAndAllowances(nullptr, 2);
+        UseLayout(detailed ? kLayoutMainDetailed : kLayoutMainShort);
+        FetchCT600Page5ChargesAndAllowancesBoxes();
+        for (const auto& f : filed) {
+            ASSERT_NE(Element(f.element), "-") << f.element;
+            EXPECT_EQ(Box(f.box), Element(f.element)) << f.element;
+        }
+        EXPECT_EQ(Box(998), "1600.00");
+        EXPECT_EQ(Box(997), "150.00");
+        EXPECT_EQ(Box(999), "80.00");
+    }
+    Detailed(true);
 }
 
 // The allowances with boxes of their own (charge points 713/714, enterprise zones 721/722, zero-emission goods
@@ -1020,13 +1055,12 @@ TEST_F(MainPagesTest, Page5AllowancesWithBoxesOfTheirOwnLeaveThePoolsBoxes) {
             {"ZeroEmissionsCarsBalancingCharges", 60727, c.box727},
         };
         for (const auto& b : boxes) EXPECT_EQ(Element(b.element), b.expected) << b.element;
-        // The same boxes printed, on either return; the short return prints the own boxes of page 9.
+        // The same boxes printed, on either return.
         for (bool detailed : {true, false}) {
             Detailed(detailed);
             UseLayout(detailed ? kLayoutMainDetailed : kLayoutMainShort);
             FetchCT600Page5ChargesAndAllowancesBoxes();
             for (const auto& b : boxes) {
-                if (!detailed && b.layoutBox < 60000) continue;
                 if (std::string(b.expected) == "-")
                     EXPECT_FALSE(Written(b.layoutBox)) << b.element << " detailed " << detailed;
                 else
@@ -1035,6 +1069,91 @@ TEST_F(MainPagesTest, Page5AllowancesWithBoxesOfTheirOwnLeaveThePoolsBoxes) {
         }
         Detailed(true);
     }
+}
+
+// Full expensing (box 688, CAA 2001 s.45S as FA 2023 s.7 has it): the main pool's 100% allowance on the register's
+// pooled main-rate plant bought from 1 April 2023 with the 100% allowance ticked leaves box 705 for box 688, printed
+// on either form and sent. The CTAP is the year to 31 December 2023, straddling 1 April 2023; the main pool has a
+// writing-down allowance of 3,600. In the register: a press of 50,000 bought on 1 June 2023 (full expensing), a
+// lathe of 12,000 bought on 1 February 2023 with the 100% allowance (before full expensing began: it stays in 705),
+// a zero-emission car of 25,000 bought on 1 July 2023 (box 726, its block as the computation leaves it), a drill of
+// 4,000 bought on 1 May 2023 without the tick (the annual investment allowance's) and a special rate chiller of
+// 8,000 bought on 1 May 2023 with the tick (the special rate pool's, never full expensing).
+TEST_F(MainPagesTest, Page5FullExpensingIsBox688OutOfTheMainPool) {
+    const auto store = [](std::uint32_t number, long bought, char pool, double price, char fya100,
+                          std::uint32_t kinds = 0) {
+        AssetData a;
+        a.group = 2;
+        a.asset_no = number;
+        a.purchase_date = static_cast<std::int32_t>(bought);
+        a.price = a.initial_wdv = price;
+        a.pool_type = pool;
+        a.pooled_flag = 'Y';
+        a.fya100_flag = fya100;
+        a.additional_flags = kinds;
+        ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, a));
+    };
+    store(1, Day(2023, 6, 1), 'G', 50000, 'Y');
+    store(2, Day(2023, 2, 1), 'G', 12000, 'Y');
+    store(3, Day(2023, 7, 1), 'G', 25000, 'Y', kAssetZeroEmissionsCar);
+    store(4, Day(2023, 5, 1), 'G', 4000, 'N');
+    store(5, Day(2023, 5, 1), 'S', 8000, 'Y');
+    ctap_datastruct* res = Result(1);
+    struct Case {
+        const char* name;
+        long start, end;
+        double mainFya100, car;
+        const char *box688, *box705;
+    } cases[] = {
+        // 100% allowance 50,000 + 12,000 + 25,000 = 87,000: 688 = 50,000, 726 = 25,000, 705 = 3,600 + 12,000.
+        {"the year to December 2023", Day(2023, 1, 1), Day(2023, 12, 31), 87000, 25000, "50000.00", "15600.00"},
+        // The pool's 100% allowance held to 40,000 on the pools screen: the car's 25,000 first, then full expensing
+        // takes the 15,000 left; 705 keeps the writing-down allowance alone.
+        {"the pool's allowance held down", Day(2023, 1, 1), Day(2023, 12, 31), 40000, 25000, "15000.00", "3600.00"},
+        // A CTAP ending on 31 March 2023 holds only the lathe: no full expensing, 705 = 3,600 + 12,000.
+        {"a CTAP before April 2023", Day(2023, 1, 1), Day(2023, 3, 31), 12000, 0, "-", "15600.00"},
+        // The year to December 2024: the press was bought in an earlier CTAP; 100% keyed on the pool alone (2,000,
+        // nothing tells its kind) stays in 705.
+        {"a later CTAP", Day(2024, 1, 1), Day(2024, 12, 31), 2000, 0, "-", "5600.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(c.start));
+        res->ctap_start.SetDay(static_cast<std::int32_t>(c.start));
+        res->ctap_end.SetDay(static_cast<std::int32_t>(c.end));
+        *res->general_pool = ap_data{};
+        *res->special_pool = ap_data{};
+        res->general_pool->wda = 3600;
+        res->general_pool->fya100 = c.mainFya100;
+        res->special_pool->fya100 = c.start < Day(2024, 1, 1) && c.end >= Day(2023, 5, 1) ? 8000 : 0;
+        for (RestrictedAllowances& block : res->restricted_allowances) block = RestrictedAllowances{};
+        res->restricted_allowances[3].pooled_allowance = c.car;
+        for (bool detailed : {true, false}) {
+            SCOPED_TRACE(detailed ? "detailed" : "short");
+            Detailed(detailed);
+            Library().Clear();
+            FillCT600Page5ChargesAndAllowances(nullptr, 2);
+            EXPECT_EQ(Element("FullExpensingCapitalAllowances"), c.box688);
+            EXPECT_EQ(Element("MachineryAndPlantOtherCapitalAllowances"), c.box705);
+            EXPECT_EQ(Element("MachineryAndPlantLongLifeCapitalAllowances"),
+                      res->special_pool->fya100 > 0 ? "8000.00" : "-");
+            UseLayout(detailed ? kLayoutMainDetailed : kLayoutMainShort);
+            FetchCT600Page5ChargesAndAllowancesBoxes();
+            if (std::string(c.box688) == "-")
+                EXPECT_FALSE(Written(60688));
+            else
+                EXPECT_EQ(Box(60688), c.box688);
+            EXPECT_FALSE(Written(60689));  // the charge of s.45S is not worked out
+            EXPECT_EQ(Box(998), c.box705);
+        }
+    }
+    Detailed(true);
+    // The allowance goes to the return's own place for box 688.
+    const auto* entry = electronicreturn::FindElementMapEntry("ChargesAndAllowancesIncluded",
+                                                              "FullExpensingCapitalAllowances");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->target),
+              "IRenvelope/CompanyTaxReturn/AllowancesAndCharges/FullExpensing/CapitalAllowances");
 }
 
 TEST_F(MainPagesTest, Page6StructuresExpenditureIsSentWithoutABox) {

@@ -2,6 +2,7 @@
 // limits, driven by keying scripts where a person works them.
 #include "issue_pages_fixture.h"
 
+#include "busobjects/Assets.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "busobjects/Reconciliation.h"
 #include "bustax/writeaccess.h"
@@ -144,6 +145,50 @@ TEST_F(ClaimsPagesTest, TheScreenOpensOnItsTabAndStoresOnlyOnOK) {
     EXPECT_DOUBLE_EQ(StoredOtherCA(), 2000);
     // The other allowances and charges show what the claims work out.
     EXPECT_TRUE(RunClaims(2, "expect field 50018 = 2000\ncancel\n")) << Failure();
+}
+
+// The trading tab's rows of machinery and plant are the figures the return files (boxes 695 to 710), whole pounds,
+// and a zero-emission car's 100% allowance is its own row (box 726), out of the main pool's: each figure is shown
+// once. By hand, a CTAP of 2024 whose pools are as the computation left them: the main pool's writing-down allowance
+// 3,600 (18% of 20,000) and its 100% allowance 25,600 (a zero-emission car of 25,000 and 600 of other 100%
+// plant); box 705 is 3,600 + 600 = 4,200, where the pools alone would say 29,200. The special rate
+// pool's 600.40 (6% of 10,006.67) is box 695 in whole pounds, 600. The car sold in the CTAP for 6,000 makes the
+// main pool's charge of 6,000 the car's (box 727), none left for box 710. A press of 40,000 on the register, bought
+// on 1 June 2024 with the 100% allowance ticked, is full expensing (box 688, its own row): with it the main pool's
+// 100% allowance is 65,600 and box 705 stays 4,200.
+TEST_F(ClaimsPagesTest, TheTradingTabShowsThePoolsFiguresTheReturnFiles) {
+    LoadCTAPs(Day(2024, 1, 1), Day(2024, 12, 31), {1.0});
+    Return(6).company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2024, 1, 1)));
+    AssetData press;
+    press.group = 2;
+    press.asset_no = 1;
+    press.purchase_date = static_cast<std::int32_t>(Day(2024, 6, 1));
+    press.price = press.initial_wdv = 40000;
+    press.pooled_flag = 'Y';
+    press.fya100_flag = 'Y';
+    ASSERT_TRUE(busobjects::StoreAsset(Client(), g_CTaxCurrency.chart_code, press));
+    for (const double sold : {0.0, 6000.0}) {
+        SCOPED_TRACE(sold);
+        ctap_datastruct* res = GetCTAPDataForCTAP(6);
+        ASSERT_NE(res, nullptr);
+        *res->general_pool = ap_data{};
+        *res->special_pool = ap_data{};
+        res->general_pool->wda = 3600;
+        res->general_pool->fya100 = 65600;
+        res->general_pool->bchg = sold;
+        res->special_pool->wda = 600.4;
+        // The car's blocks as the computation leaves them.
+        for (RestrictedAllowances& block : res->restricted_allowances) block = RestrictedAllowances{};
+        res->restricted_allowances[3].pooled_allowance = 25000;
+        res->restricted_allowances[3].charges = sold;
+        const std::string charge = sold > 0 ? "6000" : "0";
+        EXPECT_TRUE(RunClaims(1, "expect field 1140 = 4200\nexpect field 1141 = 0\nexpect field 1205 = 600\n"
+                                 "expect field 1206 = 0\nexpect field 20095 = 25000\nexpect field 20099 = 40000\n"
+                                 "expect field 20096 = " +
+                                     charge + "\ncancel\n"))
+            << Failure();
+        EXPECT_EQ(Failure(), "");
+    }
 }
 
 TEST_F(ClaimsPagesTest, AnAmountOutOfRangeIsRefusedAndTheStoredFigureComesBack) {
