@@ -71,4 +71,47 @@ TEST_F(EnhancedExpenditureTradesRunTest, TheRAndDOverviewOfEachTradeAddsUpToTheC
     EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
 }
 
+// A period of 18 months has two CTAPs: choosing the other CTAP keeps the one left as OK does, the figures keyed for
+// the trade shown with the rest, after the check OK makes (relief taken off the profits without box 685 is refused
+// and the CTAP stays shown).
+TEST_F(EnhancedExpenditureTradesRunTest, ChoosingAnotherCTAPKeepsTheTradeShownAsOKDoes) {
+    json practice = json::parse(DemoPracticeWithTrades(Slurp(Demo()), "ACME01", kAcmeTwoTrades));
+    for (json& c : practice["clients"])
+        if (c["id"] == "ACME01") c["periods"][0]["start"] = "2022-10-01";
+    const std::string file = Write("long.json", practice.dump());
+    const struct {
+        const char* name;
+        const char* leave;  // after Widgets' figures are keyed on CTAP 1
+    } cases[] = {
+        {"OK", "ok\n"},
+        {"CTAP 2 chosen, then OK", "choose 1126 = #2\nexpect field 1126 = 2: 01/10/2023 - 31/03/2024\nok\n"},
+        {"CTAP 2 chosen, then Cancel", "choose 1126 = #2\ncancel\n"},
+    };
+    // Each case keys a folder of its own: an import replacing the client would keep the figures keyed before.
+    const auto fresh = [&] {
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(file)).code, 0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(fresh());
+        const Result keyed =
+            Run("keyed.txt", std::string("tick 50081\nchoose 50083 = Widgets\nset 1137 = 1,000\nset 1136 = 1,500\n") +
+                                 c.leave);
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const Result shown = Run("shown.txt", "expect field 1126 = 1: 01/10/2022 - 30/09/2023\n"
+                                              "expect field 1137 = 1,000.00\nexpect field 1136 = 1,500.00\n"
+                                              "tick 50081\nchoose 50083 = Widgets\n"
+                                              "expect field 1137 = 1,000.00\nexpect field 1136 = 1,500.00\ncancel\n");
+        EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
+    }
+    ASSERT_NO_FATAL_FAILURE(fresh());
+    const Result refused = Run("refused.txt", "tick 50081\nchoose 50083 = Widgets\nset 1137 = 1,000\n"
+                                              "choose 1126 = #2\nexpect box Enhanced Expenditure\nanswer OK\n"
+                                              "expect field 1126 = 1: 01/10/2022 - 30/09/2023\ncancel\nanswer Yes\n");
+    EXPECT_EQ(refused.code, 0) << refused.err << refused.out;
+    const Result kept = Run("kept.txt", "expect field 1137 = 0.00\ncancel\n");
+    EXPECT_EQ(kept.code, 0) << kept.err << kept.out;
+}
+
 }  // namespace

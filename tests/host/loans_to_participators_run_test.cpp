@@ -3,6 +3,11 @@
 // them drops them, and bringing a period forward carries the loans still outstanding into the next period.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -175,6 +180,71 @@ TEST_F(LoansToParticipatorsRunTest, ThePageRefusesALoanItCannotKeepAndCancelKeep
     EXPECT_FALSE(busobjects::GetCorpLoan(PMCO_INT_REF{kClientKindCompany, client.client_no},
                                          client.period_ids.back(), 1)
                      ->IsPopulated());
+    kq::SetDataFolder("");
+}
+
+// Runs `ctax ARGS` as the unprivileged user "nobody" (65534) when `asNobody`, else as the caller: its exit code and
+// standard error.
+Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
+    int errPipe[2];
+    if (::pipe(errPipe) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errPipe[1], 2);
+        ::close(errPipe[0]);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        std::vector<char*> argv{const_cast<char*>(CTAX_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(CTAX_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    Result r;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) r.err.append(buffer, std::size_t(n));
+    ::close(errPipe[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    return r;
+}
+
+// The page opened while the loans' file cannot be read for want of permission says so through the read, and its own
+// box does not call the file damaged; the loans are shown nowhere and kept as they were. The superuser reads every
+// file: the page is then opened as "nobody", to whom the folder belongs but for the loans' file.
+TEST_F(LoansToParticipatorsRunTest, ThePageOverAnUnreadableLoansFileNamesThePermissionNotDamage) {
+    ASSERT_EQ(Import(Client("ACME01", {kAcmeLoans})).code, 0);
+    const fs::path locked = dir_ / kCorpLoanParticipantsFile;
+    ASSERT_TRUE(fs::exists(locked));
+    const fs::path keys = Write("open.key", "page 20\nleave\n");
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody) {
+        const Result reach = CtaxAs(true, {"--help"});
+        if (reach.code == 126 || reach.code == 127) GTEST_SKIP() << "the user nobody cannot run " << CTAX_BINARY;
+        ASSERT_EQ(::lchown(dir_.c_str(), 65534, 65534), 0);
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(locked.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chown(keys.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(locked, fs::perms::none);
+    const Result r = CtaxAs(asNobody, {"run", dir_.string(), "--client", "ACME01", "--script", keys.string()});
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(Has(r.err, locked.string() + ": cannot be opened: Permission denied")) << r.err;
+    EXPECT_TRUE(Has(r.err, "The loans to participators could not be read whole, so they are not shown.")) << r.err;
+    EXPECT_FALSE(Has(r.err, "damaged")) << r.err;
+    if (asNobody) {
+        ASSERT_EQ(::lchown(dir_.c_str(), 0, 0), 0);
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) ASSERT_EQ(::lchown(e.path().c_str(), 0, 0), 0);
+    }
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("ACME01", &client));
+    std::vector<CorpLoanEntry> loans;
+    ASSERT_TRUE(busobjects::ReadCorpLoans(PMCO_INT_REF{kClientKindCompany, client.client_no}, client.period_ids.back(),
+                                          1, &loans));
+    EXPECT_EQ(loans.size(), 2u);
     kq::SetDataFolder("");
 }
 

@@ -21,6 +21,7 @@ using namespace ctaxtest;
 struct VisitCase {
     const char* client;
     int ctaps;  // CTAPs of the period, each walked and output
+    bool files = true;  // false: a period before the return's electronic edition, printed only
 };
 
 void PrintTo(const VisitCase& c, std::ostream* os) { *os << c.client; }
@@ -32,6 +33,7 @@ const VisitCase kClients[] = {
     {"BRIDGE02", 1},
     {"LONG03", 2},    // a long period: two CTAPs
     {"SMALL04", 1},   // loss-making, several periods
+    {"OLD05", 1, false},  // 2014: the old edition's pages, a declaration that refuses OK without a name
 };
 
 // The text with each element's content blanked: what differs between two runs by right.
@@ -93,6 +95,7 @@ protected:
                     if (e.path().extension() == ".txt") text += Slurp(e.path());
             EXPECT_NE(text, "") << "no printed CT600 for CTAP " << ctap;
             made.emplace_back("printed CT600, CTAP " + ctap, text);
+            if (!c.files) continue;
 
             const ScopedEnv config("XDG_CONFIG_HOME", config_.string());
             const Result sent = Ctax("run " + Q(dir_) + " --client " + c.client + " --event 1005 --ctap " + ctap +
@@ -119,6 +122,15 @@ protected:
                                     Q(Write("visit.key", script + "leave\n")) + " --transcript " + Q(transcript));
             if (run.code == 0) return;
             std::smatch m;
+            // A page that refuses its OK on what it holds (a declaration without a name) is cancelled by the run
+            // when the next page is asked for: the walk goes on from that next page.
+            const std::regex refused(R"(visit\.key:([0-9]+): "page" cannot be done while form )");
+            if (std::regex_search(run.err, m, refused)) {
+                const std::size_t line = std::stoul(m[1]);  // the next page's line: 2, 4, 6, ... from `from`
+                ASSERT_GE(line, 4u) << run.err;
+                from += (line - 2) / 2;
+                continue;
+            }
             const bool boxOnly =
                 std::regex_search(run.err, m, std::regex(R"(visit\.key:([0-9]+): "ok" needs a form or box, but the )"
                                                          R"(module's message loop is waiting)"));

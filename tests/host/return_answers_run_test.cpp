@@ -310,6 +310,42 @@ TEST_F(ReturnAnswersRunTest, Box640FollowsTheIntangiblesFiguresWithoutAVisitToTh
     }
 }
 
+// A tick the figures fixed on the Indicators page is not kept as the person's answer: once the figures no longer
+// show intangibles written down or sold (the gains or the loss keyed back to nothing), box 640 clears, as it does
+// for a company whose page was never opened. A tick the person keyed with no such figures stays.
+TEST_F(ReturnAnswersRunTest, Box640ClearsWhenTheFiguresThatTickedItOnTheIndicatorsPageAreGone) {
+    const struct {
+        const char* name;
+        const char* keys;    // on the Non-Trading Intangible Fixed Assets form
+        const char* undo;    // the same figures keyed back to nothing
+        const char* ticks;   // on the Indicators page after the figures are gone
+        bool ticked;
+    } cases[] = {
+        {"non-trading gains", "set Gains = 5,000\n", "set Gains = 0\n", "", false},
+        {"a non-trading loss arising", "set Amount Incurred = 3,000\n", "set Amount Incurred = 0\n", "", false},
+        {"gains, then the person's own tick", "set Gains = 5,000\n", "set Gains = 0\n",
+         "tick Company has written down or sold intangible assets\n", true},
+    };
+    const std::string form = "page 5\nexpect form Income\npush Non Trading\n"
+                             "expect form Non-Trading Intangible Fixed Assets\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FreshDemo());
+        const Result keyed = Keyed("ACME01", form + c.keys + "ok\nok\npage 11\nexpect form Indicators\nok\n" +
+                                                 form + c.undo + "ok\nok\npage 11\nexpect form Indicators\n" +
+                                                 c.ticks + "ok\nleave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const std::string printed = Printed("ACME01");
+        EXPECT_EQ(Ticked(printed, "640"), c.ticked) << Line(printed, "640");
+        std::string xml;
+        std::multiset<std::string> rules;
+        const Result filed = File("ACME01", &xml, &rules);
+        ASSERT_EQ(filed.code, 0) << filed.err;
+        EXPECT_TRUE(rules.empty()) << "rule " << *rules.begin();
+        EXPECT_EQ(ElementText(xml, "IntangibleAssets"), c.ticked ? "yes" : "(none)");
+    }
+}
+
 // ---- Group relief for carried-forward losses ------------------------------------------------------------------
 
 // A claim of group relief for carried-forward losses (CTA 2010 Part 5A, box 312) alone, authorised under simplified

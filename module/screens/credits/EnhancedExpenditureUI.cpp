@@ -165,8 +165,9 @@ public:
         long answer = 0;
         if (field == kEECTAPPicker && exitCode == FP_EXIT_CHOICE &&
             static_cast<CTAPNo>(picker_.getSelectedCTAP()) != ctap_) {
-            // The CTAP being left is saved first; a refused store keeps it shown.
-            if (has_form_data_changed() && !Save()) {
+            // The CTAP being left is kept first, as OK keeps it (the trade shown's figures with the rest, after the
+            // same check); a refusal keeps it shown.
+            if (has_form_data_changed() && !KeepShownCTAP()) {
                 picker_.setSelectedCTAP(static_cast<int>(ctap_));
                 answer = kEECTAPPicker;
             } else {
@@ -212,22 +213,31 @@ public:
     // Closing after a change saves the CTAP; a refused store is said and keeps the form open.
     long form_exit() override {
         if (!has_form_data_changed()) return 0;
-        // The relief taken off the profits is claimed on the return by its enhanced expenditure (box 685, the amount
-        // equal to 150% of the actual expenditure), which the adjustment does not give: the return cannot state
-        // the one without the other.
-        const double landTaken = landAdj_.get() + landSchA_.get();
-        if (landTaken > 0.0 && !(landCT600_.get() > 0.0)) {
-            char amount[64];
-            std::snprintf(amount, sizeof amount, "%.2f", landTaken);
-            const std::string text = std::string("^eLand remediation enhanced expenditure taken off the profits (\u00A3") +
-                                     amount +
-                                     ") is claimed on the return in box 685: enter the amount equal to 150% of the "
-                                     "actual expenditure in box 685, which the return cannot be made without.";
-            wp_messagebox("Enhanced Expenditure", text.c_str());
-            return kEELandRemCT600;
-        }
+        if (!LandRemediationClaimed()) return kEELandRemCT600;
         CollectTradeFields();
         return Save() ? 0 : kEELandRemAdjDI;
+    }
+
+    bool KeepShownCTAP() {
+        if (!LandRemediationClaimed()) return false;
+        CollectTradeFields();
+        return Save();
+    }
+
+    // The relief taken off the profits is claimed on the return by its enhanced expenditure (box 685, the amount
+    // equal to 150% of the actual expenditure), which the adjustment does not give: the return cannot state the one
+    // without the other. False, said, when the figures shown take the relief without box 685.
+    bool LandRemediationClaimed() {
+        const double landTaken = landAdj_.get() + landSchA_.get();
+        if (!(landTaken > 0.0) || landCT600_.get() > 0.0) return true;
+        char amount[64];
+        std::snprintf(amount, sizeof amount, "%.2f", landTaken);
+        const std::string text = std::string("^eLand remediation enhanced expenditure taken off the profits (\u00A3") +
+                                 amount +
+                                 ") is claimed on the return in box 685: enter the amount equal to 150% of the "
+                                 "actual expenditure in box 685, which the return cannot be made without.";
+        wp_messagebox("Enhanced Expenditure", text.c_str());
+        return false;
     }
 
     long key_pressed(long, unsigned long& key, bool&, bool&, bool&) override {

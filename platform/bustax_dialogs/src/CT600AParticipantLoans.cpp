@@ -220,8 +220,9 @@ bool CT600Entry_CT600AParticipantLoans(HWND, const PMCO_INT_REF& client, std::ui
     }
     CCT600AParticipantLoansForm form(client, periodId, ctapNo, ctapStart, ctapEnd);
     if (!form.Load()) {
-        wp_messagebox(kTitle, "^eThe loans to participators could not be read: the file is damaged. Nothing was "
-                              "changed.");
+        // The read has said why (the file damaged, or the system's refusal to open or read it).
+        wp_messagebox(kTitle, "^eThe loans to participators could not be read whole, so they are not shown. Nothing "
+                              "was changed.");
         return false;
     }
     return form.Run();

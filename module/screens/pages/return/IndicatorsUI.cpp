@@ -174,9 +174,9 @@ private:
             instalments_.set(f.instalments != 0);
         }
         groupPayment_.set(f.group_payment != 0);
-        const bool intangiblesFromFigures = IntangiblesShownByFigures(code);
-        intangibles_.set(intangiblesFromFigures || f.intangibles != 0);
-        intangibles_.enable(!intangiblesFromFigures);
+        intangiblesFromFigures_ = IntangiblesShownByFigures(code);
+        intangibles_.set(intangiblesFromFigures_ || f.intangibles != 0);
+        intangibles_.enable(!intangiblesFromFigures_);
         royalties_.set(f.cross_border == kCrossBorderRoyaltiesYes || f.cross_border == kCrossBorderRoyaltiesNo
                            ? f.cross_border
                            : kCrossBorderRoyaltiesUseComputed);
@@ -206,7 +206,9 @@ private:
             f.instalments = instalments_.get() ? 1 : 0;
         }
         f.group_payment = groupPayment_.get() ? 1 : 0;
-        f.intangibles = intangibles_.get() ? 1 : 0;
+        // A tick the figures fix is theirs, not the person's: the answer kept stays as it was, so that the tick
+        // goes when the figures no longer show it.
+        if (!intangiblesFromFigures_) f.intangibles = intangibles_.get() ? 1 : 0;
         f.eat_out_discounts = kqround(eatOut_.get(), 0, 2);
         const long royalties = royalties_.get();
         f.cross_border = static_cast<std::uint16_t>(royalties < 0 ? kCrossBorderRoyaltiesUseComputed : royalties);
@@ -232,6 +234,7 @@ private:
     std::int32_t code_ = 6;
     bool version3_ = false;
     bool sizeAsked_ = false;
+    bool intangiblesFromFigures_ = false;
     fp_RADIO_GROUP royalties_;
     fp_RADIO_GROUP size_;
     fp_CTAPPICKER_FIELD picker_;
