@@ -369,33 +369,6 @@ TEST_F(RefusalsTest, EveryFileInitMakesIsCheckedByName) {
     EXPECT_TRUE(Has(r.err, (dir_ / "postings").string())) << r.err;
 }
 
-// Runs `ctax ARGS` as the unprivileged user "nobody" (65534) when `asNobody`, else as the caller; its exit code and
-// standard error.
-Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
-    int errPipe[2];
-    if (::pipe(errPipe) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(errPipe[1], 2);
-        ::close(errPipe[0]);
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
-        std::vector<char*> argv{const_cast<char*>(CTAX_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(CTAX_BINARY, argv.data());
-        ::_exit(127);
-    }
-    ::close(errPipe[1]);
-    Result r;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) r.err.append(buffer, std::size_t(n));
-    ::close(errPipe[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) r.code = WEXITSTATUS(status);
-    return r;
-}
-
 void ChownAll(const fs::path& dir, uid_t owner) {
     ASSERT_EQ(::lchown(dir.c_str(), owner, owner), 0);
     for (const auto& e : fs::recursive_directory_iterator(dir)) ASSERT_EQ(::lchown(e.path().c_str(), owner, owner), 0);
