@@ -698,7 +698,7 @@ std::optional<double> LabelledFigure(std::string text, std::string label, bool a
     return found;
 }
 
-// What one swept client's runs left: the computation's CTAPs and, for each, the texts of rows 10, 14 and 8.
+// What one swept client's runs left: the computation's CTAPs and, for each, the texts of rows 10, 14, 8 and 16.
 struct SweptClient {
     json client;
     Result computed;
@@ -708,12 +708,17 @@ struct SweptClient {
 };
 
 // Every CTAP of every swept client: each figure of the printed CT600 (row 10) that the computation holds is the
-// computation's, the printed return adds up box by box, and the printed computation (row 14) and the tagged one
-// (row 8) state the computation's profits chargeable and tax.
+// computation's, the printed return adds up box by box, the printed computation (row 14) and the tagged ones (row 8,
+// and row 16 for the first CTAP) state the computation's profits chargeable and tax, and a return of one CTAP from
+// April 2015 states the printed boxes' figures. A failure names the client, the CTAP, the row and both figures.
 TEST_F(PrintedBoxesTest, ASweepOfVariedClientsPrintsTheComputationsFiguresEverywhere) {
     std::vector<SweptClient> swept;
     json clients = json::array();
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    // Seeds whose clients between them hold every road the generator knows: a property loss over two CTAPs of
+    // 2003-05 (2), a trading loss partly surrendered beside rent (14), periods across 1 April 2015 (10) and 2023
+    // (11), two CTAPs of 2024-25 (5), a short period of 2005 (1), and 2011 and 2023 companies (8, 4). Other seeds
+    // (1 to 64 were run) found nothing more.
+    for (unsigned seed : {1u, 2u, 4u, 5u, 8u, 10u, 11u, 14u}) {
         swept.push_back({SweepClient(seed), {}, json::array(), {}, {}});
         clients.push_back(swept.back().client);
     }
@@ -732,7 +737,8 @@ TEST_F(PrintedBoxesTest, ASweepOfVariedClientsPrintsTheComputationsFiguresEveryw
                 s.ctaps = json::parse(s.computed.out)["ctaps"];
                 for (std::size_t k = 1; k <= s.ctaps.size(); ++k) {
                     std::map<int, std::string> rows;
-                    for (int row : {10, 14, 8}) {
+                    for (int row : {10, 14, 8, 16}) {
+                        if (row == 16 && k > 1) continue;  // the practice manager's run is of the first CTAP
                         const fs::path out = dir_ / ("sweep_" + id + "_" + std::to_string(k) + "_" + std::to_string(row));
                         const Result r = Ctax("report " + Q(dir_) + " --client " + id + " --row " +
                                               std::to_string(row) + " --ctap " + std::to_string(k) + " --out " + Q(out));
@@ -796,12 +802,85 @@ TEST_F(PrintedBoxesTest, ASweepOfVariedClientsPrintsTheComputationsFiguresEveryw
             const std::optional<double> pcct =
                 LabelledFigure(s.printed[k - 1].at(14), "Profits chargeable to corporation tax", true);
             Same("14", "Profits chargeable to corporation tax", pcct.value_or(0.0), Of("pcct"));
-            Same("8", "CORPORATION TAX CHARGEABLE",
-                 LabelledFigure(s.printed[k - 1].at(8), "CORPORATION TAX CHARGEABLE ", false).value_or(0.0),
-                 Of("ct_chargeable"));
+            for (int row : {8, 16})
+                if (s.printed[k - 1].count(row) != 0)
+                    Same(std::to_string(row), "CORPORATION TAX CHARGEABLE",
+                         LabelledFigure(s.printed[k - 1].at(row), "CORPORATION TAX CHARGEABLE ", false).value_or(0.0),
+                         Of("ct_chargeable"));
         }
+        // A return of one CTAP under the electronic return: its printed boxes are the return's.
+        if (s.ctaps.size() == 1 && s.ctaps[0]["ctap_start"].get<std::string>() >= "2015-04-01")
+            static_cast<void>(ExpectBoxesMatchTheReturn(id));
     }
-    EXPECT_GE(compared, 12);
+    EXPECT_GE(compared, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Two years of varied companies, the second given nothing brought forward: once the first is computed, Edit > Bring
+// Forward on the second brings into its first CTAP every figure the first period's last CTAP carries forward
+// (trading losses and their part from before 1 April 2017, capital losses, property losses, non-trade deficits and
+// the pools' written-down values), and the second period's computation uses them.
+TEST_F(PrintedBoxesTest, BringingASweptYearForwardGivesTheNextYearWhatItCarriedForward) {
+    // Each first period makes a trading loss, a property loss, unused capital losses and a loan-relationship deficit,
+    // with a main pool; the second is in profit.
+    struct Years {
+        const char* id;
+        const char* start1;
+        const char* end1;
+        const char* start2;
+        const char* end2;
+    };
+    const Years years[] = {{"BF16", "2016-04-01", "2017-03-31", "2017-04-01", "2018-03-31"},
+                           {"BF22", "2022-10-01", "2024-03-31", "2024-04-01", "2025-03-31"},
+                           {"BF08", "2008-01-01", "2008-12-31", "2009-01-01", "2009-12-31"}};
+    json clients = json::array();
+    for (const Years& y : years) {
+        json client = SweepClient(7);
+        client["id"] = y.id;
+        client["name"] = std::string(y.id) + " Ltd";
+        json first = {{"start", y.start1},
+                      {"end", y.end1},
+                      {"totals", {{"1000", 100000}, {"2000", -160000}, {"4200", -6000}, {"4300", -3000}}},
+                      {"pools_brought_forward", {{"main", 50000}}},
+                      {"ctaps", json::array({{{"chargeable_gains", 5000}, {"allowable_losses", 12000}}})}};
+        json second = {{"start", y.start2},
+                       {"end", y.end2},
+                       {"totals", {{"1000", 300000}, {"2000", -200000}, {"4200", 1000}, {"4000", 500}}},
+                       {"ctaps", json::array({{{"chargeable_gains", 4000}}})}};
+        client["periods"] = json::array({first, second});
+        clients.push_back(client);
+    }
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("years.json", json{{"clients", clients}}.dump()))).code, 0);
+    const auto Ctaps = [&](const std::string& id, const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? json::parse(r.out)["ctaps"] : json::array({json::object()});
+    };
+    for (const Years& y : years) {
+        SCOPED_TRACE(y.id);
+        const json last = Ctaps(y.id, y.end1).back();
+        const Result run = Ctax("run " + Q(dir_) + " --client " + y.id + " --period " + y.end2 + " --script " +
+                                Q(Write("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n")));
+        ASSERT_EQ(run.code, 0) << run.err << run.out;
+        const json next = Ctaps(y.id, y.end2).front();
+        const auto Carried = [&](const std::string& what, double carried, double brought) {
+            EXPECT_NEAR(brought, carried, 0.005) << "client " << y.id << ": " << what << " carried forward by the period "
+                                                  << "ending " << y.end1 << " is " << carried << ", the next brings forward "
+                                                  << brought;
+        };
+        EXPECT_GT(last.value("trading_losses_cf", 0.0), 0.0);
+        Carried("trading losses", last.value("trading_losses_cf", 0.0), next.value("trading_losses_bf", 0.0));
+        Carried("trading losses from before April 2017", last.value("trading_losses_cf_pre", 0.0),
+                next.value("trading_losses_bf_pre", 0.0));
+        Carried("capital losses", last.value("capital_losses_cf", 0.0), next.value("capital_losses_bf", 0.0));
+        Carried("property losses", last.value("sch_a_losses_cf", 0.0), next.value("sch_a_losses_bf", 0.0));
+        Carried("non-trade deficits", last["losses_brought_forward"].value("deficits_carried_forward", 0.0),
+                next["losses_brought_forward"].value("deficits_brought_forward", 0.0));
+        Carried("the main pool", last["general_pool"].value("wdvcf", 0.0), next["general_pool"].value("wdv_bf", 0.0));
+    }
 }
 
 }  // namespace
