@@ -17,6 +17,7 @@
 #include "computation/ReliefCalculations.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/return/IncomeDataAccess.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
@@ -423,8 +424,11 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
         ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::TRADING_LOSSES,
                                                                        code);
 
-    // The loss set against total profits: the trading-losses page's override, else as much as the profits allow.
-    const double claimable = multipleTrades ? ClaimableTradesLoss(*client, *result, loss) : loss;
+    // The loss set against total profits: the trading-losses page's override, else as much as the profits allow of
+    // what the group relief entry does not surrender (a loss surrendered is not the company's to use as well).
+    static_cast<void>(ReadGroupRelief(code));
+    const double claimable = multipleTrades ? ClaimableTradesLoss(*client, *result, loss)
+                                            : NotBelowZero(loss - r->group_relief_surrendered.trading_losses);
     result->loss_against_total_profits =
         page.utilised_overridden != 0 ? page.utilised_override : Smaller(claimable, available);
     loss -= result->loss_against_total_profits;

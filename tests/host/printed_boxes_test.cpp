@@ -9,13 +9,19 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -587,6 +593,328 @@ TEST_F(PrintedBoxesTest, FullExpensingPrintsInBox688AndLeavesTheMainPoolsBox) {
     ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
     const std::regex row("Full expensing +688 +50,000");
     EXPECT_TRUE(std::regex_search(Slurp(text), row)) << Slurp(text).substr(0, 2000);
+}
+
+}  // namespace
+
+namespace {
+
+// A varied practice made from fixed seeds: periods from 2003 to 2025 of one, two or three CTAPs (some across
+// 1 April 2015, 2017 and 2023), a trading profit or loss, rent or a property loss, loan-relationship credits and
+// deficits, gains and capital losses, gift aid, losses brought forward, group relief claimed or surrendered,
+// associated companies and pooled plant bought and sold. The draws are mt19937's own words (its sequence is the
+// standard's), so every library makes the same clients.
+class SweepDraw {
+public:
+    explicit SweepDraw(unsigned seed) : engine_(seed) {}
+    int Below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
+    bool OneIn(int n) { return Below(n) == 0; }
+    double Pounds(int low, int high) { return low + Below(high - low + 1); }
+
+private:
+    std::mt19937 engine_;
+};
+
+std::string Date(int y, int m, int d) {
+    char text[11];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return text;
+}
+
+// The day before the first of month `m` of year `y` (`m` may run past 12).
+std::string DayBefore(int y, int m) {
+    y += (m - 1) / 12;
+    m = (m - 1) % 12 + 1;
+    static const int kDays[] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
+    const int py = m == 1 ? y - 1 : y, pm = m == 1 ? 12 : m - 1;
+    int days = kDays[pm % 12];
+    if (pm == 2 && ((py % 4 == 0 && py % 100 != 0) || py % 400 == 0)) days = 29;
+    return Date(py, pm, days);
+}
+
+json SweepClient(unsigned seed) {
+    SweepDraw d(seed);
+    const std::string id = "SW" + std::to_string(seed);
+    // A start the draw picks among years that straddle the regimes' changes or lie between them.
+    static const int kStarts[][2] = {{2003, 7}, {2005, 1}, {2008, 10}, {2011, 4}, {2014, 10}, {2015, 1},
+                                     {2016, 7}, {2017, 1}, {2019, 4}, {2022, 10}, {2023, 1}, {2024, 1}};
+    const int* start = kStarts[d.Below(12)];
+    static const int kMonths[] = {12, 12, 12, 6, 9, 15, 18, 24};
+    const int months = kMonths[d.Below(8)];
+    json accounts = json::array({{{"number", 1000}, {"description", "Sales"}, {"group", 312}},
+                                 {{"number", 2000}, {"description", "Costs"}},
+                                 {{"number", 3200}, {"description", "Depreciation"}, {"group", 305}},
+                                 {{"number", 4000}, {"description", "Bank interest received"}, {"group", 310}},
+                                 {{"number", 4300}, {"description", "Loan interest paid"}, {"group", 311}},
+                                 {{"number", 4200}, {"description", "Rent received"}, {"group", 306}},
+                                 {{"number", 2}, {"description", "Plant and machinery additions"}, {"group", 317}}});
+    const double sales = d.Pounds(20, 900) * 1000;
+    const double costs = sales * (50 + d.Below(80)) / 100;  // a loss when above the sales
+    json totals = {{"1000", sales}, {"2000", -costs}, {"3200", -d.Pounds(0, 20000)}};
+    if (d.OneIn(2)) totals["4000"] = d.Pounds(100, 15000);
+    if (d.OneIn(3)) totals["4300"] = -d.Pounds(100, 25000);
+    if (d.OneIn(2)) totals["4200"] = d.OneIn(3) ? -d.Pounds(500, 12000) : d.Pounds(500, 30000);
+    json period = {{"start", Date(start[0], start[1], 1)}, {"end", DayBefore(start[0], start[1] + months)},
+                   {"totals", totals}, {"postings", json::array()}};
+    if (d.OneIn(3))
+        period["postings"].push_back({{"type", 2}, {"amount", d.Pounds(100, 5000)}, {"description", "Gift aid"}});
+    if (d.OneIn(3)) period["trading_losses_brought_forward"] = d.Pounds(1000, 60000);
+    if (d.OneIn(3)) period["associated_companies"] = 1 + d.Below(3);
+    json ctap = json::object();
+    if (d.OneIn(2)) {
+        ctap["chargeable_gains"] = d.Pounds(0, 80000);
+        ctap["allowable_losses"] = d.Pounds(0, 30000);
+        if (d.OneIn(2)) ctap["capital_losses_brought_forward"] = d.Pounds(0, 20000);
+    }
+    period["ctaps"] = json::array({ctap});
+    if (d.OneIn(3)) {
+        const std::string end = period["end"];
+        json relief = {{"company", "Sweep Group Ltd"}, {"period_start", period["start"]}, {"period_end", end},
+                       {"reference", json::array({"123", "12345", "67890"})}};
+        if (sales > costs) {
+            relief["kind"] = 1;
+            relief["amount"] = std::floor((sales - costs) * (20 + d.Below(60)) / 100);
+            relief["authorisation"] = {{"person", "A Director"}, {"company", "Sweep Group Ltd"}, {"status", "DIRECTOR"}};
+        } else {
+            relief["kind"] = 2;
+            relief["amount"] = std::floor((costs - sales) / 2);
+            relief["analysis"] = {{"trading_losses", relief["amount"]}};
+        }
+        period["group_relief"] = json::array({relief});
+    }
+    if (d.OneIn(2)) {
+        period["pools_brought_forward"] = {{"main", d.Pounds(0, 40000)}};
+        const std::string start_date = period["start"];
+        json assets = json::array({{{"group", 2}, {"number", 1}, {"description", "Lathe"}, {"pooled", true},
+                                    {"purchased", Date(start[0], start[1], 15)}, {"price", d.Pounds(1000, 60000)}}});
+        if (d.OneIn(2))
+            assets.push_back({{"group", 2}, {"number", 2}, {"description", "Old press"}, {"pooled", true},
+                              {"purchased", Date(start[0] - 2, 5, 1)}, {"price", 20000},
+                              {"disposed", Date(start[0], start[1], 20)}, {"disposal_value", d.Pounds(500, 9000)}});
+        period["assets"] = assets;
+        totals["2"] = -assets[0]["price"].get<double>();
+        period["totals"] = totals;
+    }
+    return {{"id", id},
+            {"name", id + " Ltd"},
+            {"registered_name", id + " Limited"},
+            {"tax_reference", std::to_string(1000000000ULL + seed * 7919ULL)},
+            {"company_number", "0" + std::to_string(7000000 + seed)},
+            {"incorporated", "2001-01-01"},
+            {"trade_began", "2001-01-01"},
+            {"accounts", accounts},
+            {"periods", json::array({period})}};
+}
+
+}  // namespace
+
+namespace {
+
+// The figure of the first line of a printed text holding `label`, the line's last figure; none without the line.
+// `anyCase` finds the caption however it is capitalised ("PROFITS CHARGEABLE TO CORPORATION TAX" in some workings).
+std::optional<double> LabelledFigure(std::string text, std::string label, bool anyCase) {
+    if (anyCase)
+        for (std::string* s : {&text, &label})
+            for (char& ch : *s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    const std::string line = text.substr(from, text.find('\n', at) - from);
+    static const std::regex figure("\\(?[0-9][0-9,]*(\\.[0-9][0-9])?\\)?");
+    std::optional<double> found;
+    const std::string after = line.substr(at - from + label.size());
+    for (auto it = std::sregex_iterator(after.begin(), after.end(), figure); it != std::sregex_iterator(); ++it) {
+        std::string digits;
+        for (char c : it->str())
+            if (c != ',' && c != '(' && c != ')') digits += c;
+        found = std::stod(digits) * (it->str()[0] == '(' ? -1 : 1);
+    }
+    return found;
+}
+
+// What one swept client's runs left: the computation's CTAPs and, for each, the texts of rows 10, 14, 8 and 16.
+struct SweptClient {
+    json client;
+    Result computed;
+    json ctaps = json::array();
+    std::vector<std::map<int, std::string>> printed;  // by CTAP, then row
+    std::string failure;
+};
+
+// Every CTAP of every swept client: each figure of the printed CT600 (row 10) that the computation holds is the
+// computation's, the printed return adds up box by box, the printed computation (row 14) and the tagged ones (row 8,
+// and row 16 for the first CTAP) state the computation's profits chargeable and tax, and a return of one CTAP from
+// April 2015 states the printed boxes' figures. A failure names the client, the CTAP, the row and both figures.
+TEST_F(PrintedBoxesTest, ASweepOfVariedClientsPrintsTheComputationsFiguresEverywhere) {
+    std::vector<SweptClient> swept;
+    json clients = json::array();
+    // Seeds whose clients between them hold every road the generator knows: a property loss over two CTAPs of
+    // 2003-05 (2), a trading loss partly surrendered beside rent (14), periods across 1 April 2015 (10) and 2023
+    // (11), two CTAPs of 2024-25 (5), a short period of 2005 (1), and 2011 and 2023 companies (8, 4). Other seeds
+    // (1 to 64 were run) found nothing more.
+    for (unsigned seed : {1u, 2u, 4u, 5u, 8u, 10u, 11u, 14u}) {
+        swept.push_back({SweepClient(seed), {}, json::array(), {}, {}});
+        clients.push_back(swept.back().client);
+    }
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("sweep.json", json{{"clients", clients}}.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    // The clients' runs share the folder, four clients at a time; each client's own runs go in turn.
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < swept.size();) {
+                SweptClient& s = swept[i];
+                const std::string id = s.client["id"];
+                s.computed = Ctax("compute " + Q(dir_) + " --client " + id + " --json");
+                if (s.computed.code != 0) continue;
+                s.ctaps = json::parse(s.computed.out)["ctaps"];
+                for (std::size_t k = 1; k <= s.ctaps.size(); ++k) {
+                    std::map<int, std::string> rows;
+                    for (int row : {10, 14, 8, 16}) {
+                        if (row == 16 && k > 1) continue;  // the practice manager's run is of the first CTAP
+                        const fs::path out = dir_ / ("sweep_" + id + "_" + std::to_string(k) + "_" + std::to_string(row));
+                        const Result r = Ctax("report " + Q(dir_) + " --client " + id + " --row " +
+                                              std::to_string(row) + " --ctap " + std::to_string(k) + " --out " + Q(out));
+                        if (r.code != 0) s.failure += "row " + std::to_string(row) + " of CTAP " + std::to_string(k) + ": " + r.err;
+                        std::error_code ec;
+                        for (const auto& e : fs::directory_iterator(out, ec))
+                            if (e.path().extension() == ".txt") rows[row] += Slurp(e.path());
+                    }
+                    s.printed.push_back(rows);
+                }
+            }
+        });
+    for (std::thread& t : workers) t.join();
+
+    int compared = 0;
+    for (const SweptClient& s : swept) {
+        const std::string id = s.client["id"];
+        ASSERT_EQ(s.computed.code, 0) << id << ": " << s.computed.err;
+        EXPECT_EQ(s.failure, "") << id;
+        for (std::size_t k = 1; k <= s.printed.size(); ++k) {
+            const json& c = s.ctaps[k - 1];
+            const std::string where = "client " + id + " CTAP " + std::to_string(k) + " (" +
+                                      c["ctap_start"].get<std::string>() + " to " + c["ctap_end"].get<std::string>() +
+                                      ")";
+            SCOPED_TRACE(where + "\n" + s.client.dump());
+            const auto Of = [&](const std::string& field) { return c.value(field, 0.0); };
+            const std::map<std::string, std::optional<double>> boxes = PrintedFigures(s.printed[k - 1].at(10));
+            ASSERT_FALSE(boxes.empty());
+            const auto Box = [&](const std::string& b) { return PrintedBoxesTest::Of(boxes, b); };
+            const auto Same = [&](const std::string& row, const std::string& what, double printed, double held) {
+                EXPECT_NEAR(printed, held, 0.005) << where << ", row " << row << ": " << what << " prints " << printed
+                                                  << ", the computation holds " << held;
+            };
+            ++compared;
+            Same("10", "box 315", Box("315"), Of("pcct"));
+            Same("10", "box 235", Box("235"), Of("total_profits"));
+            Same("10", "box 220", Box("220"), Of("net_chargeable_gains"));
+            Same("10", "box 155", Box("155"), std::max(Of("sch_d_case1"), 0.0));
+            Same("10", "box 160", Box("160"), Of("trading_losses_used"));
+            Same("10", "box 170", Box("170"), std::max(Of("loan_relationships"), 0.0));
+            Same("10", "box 310", Box("310"), Of("group_relief"));
+            Same("10", "box 440", Box("440"), Of("ct_chargeable"));
+            Same("10", "box 475", Box("475"), Of("net_corporation_tax_liability"));
+            Same("10", "box 510", Box("510"), Of("tax_chargeable"));
+            Same("10", "box 525", Box("525"), Of("tax_payable"));
+            // The return adds up as its captions say.
+            Same("10", "box 165 (155 less 160)", Box("165"), Box("155") - Box("160"));
+            double before = 0;
+            for (const char* b : {"165", "170", "175", "180", "185", "190", "195", "200", "205", "220"}) before += Box(b);
+            Same("10", "box 235 (165 to 220)", Box("235"), before);
+            double deductions = 0;
+            for (const char* b : {"240", "245", "250", "255", "260", "263", "265", "275", "285", "290"})
+                deductions += Box(b);
+            Same("10", "box 295 (240 to 290)", Box("295"), deductions);
+            Same("10", "box 300 (235 less 295)", Box("300"), Box("235") - Box("295"));
+            Same("10", "box 315 (300 less 305, 310, 312)", Box("315"), Box("300") - Box("305") - Box("310") - Box("312"));
+            Same("10", "box 440 (430 less 435)", Box("440"), Box("430") - Box("435"));
+            Same("10", "box 475 (440 less 470)", Box("475"), Box("440") - Box("470"));
+            Same("10", "box 525 (510 less 515)", Box("525"), std::max(Box("510") - Box("515"), 0.0));
+            // Row 14 states the profits chargeable (a CTAP of none may leave the line out); row 8 the tax.
+            const std::optional<double> pcct =
+                LabelledFigure(s.printed[k - 1].at(14), "Profits chargeable to corporation tax", true);
+            Same("14", "Profits chargeable to corporation tax", pcct.value_or(0.0), Of("pcct"));
+            for (int row : {8, 16})
+                if (s.printed[k - 1].count(row) != 0)
+                    Same(std::to_string(row), "CORPORATION TAX CHARGEABLE",
+                         LabelledFigure(s.printed[k - 1].at(row), "CORPORATION TAX CHARGEABLE ", false).value_or(0.0),
+                         Of("ct_chargeable"));
+        }
+        // A return of one CTAP under the electronic return: its printed boxes are the return's.
+        if (s.ctaps.size() == 1 && s.ctaps[0]["ctap_start"].get<std::string>() >= "2015-04-01")
+            static_cast<void>(ExpectBoxesMatchTheReturn(id));
+    }
+    EXPECT_GE(compared, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Two years of varied companies, the second given nothing brought forward: once the first is computed, Edit > Bring
+// Forward on the second brings into its first CTAP every figure the first period's last CTAP carries forward
+// (trading losses and their part from before 1 April 2017, capital losses, property losses, non-trade deficits and
+// the pools' written-down values), and the second period's computation uses them.
+TEST_F(PrintedBoxesTest, BringingASweptYearForwardGivesTheNextYearWhatItCarriedForward) {
+    // Each first period makes a trading loss, a property loss, unused capital losses and a loan-relationship deficit,
+    // with a main pool; the second is in profit.
+    struct Years {
+        const char* id;
+        const char* start1;
+        const char* end1;
+        const char* start2;
+        const char* end2;
+    };
+    const Years years[] = {{"BF16", "2016-04-01", "2017-03-31", "2017-04-01", "2018-03-31"},
+                           {"BF22", "2022-10-01", "2024-03-31", "2024-04-01", "2025-03-31"},
+                           {"BF08", "2008-01-01", "2008-12-31", "2009-01-01", "2009-12-31"}};
+    json clients = json::array();
+    for (const Years& y : years) {
+        json client = SweepClient(7);
+        client["id"] = y.id;
+        client["name"] = std::string(y.id) + " Ltd";
+        json first = {{"start", y.start1},
+                      {"end", y.end1},
+                      {"totals", {{"1000", 100000}, {"2000", -160000}, {"4200", -6000}, {"4300", -3000}}},
+                      {"pools_brought_forward", {{"main", 50000}}},
+                      {"ctaps", json::array({{{"chargeable_gains", 5000}, {"allowable_losses", 12000}}})}};
+        json second = {{"start", y.start2},
+                       {"end", y.end2},
+                       {"totals", {{"1000", 300000}, {"2000", -200000}, {"4200", 1000}, {"4000", 500}}},
+                       {"ctaps", json::array({{{"chargeable_gains", 4000}}})}};
+        client["periods"] = json::array({first, second});
+        clients.push_back(client);
+    }
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("years.json", json{{"clients", clients}}.dump()))).code, 0);
+    const auto Ctaps = [&](const std::string& id, const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? json::parse(r.out)["ctaps"] : json::array({json::object()});
+    };
+    for (const Years& y : years) {
+        SCOPED_TRACE(y.id);
+        const json last = Ctaps(y.id, y.end1).back();
+        const Result run = Ctax("run " + Q(dir_) + " --client " + y.id + " --period " + y.end2 + " --script " +
+                                Q(Write("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n")));
+        ASSERT_EQ(run.code, 0) << run.err << run.out;
+        const json next = Ctaps(y.id, y.end2).front();
+        const auto Carried = [&](const std::string& what, double carried, double brought) {
+            EXPECT_NEAR(brought, carried, 0.005) << "client " << y.id << ": " << what << " carried forward by the period "
+                                                  << "ending " << y.end1 << " is " << carried << ", the next brings forward "
+                                                  << brought;
+        };
+        EXPECT_GT(last.value("trading_losses_cf", 0.0), 0.0);
+        Carried("trading losses", last.value("trading_losses_cf", 0.0), next.value("trading_losses_bf", 0.0));
+        Carried("trading losses from before April 2017", last.value("trading_losses_cf_pre", 0.0),
+                next.value("trading_losses_bf_pre", 0.0));
+        Carried("capital losses", last.value("capital_losses_cf", 0.0), next.value("capital_losses_bf", 0.0));
+        Carried("property losses", last.value("sch_a_losses_cf", 0.0), next.value("sch_a_losses_bf", 0.0));
+        Carried("non-trade deficits", last["losses_brought_forward"].value("deficits_carried_forward", 0.0),
+                next["losses_brought_forward"].value("deficits_brought_forward", 0.0));
+        Carried("the main pool", last["general_pool"].value("wdvcf", 0.0), next["general_pool"].value("wdv_bf", 0.0));
+    }
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ protected:
 //   4,000 comes off it: profits chargeable 15,000, tax 2,850;
 // - an 18-month period (1 October 2022 to 31 March 2024) with a trade of 27,400 and rent of 10,960, split by days
 //   365 : 183: CTAP 1 has 18,250 + 7,300 = 25,550 (tax 4,854.50: 12,740 in FY2022 and 12,810 in FY2023 at 19%),
-//   CTAP 2 has 9,150 + 3,660 = 12,810 (tax 2,433.90).
+//   CTAP 2 has 9,150 + 3,660 = 12,810 (tax 2,433.90);
+// - the same period and trade with a property loss of 5,480 (3,650 : 1,830): each CTAP sets its own loss against its
+//   own profits and CTAP 1's, all used there, is not brought forward again: CTAP 1 has 18,250 - 3,650 = 14,600 (tax
+//   2,774 at 19%), CTAP 2 9,150 - 1,830 = 7,320 (tax 1,390.80).
 TEST_F(SideRoadFiguresTest, PropertyIncomeIsChargedAsTheBusinessProfitAndALossComesOffTheOtherProfits) {
     struct Ctap {
         double trading, property, pcct, tax;
@@ -66,6 +69,8 @@ TEST_F(SideRoadFiguresTest, PropertyIncomeIsChargedAsTheBusinessProfitAndALossCo
         {"RENTLOSS", "2023-04-01", "2024-03-31", 30000, 20000, 5000, 9000, {{19000, 0, 15000, 2850}}},
         {"RENTLONG", "2022-10-01", "2024-03-31", 54800, 27400, 10960, 0,
          {{18250, 7300, 25550, 4854.50}, {9150, 3660, 12810, 2433.90}}},
+        {"RENTLOSS18", "2022-10-01", "2024-03-31", 54800, 27400, -5480, 0,
+         {{18250, 0, 14600, 2774}, {9150, 0, 7320, 1390.80}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -87,6 +92,9 @@ TEST_F(SideRoadFiguresTest, PropertyIncomeIsChargedAsTheBusinessProfitAndALossCo
             EXPECT_NEAR(At(t, "pcct"), want.pcct, kPenny);
             EXPECT_NEAR(At(t, "ct_chargeable"), want.tax, kPenny);
             EXPECT_NEAR(At(t, "tax_payable"), want.tax, kPenny);
+            // Every loss here is used in its own CTAP: none is carried forward or brought forward.
+            EXPECT_NEAR(At(t, "sch_a_losses_bf"), 0.0, kPenny);
+            EXPECT_NEAR(At(t, "sch_a_losses_cf"), 0.0, kPenny);
         }
     }
 }
@@ -127,6 +135,49 @@ TEST_F(SideRoadFiguresTest, DistributionsToNonCorporateShareholdersPayAtLeastThe
         EXPECT_NEAR(At(t, "ct_chargeable"), c.chargeable, kPenny);
         EXPECT_NEAR(At(t, "tax_payable"), c.chargeable, kPenny);
         EXPECT_EQ(t["ncd_tax_higher"].get<bool>(), c.rules);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A trading loss of which part is surrendered as group relief: the company sets against its own total profits only
+// what it does not surrender (a loss is relieved once), and its losses brought forward stay carried forward. Worked
+// (sales 100,000, costs 130,000: a loss of 30,000; rent 20,000 the other profits; 5,000 of losses brought forward,
+// which neither the loss-making trade nor a surrender can use):
+// - FY2011, 12,000 surrendered: 18,000 against the 20,000 of rent, profits chargeable 2,000 at the small profits
+//   rate of 20%, 400; nothing of the period's loss is left, so 5,000 is carried forward;
+// - FY2023, the same: 2,000 at 19% (below the lower limit), 380; 5,000 carried forward;
+// - FY2023, all 30,000 surrendered: nothing against the rent, 20,000 at 19%, 3,800; 5,000 carried forward.
+TEST_F(SideRoadFiguresTest, ALossSurrenderedAsGroupReliefIsNotAlsoSetAgainstTheCompanysOwnProfits) {
+    struct Case {
+        const char* id;
+        const char* start;
+        const char* end;
+        double surrendered, against, pcct, tax;
+    };
+    const Case cases[] = {
+        {"GRS11", "2011-04-01", "2012-03-31", 12000, 18000, 2000, 400},
+        {"GRS23", "2023-04-01", "2024-03-31", 12000, 18000, 2000, 380},
+        {"GRSALL23", "2023-04-01", "2024-03-31", 30000, 0, 20000, 3800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string amount = std::to_string(c.surrendered);
+        ImportClient(c.id, R"({"start":")" + std::string(c.start) + R"(","end":")" + c.end +
+                               R"(","totals":{"1000":100000,"2000":-130000,"3000":20000},)"
+                               R"("trading_losses_brought_forward":5000,"group_relief":[{"kind":2,"company":"Parent Ltd",)"
+                               R"("period_start":")" + c.start + R"(","period_end":")" + c.end + R"(","amount":)" +
+                               amount + R"(,"analysis":{"trading_losses":)" + amount + "}}]}");
+        const json ctaps = Ctaps(c.id);
+        ASSERT_EQ(ctaps.size(), 1u);
+        const json& t = ctaps[0];
+        EXPECT_NEAR(At(t, "sch_d_case1"), -30000, kPenny);
+        EXPECT_NEAR(At(t, "loss_against_total_profits"), c.against, kPenny);
+        EXPECT_NEAR(At(t, "pcct"), c.pcct, kPenny);
+        EXPECT_NEAR(At(t, "ct_chargeable"), c.tax, kPenny);
+        EXPECT_NEAR(At(t, "trading_losses_cf"), 5000, kPenny);
     }
 }
 

@@ -299,6 +299,14 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
         d.ScheduleALosses = Floor(Min(y, left));
         left = Floor(left - d.ScheduleALosses);
     }
+    // What the CTAP carries forward is what its use here leaves: the next CTAP of the period brings forward this
+    // section's figure, which the read above worked out before the CTAP's own use of its losses was known.
+    {
+        CT600ScheduleALossesRecord& s = r->schedule_a_losses.record;
+        s.carried_forward = CalculatePropertyLossesCarriedForward(code, s.brought_forward, s.surrendered,
+                                                                  s.unavailable, s.bf_surrendered);
+        CalculatePropertyLossesCarriedForwardPre2017(code, &s);
+    }
 
     // 12. Capital allowances for the management of the business, as the CTAP's claims give them.
     const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
