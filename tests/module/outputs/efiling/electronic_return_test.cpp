@@ -146,7 +146,7 @@ TEST(ElementMapTest, EveryElementIdHasAnEntryAndEveryMappedPathIsInTheSchema) {
         ++elementIds;
         EXPECT_EQ(ids.count(e.id), 1u) << e.id << " " << e.text;
     }
-    EXPECT_EQ(elementIds, 601);
+    EXPECT_EQ(elementIds, 602);
 
     const SchemaPaths schema(fs::path(SourceDir()) / "data" / "hmrc" / "CT-2014-v1-993.xsd");
     ASSERT_GT(schema.Paths().size(), 1000u);

@@ -123,7 +123,9 @@ TEST_F(IndicatorsScreenTest, IntangibleFiguresFixTheIntangiblesTick) {
     ASSERT_TRUE(Run("expect field 8311 = ticked\n"
                     "ok\n"))
         << Failure();
-    EXPECT_EQ(Stored(6).intangibles, 1);
+    // The tick the figures set is not the person's answer: the stored answer stays as it was, so the box clears
+    // when the figures go (the return takes the tick from the figures themselves).
+    EXPECT_EQ(Stored(6).intangibles, 0);
 }
 
 }  // namespace
