@@ -237,26 +237,30 @@ TEST_F(ReliefsCappedRunTest, AGroupClaimOnALossMakingPeriodRelievesNothing) {
 }
 
 // SMALL04's year from 1 April 2023 trading at a loss: sales 40,000 less costs 55,000, a trading loss of 15,000, with
-// bank interest of 0 or 2,000 besides. The loss is first set against the interest (CTA 2010 s.37(3)(a)), so what may
-// be surrendered as group relief is the loss those profits leave (s.99(1)(a)): 15,000 without interest, 15,000 -
-// 2,000 = 13,000 with it. A surrender within that comes off the losses carried forward (15,000 or 13,000 less the
-// surrender), one above it leaves nothing to carry forward and is warned of, naming both figures.
+// bank interest of 0 or 2,000 besides. A trading loss may be surrendered whether or not the company has other profits
+// (CTA 2010 s.99(1)(a)); a loss is relieved once, so the claim against the period's total profits (s.37(3)(a)) takes
+// only what the surrender leaves, and what may be surrendered is the loss that claim leaves: 15,000 without interest;
+// with it, 13,000 when 13,000 is surrendered (the claim takes the other 2,000 against the interest), 14,000 when
+// 14,000 is (the claim takes 1,000, and 1,000 of the interest is chargeable). A surrender within the loss comes off
+// the losses carried forward (15,000 less the surrender and the claim), one above the whole loss leaves nothing to
+// carry forward or set against the interest and is warned of, naming both figures.
 TEST_F(ReliefsCappedRunTest, ATradingLossSurrenderedAboveTheLossAvailableIsWarnedOf) {
     struct Case {
         int interest;
         double surrendered;
-        double available, carriedForward;
+        double chargeable, available, carriedForward;
         const char* warning;  // empty for none
     };
     const Case cases[] = {
-        {0, 6000, 15000, 9000, ""},
-        {0, 15000, 15000, 0, ""},
-        {0, 20000, 15000, 0,
+        {0, 6000, 0, 15000, 9000, ""},
+        {0, 15000, 0, 15000, 0, ""},
+        {0, 20000, 0, 15000, 0,
          "trading losses surrendered as group relief of £20,000.00 are more than the loss of £15,000.00 available to "
          "surrender"},
-        {2000, 13000, 13000, 0, ""},
-        {2000, 14000, 13000, 0,
-         "trading losses surrendered as group relief of £14,000.00 are more than the loss of £13,000.00 available to "
+        {2000, 13000, 0, 13000, 0, ""},
+        {2000, 14000, 1000, 14000, 0, ""},
+        {2000, 16000, 2000, 15000, 0,
+         "trading losses surrendered as group relief of £16,000.00 are more than the loss of £15,000.00 available to "
          "surrender"},
     };
     for (const Case& c : cases) {
@@ -272,7 +276,7 @@ TEST_F(ReliefsCappedRunTest, ATradingLossSurrenderedAboveTheLossAvailableIsWarne
             if (c.interest > 0) client["periods"][0]["totals"]["4000"] = c.interest;
         }));
         const json ctap = Computed("2024-03-31");
-        EXPECT_NEAR(Figure(ctap, "pcct"), 0, 0.005);
+        EXPECT_NEAR(Figure(ctap, "pcct"), c.chargeable, 0.005);
         EXPECT_NEAR(Figure(ctap, "loss_for_group_relief"), c.available, 0.005);
         EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), c.carriedForward, 0.005);
         if (*c.warning == '\0')
