@@ -124,9 +124,17 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     EXPECT_EQ(killed, 10) << "the imports ended before they could be killed";
     std::cout << "kills: " << killed << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
 
+    // The import run again lands whole on the folder as the kills left it: as before, it gives the after content;
+    // as after (the last kill came once the import had landed), the same import run again on the whole import's
+    // folder gives what it must.
+    FolderContent expected = after;
+    if (Content(dir_) == after) {
+        ASSERT_EQ(Ctax("import " + Q(whole) + " " + Q(file)).code, 0);
+        expected = Content(whole);
+    }
     const Result again = Ctax("import " + Q(dir_) + " " + Q(file));
     ASSERT_EQ(again.code, 0) << again.err;
-    EXPECT_TRUE(Content(dir_) == after) << Differences(after, Content(dir_));
+    EXPECT_TRUE(Content(dir_) == expected) << Differences(expected, Content(dir_));
     const Result compute = Ctax("compute " + Q(dir_) + " --client K1099 --json");
     EXPECT_EQ(compute.code, 0) << compute.err;
 }
