@@ -207,9 +207,27 @@ bool IsInStartingBand(const FinancialYearSlice* s) {
     return Cmp(p, s->starting_upper_limit) <= 0 && Cmp(p, s->starting_lower_limit) >= 0;
 }
 
-void SetAssociatesUsed(ctap_datastruct* result) {
+bool LimitsAndFractionsAgree(const TAX_RATES& a, const TAX_RATES& b) {
+    return Cmp(a.upper_limit, b.upper_limit) == 0 && Cmp(a.lower_limit, b.lower_limit) == 0 &&
+           a.fraction_numerator == b.fraction_numerator && a.fraction_denominator == b.fraction_denominator &&
+           Cmp(a.starting_upper_limit, b.starting_upper_limit) == 0 &&
+           Cmp(a.starting_lower_limit, b.starting_lower_limit) == 0 &&
+           a.starting_numerator == b.starting_numerator && a.starting_denominator == b.starting_denominator;
+}
+
+void SetAssociatesUsed(ctap_datastruct* result, const TAX_RATES& f1, const TAX_RATES& f2) {
     result->associates_used_fy1 = result->associates_fy1;
-    result->associates_used_fy2 = g_CTAPInOneFinancialYear != 0 ? result->associates_fy1 : result->associates_fy2;
+    result->associates_used_fy2 = result->associates_fy2;
+    if (g_CTAPInOneFinancialYear != 0) {
+        result->associates_used_fy2 = result->associates_fy1;
+    } else if (LimitsAndFractionsAgree(f1, f2)) {
+        // The companies associated with the company in the accounting period (CTA 2010 s.18E) share limits that are
+        // the same in both years: a count keyed for either year is the period's.
+        const std::int32_t most =
+            result->associates_fy1 > result->associates_fy2 ? result->associates_fy1 : result->associates_fy2;
+        result->associates_used_fy1 = most;
+        result->associates_used_fy2 = most;
+    }
     ClampAssociatesUsed(result);
 }
 
@@ -218,8 +236,10 @@ void do_fii(G_CURRENCY* client, CCTAP* ctap) {
     ctap_datastruct* r = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
     if (r == nullptr || r->fy_slices == nullptr) return;
 
-    // Each financial year's limits are shared by that year's associated companies alone.
-    SetAssociatesUsed(r);
+    const TAX_RATES& f1 = RowOrZero(ctap->GetTaxRatesFY1());
+    const TAX_RATES& f2 = RowOrZero(ctap->GetTaxRatesFY2());
+    // The associated companies that share each financial year's limits.
+    SetAssociatesUsed(r, f1, f2);
     const CBusinessTaxLegislation legislation = CTaxBusinessObjectBroker::GetBusinessTaxLegislation();
     const std::int32_t start = static_cast<std::int32_t>(r->ctap_start.GetDay());
     const int d1 = legislation.GetNumberOfGroupCompanies(start, r->associates_used_fy1);
@@ -228,8 +248,6 @@ void do_fii(G_CURRENCY* client, CCTAP* ctap) {
     const std::int32_t code = GetCTAPCodeOfCTAPData(r);
     g_IsFirstCTAP = code == kFirstCTAPCode ? 1 : 0;
     SplitPeriodAtFinancialYear(ctap->GetStartDate(), ctap->GetEndDate());
-    const TAX_RATES& f1 = RowOrZero(ctap->GetTaxRatesFY1());
-    const TAX_RATES& f2 = RowOrZero(ctap->GetTaxRatesFY2());
 
     bool twoSlices = r->fy2_year != 0;
     if (!twoSlices && g_CTAPInOneFinancialYear == 0 && r->associates_used_fy1 != r->associates_used_fy2)

@@ -34,6 +34,9 @@ bool CalculateMarginalRelief(ctap_datastruct* result);
 // Profits plus franked investment income within the small-profits (starting-rate) limits, both ends included.
 bool IsInMarginalBand(const FinancialYearSlice* s);
 bool IsInStartingBand(const FinancialYearSlice* s);
-// The associated companies each financial year's limits are shared by: that year's own number (the first year's
-// for a CTAP within one financial year), never below none.
-void SetAssociatesUsed(ctap_datastruct* result);
+// True when the two rate rows have the same small-profits and starting-rate limits and fractions.
+bool LimitsAndFractionsAgree(const TAX_RATES& a, const TAX_RATES& b);
+// The associated companies each financial year's limits are shared by, never below none: the first year's number
+// for a CTAP within one financial year; the larger of the two numbers for both years of a CTAP whose two years'
+// limits and fractions (`f1`, `f2`) agree; otherwise each year's own number.
+void SetAssociatesUsed(ctap_datastruct* result, const TAX_RATES& f1, const TAX_RATES& f2);

@@ -276,6 +276,65 @@ TEST_F(AssociatedCompaniesRunTest, BeforeApril2015EachYearsLimitsAreSharedByThat
     EXPECT_NEAR(keyed["ct_chargeable"].get<double>(), 13381.03, 0.01);
 }
 
+// The associated companies of an accounting period (CTA 2010 s.18E) share the limits of both its financial years
+// where those limits and fractions are the same: a count keyed for either year is the period's. The demo's ACME01 as
+// two companies of two periods each, 1 April to 31 December 2024 with two associated companies, then the calendar year
+// 2025 (profits 40,000), brought forward by Edit > Bring Forward: ASSOC1's second period imported without a count,
+// ASSOC2's with 2 for both years (which the bring forward keeps).
+// 2025: 90 days of FY2024 and 275 of FY2025, both with limits 50,000 and 250,000 a year (365 days each), main rate
+// 25%, fraction 3/200. Shared by three companies the upper limit is 250,000 / 3 x (90 + 275) / 365 = 83,333.33:
+//   corporation tax 25% x 40,000 = 10,000.00, marginal relief 3/200 x (83,333.33 - 40,000) = 650.00, tax 9,350.00.
+// (FY2024's limits alone divided, as before: 25% x 9,863.01 - 3/200 x (20,547.95 - 9,863.01) = 2,305.48, and
+// FY2025's 30,136.99 below its whole lower limit at 19%, 5,726.03: 8,031.51.) Box 326 says 2.
+TEST_F(AssociatedCompaniesRunTest, ACountForEitherYearOfTheSameLimitsSharesBothAndComesForward) {
+    json demo = json::parse(Slurp(Demo()));
+    json acme;
+    for (const json& c : demo["clients"])
+        if (c["id"] == "ACME01") acme = c;
+    ASSERT_FALSE(acme.is_null());
+    const json ctaps = acme["periods"][0]["ctaps"];
+    json clients = json::array();
+    for (const char* id : {"ASSOC1", "ASSOC2"}) {
+        json c = acme;
+        c["id"] = id;
+        json first = {{"start", "2024-04-01"}, {"end", "2024-12-31"}, {"totals", {{"1000", 40000}}},
+                      {"associated_companies", 2}, {"ctaps", ctaps}};
+        json second = {{"start", "2025-01-01"}, {"end", "2025-12-31"}, {"totals", {{"1000", 40000}}},
+                       {"ctaps", ctaps}};
+        if (std::string(id) == "ASSOC2") second["associated_companies"] = 2;
+        c["periods"] = json::array({first, second});
+        clients.push_back(c);
+    }
+    demo["clients"] = clients;
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("assoc.json", demo.dump()))).code, 0);
+    const std::string year = " --period 2025-12-31";
+    for (const char* id : {"ASSOC1", "ASSOC2"}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client " + id + " --period 2024-12-31").code, 0);
+        Key(id, "menu 11848\nanswer Yes\npush Close\n", year);
+        const std::string second = std::string(id) == "ASSOC2" ? "2" : "0";
+        Key(id,
+            "page 7\nexpect form Tax Calculation\nexpect field Associated companies = 2\n"
+            "expect field Associated companies in the second year = " + second + "\ncancel\n",
+            year);
+        const json ctap = Computed(id, year);
+        EXPECT_EQ(ctap["associates_used_fy1"], 2);
+        EXPECT_EQ(ctap["associates_used_fy2"], 2);
+        EXPECT_NEAR(ctap["marginal_relief"].get<double>(), 650.00, 0.005);
+        EXPECT_NEAR(ctap["ct_chargeable"].get<double>(), 9350.00, 0.005);
+        const std::string xml = Filed(id, year);
+        EXPECT_EQ(ElementText(xml, "ThisPeriod"), "2") << xml;
+        EXPECT_EQ(ElementText(xml, "MarginalReliefForRingFenceTrades"), "650.00") << xml;
+        EXPECT_EQ(ElementText(xml, "NetCorporationTaxChargeable"), "9350.00") << xml;
+    }
+    // Keyed on the page: 2 for the first year and none for the second is the period's 2 all the same.
+    Key("ASSOC2",
+        "page 7\nexpect form Tax Calculation\nset Associated companies = 2\n"
+        "set Associated companies in the second year = 0\nok\n",
+        year);
+    EXPECT_NEAR(Computed("ASSOC2", year)["ct_chargeable"].get<double>(), 9350.00, 0.005);
+}
+
 // A negative count is no count: keyed on either page it is refused naming the field, the run stops with exit 1 and
 // the client's figures stay as they were.
 TEST_F(AssociatedCompaniesRunTest, ANegativeCountIsRefusedNamingItsFieldAndNothingChanges) {

@@ -57,8 +57,7 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
     if (first == nullptr) return;
 
     ctap_datastruct* previous = nullptr;
-    int ctapNo = 1;
-    for (ctap_datastruct* r = first; r != nullptr; previous = r, r = r->next, ++ctapNo) {
+    for (ctap_datastruct* r = first; r != nullptr; previous = r, r = r->next) {
         CopyToEveryCTAP(p, r);
         // The period record keeps only keyed capital-gains figures.
         r->capital_gains_collected = 0;
@@ -72,9 +71,6 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
             r->capital_losses_bf = p.field_42;
             r->sch_a_losses_bf = p.field_80;
             CopyLossesCarriedForward(p, r);
-            const bool single = r->next == nullptr;
-            r->losses_claimed_a =
-                GetPeriodData(record->client_ref, record->period_id, 1, 0, single).GetLoss_bb();
         } else {
             r->gains_for_period = 0;
             r->capital_loss_for_period = 0;
@@ -83,8 +79,6 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
             r->reconciliation_figure = 0;
             r->capital_losses_bf = previous->capital_losses_cf;
             r->sch_a_losses_bf = previous->sch_a_losses_bf;
-            // A loss brought back into a later CTAP of the period (from a CTAP after it, or a later period).
-            r->losses_claimed_a = GetPeriodData(record->client_ref, record->period_id, ctapNo, 0, false).GetLoss_bb();
         }
         if (previous != nullptr) {
             CopyLossesCarriedForward(p, previous);
@@ -104,6 +98,7 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
         r->capital_losses_cf = r->capital_losses_bf + r->capital_loss_for_period;
         r->sch_a_losses_cf = r->sch_a_losses_bf + r->sch_a_losses_entered;
     }
+    TakeLossesBroughtBack(record);
 
     // Buildings and long-life figures: shared by each CTAP's part of the period in whole pounds; the last CTAP
     // takes what is left, so the parts always add up to the period amount.
@@ -128,4 +123,12 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
             }
         }
     }
+}
+
+void TakeLossesBroughtBack(G_CURRENCY* record) {
+    if (record == nullptr || record->ctap_data == nullptr) return;
+    const bool single = record->ctap_data->next == nullptr;
+    int ctapNo = 1;
+    for (ctap_datastruct* r = record->ctap_data; r != nullptr; r = r->next, ++ctapNo)
+        r->losses_claimed_a = GetPeriodData(record->client_ref, record->period_id, ctapNo, 0, single).GetLoss_bb();
 }

@@ -323,6 +323,7 @@ bool CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
         const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, false);
         return CopyPeriodDataToCTAPPools(pools, record, nullptr);
     }
+    TakeLossesBroughtBack(record);
     return true;
 }
 

@@ -812,4 +812,85 @@ TEST_F(CreditsAndLossesRunTest, TwoShortPeriodsEndingInOneYearShareTheExtensions
     }
 }
 
+
+// A loss carried back into a previous period of two CTAPs (CTA 2010 s.37(3)(b), (6)): SMALL04's 15-month period from
+// 1 April 2023 to 30 June 2024 (sales 457,000 over its 457 days: CTAP 1, the year to 31 March 2024, 366,000; CTAP 2,
+// April to June 2024, 91,000), then a trading loss of 400,000 in the year to 30 June 2025, of which 366,000 is
+// carried back on Edit > Losses. The 12 months before the loss-making CTAP run from 1 July 2023: all of CTAP 2 and
+// 275 of CTAP 1's 366 days. CTAP 2 takes 91,000 first (latest first) and falls to 0; CTAP 1 takes the other 275,000,
+// all of its profits for its days within the 12 months (366,000 x 275 / 366), and falls to 91,000. The loss period
+// carries forward 34,000. Each CTAP shows what it brought back on its Trading Losses form, its printed computation
+// (row 14) and its return (box 275, box 315), and the returns meet the schemas and rules.
+TEST_F(CreditsAndLossesRunTest, ALossCarriedBackIntoAPreviousPeriodOfTwoCTAPsReachesEach) {
+    ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [](json& client) {
+        client["periods"] = Periods({{"2023-04-01", "2024-06-30", 457000, 0, 0, json()},
+                                     {"2024-07-01", "2025-06-30", 0, 400000, 0, json()}});
+        // Each CTAP of the long period has its declaration.
+        json& ctaps = client["periods"][0]["ctaps"];
+        ctaps.push_back(ctaps[0]);
+    }));
+    const std::string earlier = " --period 2024-06-30";
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04" + earlier).code, 0);
+    Keyed("menu 40007\nset Loss carried back to the previous period = 366,000.00\nok\n");
+    const json loss = Computed("2025-06-30");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 366000.0, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 34000.0, 0.005);
+
+    const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04" + earlier + " --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json ctaps = json::parse(r.out)["ctaps"];
+    ASSERT_EQ(ctaps.size(), 2u) << r.out;
+    const struct {
+        int ctap;
+        double broughtBack, chargeable;
+        const char* heading;
+    } expected[] = {{1, 275000.0, 91000.0, "Corporation tax accounting period 1 April 2023 to 31 March 2024"},
+                    {2, 91000.0, 0.0, "Corporation tax accounting period 1 April 2024 to 30 June 2024"}};
+    const std::string printed = Report("SMALL04", 14, "Computation", ".txt", earlier);
+    for (const auto& e : expected) {
+        SCOPED_TRACE("CTAP " + std::to_string(e.ctap));
+        const json& ctap = ctaps[static_cast<std::size_t>(e.ctap - 1)];
+        EXPECT_NEAR(Figure(ctap, "losses_claimed_a"), e.broughtBack, 0.005);
+        EXPECT_NEAR(Figure(ctap, "pcct"), e.chargeable, 0.005);
+        const std::string ctapKey = "ctap " + std::to_string(e.ctap) + "\n";
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%.2f", e.broughtBack);
+        const Result form = Ctax("run " + Q(dir_) + " --client SMALL04" + earlier + " --script " +
+                                 Q(Write("form.txt", ctapKey + "menu 40007\nexpect form Trading Losses\n"
+                                                     "expect field Loss brought back from a later period = " +
+                                                     amount + "\ncancel\nleave\n")));
+        EXPECT_EQ(form.code, 0) << form.err << form.out;
+        // Row 14: the CTAP's part of the printed computation.
+        const std::size_t at = printed.find(e.heading);
+        ASSERT_NE(at, std::string::npos) << printed;
+        const std::size_t next = e.ctap == 1 ? printed.find(expected[1].heading) : std::string::npos;
+        const std::string part = printed.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        EXPECT_NEAR(LineFigure(part, "Losses carried back from later years"), -e.broughtBack, 0.005) << part;
+        EXPECT_NEAR(LineFigure(part, "PROFITS CHARGEABLE TO CORPORATION TAX"), e.chargeable, 0.005) << part;
+        // The CTAP's printed return.
+        const std::string form10 =
+            Report("SMALL04", 10, "CT600", ".pdf", earlier + " --ctap " + std::to_string(e.ctap));
+        EXPECT_NEAR(BoxFigure(form10, "275"), e.broughtBack, 0.005) << form10;
+        EXPECT_NEAR(BoxFigure(form10, "315"), e.chargeable, 0.005) << form10;
+        // The CTAP's electronic return as the return viewer writes it.
+        fs::remove_all(dir_ / "Temp");
+        const Result viewed = Ctax("run " + Q(dir_) + " --client SMALL04" + earlier + " --script " +
+                                   Q(Write("view.txt", ctapKey + "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\n"
+                                                       "untick 10004\nok\nexpect form CT600 Return Viewer\n"
+                                                       "push Close\nleave\n")));
+        EXPECT_EQ(viewed.code, 0) << viewed.err << viewed.out;
+        std::vector<fs::path> xmls;
+        if (fs::exists(dir_ / "Temp"))
+            for (const auto& f : fs::directory_iterator(dir_ / "Temp"))
+                if (f.path().extension() == ".xml") xmls.push_back(f.path());
+        ASSERT_EQ(xmls.size(), 1u);
+        EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+        ExpectFileable(xmls[0], dir_.string(), written_, {"9113", "9965"});
+        const std::string xml = Slurp(xmls[0]);
+        EXPECT_NEAR(std::stod(ElementText(xml, "TradingLosses")), e.broughtBack, 0.005) << xml;
+        EXPECT_EQ(ElementText(xml, "TradingLossesCarriedBack"), "yes") << xml;
+        EXPECT_NEAR(std::stod(ElementText(xml, "ChargeableProfits")), e.chargeable, 0.005) << xml;
+    }
+}
+
 }  // namespace

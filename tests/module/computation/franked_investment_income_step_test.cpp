@@ -151,23 +151,46 @@ TEST_F(FiiStepTest, EnteredAssociatesReachTheLimitsAtTheNextComputationAndThenSe
     EXPECT_EQ(Result(1)->associates_used_fy1, 1);
 }
 
-TEST_F(FiiStepTest, EachYearUsesItsOwnNumberOfAssociatedCompanies) {
+TEST_F(FiiStepTest, TwoYearsOfTheSameLimitsUseTheLargerNumberAndOtherwiseEachItsOwn) {
     ctap_datastruct r{};
     r.associates_fy1 = 2;
     r.associates_fy2 = 4;
-    // Over two financial years, whatever their limits: each year's own number.
+    TAX_RATES row{};
+    row.upper_limit = 250000;
+    row.lower_limit = 50000;
+    row.fraction_numerator = 3;
+    row.fraction_denominator = 200;
+    // Over two financial years whose limits and fractions agree: the larger number for both years.
     g_CTAPInOneFinancialYear = 0;
-    SetAssociatesUsed(&r);
-    EXPECT_EQ(r.associates_used_fy1, 2);
+    SetAssociatesUsed(&r, row, row);
+    EXPECT_EQ(r.associates_used_fy1, 4);
     EXPECT_EQ(r.associates_used_fy2, 4);
+    r.associates_fy1 = 1;
+    r.associates_fy2 = 0;
+    SetAssociatesUsed(&r, row, row);
+    EXPECT_EQ(r.associates_used_fy1, 1);
+    EXPECT_EQ(r.associates_used_fy2, 1);
+    // Where the limits differ, or only the fraction does, each year keeps its own number.
+    r.associates_fy1 = 2;
+    r.associates_fy2 = 4;
+    TAX_RATES higher = row;
+    higher.upper_limit = 1500000;
+    TAX_RATES otherFraction = row;
+    otherFraction.fraction_numerator = 1;
+    otherFraction.fraction_denominator = 400;
+    for (const TAX_RATES* other : {&higher, &otherFraction}) {
+        SetAssociatesUsed(&r, row, *other);
+        EXPECT_EQ(r.associates_used_fy1, 2);
+        EXPECT_EQ(r.associates_used_fy2, 4);
+    }
     // Within one financial year the first year's number stands for the CTAP.
     g_CTAPInOneFinancialYear = 1;
-    SetAssociatesUsed(&r);
+    SetAssociatesUsed(&r, row, higher);
     EXPECT_EQ(r.associates_used_fy1, 2);
     EXPECT_EQ(r.associates_used_fy2, 2);
     g_CTAPInOneFinancialYear = 0;
     r.associates_fy2 = -1;
-    SetAssociatesUsed(&r);
+    SetAssociatesUsed(&r, row, higher);
     EXPECT_EQ(r.associates_used_fy2, 0) << "never below none";
     ClampAssociatesUsed(&r);
     r.associates_used_fy1 = -3;

@@ -407,6 +407,15 @@ void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
         AddBringForwardProgressLine(item.c_str(), kBroughtForward);
     }
     const bool single = bringforward::NewPeriodCTAPCodes().size() <= 1;
+    const std::uint16_t newCode = single ? 1 : 2;
+    // A second year's count the new period holds of its own (imported or keyed) stands where nothing is carried
+    // for that year.
+    if (second < 1) {
+        PERIOD_DATA held{};
+        if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(p.newPeriod), newCode, &held) == 0 &&
+            held.field_14 > 0)
+            second = held.field_14;
+    }
     PERIOD_DATA now{};
     now.field_13 = first;
     now.field_14 = second;
@@ -414,7 +423,7 @@ void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
     now.field_17 = d.field_18 != 0 ? d.field_17 : 0;
     now.field_18 = d.field_18 != 0 ? 1 : 0;
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(now, {13, 14, 17, 18});
-    if (!bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(p.newPeriod), single ? 1 : 2, rows.data()))
+    if (!bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(p.newPeriod), newCode, rows.data()))
         ReportBringForwardFailure("The associated companies could not be brought forward", kSource, __LINE__);
     // The period data the run writes back at its end holds them too, so that the write keeps them.
     if (single) {
