@@ -66,6 +66,10 @@ void DoProfits(ctap_datastruct* result);
 void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result);
 // 13. Charges.
 void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges);
+// A CTAP before the losses reform of a company with one trade: its charges on income come off the total profits
+// after the trading losses brought forward, and the trading charges the profits leave are carried forward as a
+// loss of the trade.
+bool ChargesComeOffTotalProfits(const ctap_datastruct& result);
 // The trading charges of the CTAP that its trading income, after the trading losses brought forward, could not
 // take: in a CTAP before the losses reform they come off the total profits with the other charges (the deductions'
 // charges paid). 0 from the reform and for a company with several trades.

@@ -37,14 +37,6 @@ constexpr int kLossesReformDate = 120;
 double AtLeastZero(double v) { return v > 0 ? v : 0.0; }
 double Lesser(double a, double b) { return a < b ? a : b; }
 
-// A CTAP before the losses reform of a company with one trade: its charges on income come off the total profits
-// after the trading losses brought forward, and the trading charges the profits leave are carried forward as a
-// loss of the trade.
-bool ChargesComeOffTotalProfits(const ctap_datastruct& result) {
-    return result.ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate) &&
-           !MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
-}
-
 // The trading losses the CTAP brings forward, as the trading-losses step takes them: what the CTAP before it in
 // the period carries forward, else the record's own.
 double TradingLossesBroughtForwardOf(const ctap_datastruct& result) {
@@ -52,6 +44,11 @@ double TradingLossesBroughtForwardOf(const ctap_datastruct& result) {
 }
 
 }  // namespace
+
+bool ChargesComeOffTotalProfits(const ctap_datastruct& result) {
+    return result.ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate) &&
+           !MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
+}
 
 double TradeChargesOfThePeriodUsed(const ctap_datastruct& result) {
     return AtLeastZero(result.trade_charges_used - Lesser(result.trade_charges_bf, result.trade_charges_used));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -140,6 +141,26 @@ protected:
         while (line >> figure) figures += (figures.empty() ? "" : " ") + figure;
         return figures;
     }
+    // A printed figure as a number: "(1,234)" negative, "NIL" and "0" nothing.
+    static double Amount(const std::string& printed) {
+        if (printed == "(no line)") return std::nan("");
+        std::string digits;
+        for (char ch : printed)
+            if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.') digits += ch;
+        const double value = digits.empty() ? 0.0 : std::stod(digits);
+        return !printed.empty() && printed.front() == '(' ? -value : value;
+    }
+    // The figure of the computation's "PROFITS" line (the total profits before the charges).
+    static std::string ProfitsLine(const std::string& printed) {
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string first, figure;
+            if (words >> first >> figure && first == "PROFITS" && std::isdigit(static_cast<unsigned char>(figure[0])))
+                return figure;
+        }
+        return "(no line)";
+    }
     std::string Filed(const std::string& id, int year, const std::string& end) {
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         const Result r = Ctax("run " + Q(dir_) + " --client " + id + Period(year, end) + " --event 1005 --overwrite");
@@ -234,6 +255,9 @@ struct ChargesAfterLossesCase {
     const char* excess;    // the losses page's excess charges (those beyond the profits, for group relief)
     double nextProfits, nextTax;  // 2005, after the bring forward, with no charges of its own
     const char *nextProfitsText, *nextTaxText;
+    // Row 14's lines of 2004: the trade's net profit after the losses brought forward (the charges come off the
+    // total profits, not the trade) and the profits before the charges, the net profit with the interest.
+    double netTradingProfit, profitsBeforeCharges;
 };
 
 void PrintTo(const ChargesAfterLossesCase& c, std::ostream* os) { *os << c.name; }
@@ -257,6 +281,24 @@ TEST_P(ChargesAfterLossesRunTest, TheChargesComeOffTheTotalProfitsAfterTheLosses
     const std::string computation = ExpectChargeable(id, 2004, c.profits, c.tax, c.profitsText, c.taxText);
     // The charges relieved, by kind: each column adds up to what is carried forward or lost.
     EXPECT_EQ(FiguresOn(computation, "Less: Utilised"), c.utilised) << computation;
+    // The printed lines add up: the trade's profit less the losses brought forward it takes (the memo's utilised),
+    // with the interest, are the profits; the charges relieved, each once, leave the profits chargeable.
+    EXPECT_EQ(computation.find("Less: Trading charges"), std::string::npos) << computation;
+    const double net = Amount(LastFigureOn(computation, "Net trading profit"));
+    EXPECT_DOUBLE_EQ(net, c.netTradingProfit) << computation;
+    if (c.lossesBroughtForward > 0) {
+        const double utilised = Amount(LastFigureOn(computation, "Less: Trading losses b/fwd utilised"));
+        EXPECT_DOUBLE_EQ(-Amount(LastFigureOn(computation, "Utilised against same trade profits")), utilised)
+            << computation;
+        EXPECT_DOUBLE_EQ(60000 - utilised, net) << computation;
+    }
+    const double profits = Amount(ProfitsLine(computation));
+    EXPECT_DOUBLE_EQ(profits, c.profitsBeforeCharges) << computation;
+    EXPECT_DOUBLE_EQ(net + static_cast<double>(c.interest), profits) << computation;
+    double relieved = 0;
+    std::istringstream columns(FiguresOn(computation, "Less: Utilised"));
+    for (std::string figure; columns >> figure;) relieved -= Amount(figure);
+    EXPECT_DOUBLE_EQ(profits - relieved, c.profits) << computation;
     // The losses page offers as excess charges those the profits could not take: the charges arising less those
     // the trading income and the deductions took.
     ASSERT_NO_FATAL_FAILURE(Key(id, 2004,
@@ -277,27 +319,30 @@ INSTANTIATE_TEST_SUITE_P(
         // 60,000 - 50,000 of losses = 10,000, + 30,000 = 40,000 of total profits, - 20,000 of royalties = 20,000:
         // 20,000 x 19% = 3,800 less 30,000 x 19/400 = 1,425: 2,375.00. Nothing is carried forward and no charges
         // are in excess (10,000 taken by the trading income, 10,000 by the other profits); 2005 has
-        // 60,000 + 30,000 = 90,000 at 19%: 17,100.00.
+        // 60,000 + 30,000 = 90,000 at 19%: 17,100.00. Row 14: the trade's 60,000 less the 50,000 of losses = 10,000,
+        // profits 40,000, less the 20,000 of charges relieved = 20,000.
         ChargesAfterLossesCase{"LossesThenChargesOffTheTotalProfits", 414000, 30000, 50000, "20,000.00", "", 20000,
                                2375, "20,000", "2,375.00", 0, 0, 0, "(20,000) 0", "0.00", 90000, 17100, "90,000",
-                               "17,100.00"},
+                               "17,100.00", 10000, 40000},
         // Losses of 80,000 take the whole trading income of 60,000 and 20,000 go forward; the interest of 30,000
         // is the total profits, and the charges of 15,000 leave 15,000: 2,850 less 35,000 x 19/400 = 1,662.50:
-        // 1,187.50. 2005: 60,000 - 20,000 + 30,000 = 70,000 at 19%: 13,300.00.
+        // 1,187.50. 2005: 60,000 - 20,000 + 30,000 = 70,000 at 19%: 13,300.00. Row 14: the trade's 60,000 less
+        // 60,000 of losses = 0, profits 30,000, less 15,000 relieved = 15,000.
         ChargesAfterLossesCase{"LossBroughtForwardBeyondTheTradingIncome", 414000, 30000, 80000, "15,000.00", "",
                                15000, 1187.50, "15,000", "1,187.50", 20000, 0, 0, "(15,000) 0", "0.00", 70000, 13300,
-                               "70,000", "13,300.00"},
+                               "70,000", "13,300.00", 0, 30000},
         // Total profits of 40,000 (as the first case) against 3,000 of trading charges and 45,000 of other
         // charges: nothing chargeable, 48,000 - 40,000 = 8,000 of excess (the losses page's excess charges), of
         // which the trading charges of 3,000 go forward and the other 5,000 are lost. 2005: 60,000 - 3,000 + 30,000 = 87,000 at 19%: 16,530.00.
+        // Row 14: 60,000 - 50,000 = 10,000, profits 40,000, all 40,000 relieved (as other charges): nothing left.
         ChargesAfterLossesCase{"ChargesBeyondTheTotalProfits", 414000, 30000, 50000, "3,000.00", "45,000.00", 0, 0,
                                "0", "0.00", 0, 3000, 5000, "0 (40,000)", "8,000.00", 87000, 16530, "87,000",
-                               "16,530.00"},
+                               "16,530.00", 10000, 40000},
         // No losses brought forward: 60,000 + 30,000 - 20,000 = 70,000 at 19%: 13,300.00, as before the losses
-        // came first. 2005: 90,000 at 19%: 17,100.00.
+        // came first. 2005: 90,000 at 19%: 17,100.00. Row 14: the trade's 60,000, profits 90,000, less 20,000.
         ChargesAfterLossesCase{"NoLossesBroughtForward", 414000, 30000, 0, "20,000.00", "", 70000, 13300, "70,000",
                                "13,300.00", 0, 0, 0, "(20,000) 0", "0.00", 90000, 17100, "90,000",
-                               "17,100.00"}),
+                               "17,100.00", 60000, 90000}),
     [](const ::testing::TestParamInfo<ChargesAfterLossesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
 
 namespace {
@@ -175,6 +177,9 @@ TEST_F(PrintedFiguresTest, ThePrintedBoxesAndTheTaggedComputationGiveTheComputat
         EXPECT_DOUBLE_EQ(pcct, 50000.0);
         const std::string printed = PdfText(Print("GRP01", 10).at(".pdf"));
         for (const char* box : {"275", "295"}) EXPECT_DOUBLE_EQ(LastFigure(BoxLine(printed, box)), 0.0) << BoxLine(printed, box);
+        // Box 650's caption is the form's whole, so that the X a creatives claim puts there reads right.
+        EXPECT_NE(printed.find("to a large company and/or for all creatives claims"), std::string::npos)
+            << BoxLine(printed, "650");
         for (const char* box : {"300", "315"})
             EXPECT_DOUBLE_EQ(LastFigure(BoxLine(printed, box)), pcct) << BoxLine(printed, box);
     }
@@ -323,6 +328,120 @@ TEST_F(PrintedFiguresTest, ThePrintedTaxCalculationOfTheDistributionYearsAddsUp)
     }
 }
 
+// The facts of a tagged document: element name (prefix dropped), context and printed text, in document order.
+struct Fact {
+    std::string name, context, text;
+};
+std::vector<Fact> FactsOf(const std::string& document) {
+    static const std::regex tag("<ix:nonFraction([^>]*)>([^<]*)<");
+    static const std::regex name("name=\"[^\":]*:([^\"]*)\"");
+    static const std::regex context("contextRef=\"([^\"]*)\"");
+    std::vector<Fact> facts;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), tag); it != std::sregex_iterator(); ++it) {
+        const std::string attributes = (*it)[1].str();
+        std::smatch n, c;
+        if (std::regex_search(attributes, n, name) && std::regex_search(attributes, c, context))
+            facts.push_back({n[1].str(), c[1].str(), (*it)[2].str()});
+    }
+    return facts;
+}
+
+// The tagged computation (row 0) of the years of the non-corporate distribution rules (ICTA 1988 s.13AB, financial
+// years 2004 and 2005) charges the higher tax the rules give, as `compute` does: its summary, its note's lines and
+// total and its one fact of the charge agree, and the document passes the taxonomy check. Worked by hand:
+// - NCD05, to 31 March 2005, 8,000 all distributed: the starting rate gives 0 (S13AB), the rules 8,000 at 19% =
+//   1,520.00 and the rest, nothing, at the underlying 0% (S13AA): 1,520.00;
+// - NCD06, to 31 March 2006 (the rules' last day), 40,000 of which 16,000 distributed: without the rules 7,600 less
+//   19/400 x (50,000 - 40,000) = 475, 7,125.00 (S13AB), an underlying rate of 19% - 475/40,000 = 17.8125%; under them
+//   16,000 at 19% = 3,040.00 and 24,000 at 17.8125% = 4,275.00, 7,315.00 (S13AA), the charge.
+TEST_F(PrintedFiguresTest, TheTaggedComputationOfTheDistributionYearsChargesTheHigherTax) {
+    ASSERT_NO_FATAL_FAILURE(Import(json::array(
+        {Company("NCD05", "2004-04-01", "2005-03-31", 8000, {{"ctaps", json::array({{{"non_corporate_distributions", 8000}}})}}),
+         Company("NCD06", "2005-04-01", "2006-03-31", 40000,
+                 {{"ctaps", json::array({{{"non_corporate_distributions", 16000}}})}})})));
+    const struct {
+        const char* id;
+        double ordinary, charge;
+        std::vector<double> lines;  // the tax of the rules' lines
+    } cases[] = {{"NCD05", 0, 1520, {1520, 0}}, {"NCD06", 7125, 7315, {3040, 4275}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_NEAR(FirstCTAP(c.id)["ct_chargeable"].get<double>(), c.charge, 0.005);
+        const auto files = Print(c.id, 0);
+        const std::string text = Slurp(files.at(".txt"));
+        const std::string document = Slurp(files.at(".xhtml"));
+        const TaxonomyCheckResult check = CheckTaggedDocument(document);
+        EXPECT_TRUE(check.ok) << Describe(check);
+
+        EXPECT_NEAR(LastFigure(LineWith(text, "CORPORATION TAX CHARGEABLE ")), c.charge, 0.005) << text;
+        EXPECT_NEAR(LastFigure(LineWith(text, "Tax payable")), c.charge, 0.005) << text;
+        const std::size_t at = text.find("1 CORPORATION TAX CHARGEABLE");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string note = text.substr(at, text.find("\n2 ", at) - at);
+        std::vector<double> lines;
+        double sum = 0;
+        for (std::size_t line = note.find("profits @"); line != std::string::npos; line = note.find("profits @", line + 1)) {
+            lines.push_back(LastFigure(note.substr(line, note.find('\n', line) - line)));
+            sum += lines.back();
+        }
+        EXPECT_EQ(lines, c.lines) << note;
+        EXPECT_NEAR(LastFigure(LineWith(note, "under S13AA")), sum, 0.005) << note;
+        EXPECT_NEAR(LastFigure(LineWith(note, "under S13AB")), c.ordinary, 0.005) << note;
+        // The note's total, after the higher charge is taken, is the charge.
+        const std::size_t total = note.rfind("Use higher amount");
+        ASSERT_NE(total, std::string::npos) << note;
+        EXPECT_NEAR(LastFigure(note.substr(total)), c.charge, 0.005) << note;
+
+        // The charge's facts (the summary's and the note's, one fact stated twice) and the liability's are the charge.
+        int charged = 0;
+        for (const Fact& f : FactsOf(document)) {
+            if (f.name != "CalculationOfCTLiabilityCTChargeable" && f.name != "CalculationOfCTLiabilityCTLiability")
+                continue;
+            charged += f.name == "CalculationOfCTLiabilityCTChargeable" ? 1 : 0;
+            EXPECT_NEAR(LastFigure(f.text), c.charge, 0.005) << f.name << " " << f.context;
+        }
+        EXPECT_GE(charged, 1) << document;
+    }
+}
+
+// The tagged computation's summary of property losses splits each balance into the parts arising before and after
+// 1 April 2017 that add up to it, as the property losses page does: a company whose rents of the year to 31 March
+// 2024 fall 15,000 short of nothing else has a loss of 15,000 that nothing absorbs, all of it after the reform,
+// carried forward: "Pre" NIL, "Post" 15,000, total 15,000, the facts alike.
+TEST_F(PrintedFiguresTest, TheTaggedSummaryOfPropertyLossesSplitsTheBalanceCarriedForward) {
+    json company = Company("PLOSS24", "2023-04-01", "2024-03-31", 0);
+    company["accounts"].push_back({{"number", 3000}, {"description", "Rents"}, {"group", 306}});
+    company["periods"][0]["totals"]["3000"] = -15000;
+    ASSERT_NO_FATAL_FAILURE(Import(json::array({company})));
+    EXPECT_DOUBLE_EQ(FirstCTAP("PLOSS24")["sch_a_losses_cf"].get<double>(), 15000.0);
+    const auto files = Print("PLOSS24", 0);
+    const std::string text = Slurp(files.at(".txt"));
+    const std::string document = Slurp(files.at(".xhtml"));
+    const TaxonomyCheckResult check = CheckTaggedDocument(document);
+    EXPECT_TRUE(check.ok) << Describe(check);
+
+    const std::size_t at = text.find("SUMMARY OF PROPERTY LOSSES");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = LineWith(text.substr(at), "Losses carried forward");
+    std::istringstream figures(line.substr(line.find("forward") + 7));
+    std::string pre, post, total;
+    figures >> pre >> post >> total;
+    EXPECT_EQ(pre, "NIL") << line;
+    EXPECT_EQ(post, "15,000") << line;
+    EXPECT_EQ(total, "15,000") << line;
+
+    std::map<std::string, double> balances;  // by the context's last part
+    for (const Fact& f : FactsOf(document))
+        if (f.name == "BalanceOfLossesBroughtForwardCarriedForward" && f.context.find("UKProperty") != std::string::npos &&
+            f.context.find("cfwd") != std::string::npos) {
+            const std::string part = f.context.find("PreLossReform") != std::string::npos    ? "pre"
+                                     : f.context.find("PostLossReform") != std::string::npos ? "post"
+                                                                                              : "total";
+            balances[part] = f.text == "-" ? 0.0 : LastFigure(f.text);
+        }
+    EXPECT_EQ(balances, (std::map<std::string, double>{{"pre", 0.0}, {"post", 15000.0}, {"total", 15000.0}}));
+}
+
 // Periods of the older years give one figure in `compute`, on the printed computation (row 14), on the printed CT600
 // (row 10) and in the tagged computation (row 0), and row 10 says such a period is printed on the current form.
 // Worked by hand from the rates of each financial year (starting rate 0% to 10,000 with relief 19/400 up to 50,000
@@ -392,6 +511,24 @@ TEST_F(PrintedFiguresTest, EveryOutputOfAnOlderYearGivesTheComputationsFigures) 
 // TWIN07 (Retail 209,800, Wholesale a loss of 115,100): with the claim against total profits declined row 14 names
 // no loss "set off below" and sums the loss up, all of it carried forward; with a structure keyed, row 18 lists it.
 TEST_F(PrintedFiguresTest, RowsOfACompanyOfSeveralTradesShowItsLossAndItsStructures) {
+    // The trades' results with their losses added back add up to the trading profits, whether the loss is set off
+    // below (the demo's claim) or not: 209,800 - 115,100 + 115,100 = 209,800; with the structure's allowance of
+    // 2,254 keyed, Retail's 207,546 - 115,100 + 115,100 = 207,546.
+    const auto tradesAddUp = [](const std::string& computation, const std::string& added, double expected) {
+        const std::size_t at = computation.find("TRADING PROFITS OF THE TRADES");
+        ASSERT_NE(at, std::string::npos) << computation;
+        const std::string trades = computation.substr(at);
+        const double retail = LastFigure(LineWith(trades, "Retail"));
+        const double wholesale = LastFigure(LineWith(trades, "Wholesale"));
+        const double back = LastFigure(LineWith(trades, added));
+        const double total = LastFigure(LineWith(trades, "Trading profits"));
+        EXPECT_DOUBLE_EQ(retail, expected) << trades;
+        EXPECT_DOUBLE_EQ(wholesale, -115100.0) << trades;
+        EXPECT_DOUBLE_EQ(back, 115100.0) << trades;
+        EXPECT_DOUBLE_EQ(retail + wholesale + back, total) << trades;
+        EXPECT_DOUBLE_EQ(total, expected) << trades;
+    };
+    tradesAddUp(Slurp(Print("TWIN07", 14).at(".txt")), "Add: Losses of the trades, set off below", 209800.0);
     ASSERT_NO_FATAL_FAILURE(Keyed("TWIN07", "decline.key",
                                   "menu 40007\nuntick Claim the loss against the total profits of the period\nok\nstop\n"));
     ASSERT_NO_FATAL_FAILURE(Keyed("TWIN07", "sba.key",
@@ -404,6 +541,7 @@ TEST_F(PrintedFiguresTest, RowsOfACompanyOfSeveralTradesShowItsLossAndItsStructu
 
     const std::string computation = Slurp(Print("TWIN07", 14).at(".txt"));
     EXPECT_EQ(computation.find("set off below"), std::string::npos) << computation;
+    tradesAddUp(computation, "Add: Losses of the trades, not set off", 209800.0 - 2254.0);
     const std::size_t memo = computation.find("MEMO: Summary of trading losses");
     ASSERT_NE(memo, std::string::npos) << computation;
     EXPECT_DOUBLE_EQ(LastFigure(LineWith(computation.substr(memo), "Trading loss")), 115100.0);

@@ -132,9 +132,13 @@ void PrintProfits() {
         GroupReliefLinesOnce();
         rp_selectset(g_MainSet);
     }
+    // Where the charges come off the total profits (before the losses reform), the trading income the profits hold
+    // is before the trading charges it took: the charges paid below deduct them all.
+    const double profits = nothingSetOff                  ? d.pcct
+                           : ChargesComeOffTotalProfits(d) ? d.total_profits + d.trade_charges_used
+                                                           : d.total_profits;
     SingleRule(1003);
-    rp_print("\n@%a%s@%a%ulf\n", 1000, kHeadingAttribute, label.c_str(), 1003, 10, nothingSetOff ? d.pcct : d.total_profits,
-             kNilSpec);
+    rp_print("\n@%a%s@%a%ulf\n", 1000, kHeadingAttribute, label.c_str(), 1003, 10, profits, kNilSpec);
     if (nothingSetOff) {
         DoubleRule(1003);
         NewLine();

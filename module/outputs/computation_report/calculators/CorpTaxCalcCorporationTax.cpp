@@ -1,5 +1,6 @@
 #include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -166,7 +167,7 @@ void CorpTaxCalcCorporationTax::CalculateTaxChargeable() {
         corporation_tax_chargeable = charge;
     }
     if (ncd_override != 0) {
-        SetNCDCharge(s13ab, s13aa);
+        SetNCDCharge(ncdData, s13ab, s13aa);
         charge = s13aa;
     }
     (void)CalculateNetLiability(charge);  // kept in net_liability; the answer is for callers that chain it
@@ -382,10 +383,9 @@ bool CorpTaxCalcCorporationTax::CompareNCDCharges(const CNCDCTAPData* ncdData, d
     const long end = ctap->GetEndDate();
     const long ncdStart = CDatesDEvu::NCDLegislationStartDate;
     const long ncdEnd = CDatesDEvu::NCDLegislationEndDate;
-    const bool inside = start >= ncdStart && end < ncdEnd;
-    const bool overStart = start < ncdStart && end < ncdEnd;
-    const bool overEnd = start < ncdEnd && ncdEnd < end;
-    if (!inside && !overStart && !overEnd) return false;
+    // The rules charge the financial years 2004 and 2005 (ICTA 1988 s.13AB): a CTAP with a day in them, its last
+    // day 31 March 2006 among them.
+    if (end < ncdStart || start > ncdEnd) return false;
     // The two charges as the NCD module works them out year by year: the tax without the rules and the tax under
     // them (the distributed part at the NCD rate, the rest at the underlying rate).
     double ordinary = 0.0, underRules = 0.0;
@@ -395,10 +395,23 @@ bool CorpTaxCalcCorporationTax::CompareNCDCharges(const CNCDCTAPData* ncdData, d
     return true;
 }
 
-void CorpTaxCalcCorporationTax::SetNCDCharge(double s13abCharge, double s13aaCharge) {
+void CorpTaxCalcCorporationTax::SetNCDCharge(const CNCDCTAPData* ncdData, double s13abCharge, double s13aaCharge) {
     s13ab_amount = s13abCharge;
     s13aa_amount = s13aaCharge;
     if (HasLinesAfterCharge()) use_higher_amount = s13aaCharge;
+    ncd_lines.clear();
+    if (ncdData == nullptr) return;
+    const CNCDFinancialYearDataCollection& years = ncdData->GetPeriodsData();
+    for (std::size_t i = 0; i < years.Size(); ++i) {
+        const CNCDFinancialYearData* y = years.Item(i);
+        char text[96];
+        if (Above(y->GetCharged())) {
+            std::snprintf(text, sizeof text, "Distributed profits @ %.6g%%", y->GetNCDRate());
+            ncd_lines.push_back({text, y->GetCharged(), y->GetTaxAtNCDRate()});
+        }
+        std::snprintf(text, sizeof text, "Other profits @ %.6g%%", y->GetUnderlyingRate());
+        ncd_lines.push_back({text, std::max(0.0, y->GetProfits() - y->GetCharged()), y->GetTaxAtUnderlyingRate()});
+    }
 }
 
 // ---- Down to the net liability ----

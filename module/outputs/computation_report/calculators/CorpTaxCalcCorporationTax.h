@@ -28,6 +28,9 @@ public:
     // The charge and the liability (CalculateTaxChargeable), then the payment class (CalculateInstalmentPayments).
     // Called once, straight after construction.
     void Calculate();
+    // The corporation tax charged: under the non-corporate distribution rules the higher charge they give, else
+    // the financial years' tax.
+    double ChargedTax() const { return ncd_override != 0 ? s13aa_amount : corporation_tax_chargeable; }
 
     // The caption texts of a financial year (index 0 or 1; any other index reads as empty).
     std::string GetFinancialYearText(int index) const;
@@ -141,6 +144,14 @@ public:
     // only for a CTAP with the expenditure credit set against its tax; 0 otherwise.
     double rd_repayable_adjustment = 0;
     std::uint8_t ncd_override = 0;
+    // Under the non-corporate distribution rules (ncd_override), the lines of the higher charge, year by year: the
+    // distributed profits at the NCD rate and the other profits at the underlying rate. They add up to s13aa_amount.
+    struct NCDLine {
+        std::string label;
+        double profits = 0;
+        double tax = 0;
+    };
+    std::vector<NCDLine> ncd_lines;
     double use_higher_amount = 0;                 // "Use higher amount"
     double s13aa_amount = 0;                      // "Net corporation tax chargeable under S13AA ICTA 1988:"
     double s13ab_amount = 0;                      // "Corporation tax chargeable under S13AB ICTA 1988:"
@@ -160,7 +171,7 @@ private:
                       int yearIndex);
     double CalculateMarginalRelief(const FinancialYearSlice* slice, double augmentedProfits, double tax, int i);
     bool CompareNCDCharges(const CNCDCTAPData* ncdData, double& s13abCharge, double& s13aaCharge) const;
-    void SetNCDCharge(double s13abCharge, double s13aaCharge);
+    void SetNCDCharge(const CNCDCTAPData* ncdData, double s13abCharge, double s13aaCharge);
     std::int32_t CTAPCode() const;
     const ctap_datastruct* Result() const;
 };

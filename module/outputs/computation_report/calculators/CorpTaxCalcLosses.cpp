@@ -12,6 +12,8 @@
 #include "computation/FinancialYears.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
+#include "records/pages/losses/ScheduleALosses.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "outputs/computation_report/calculators/CTAPWarningFlags.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
@@ -154,7 +156,19 @@ void CorpTaxCalcPropertyLosses::Calculate() {
     if (Positive(page.unavailable)) losses_unavailable = page.unavailable;
     losses_carried_forward = std::max(
         0.0, losses_brought_forward - losses_utilised - land_remediation_adjustment - losses_unavailable + loss);
-    // The return keeps no before/after split of the property losses: both parts stay 0.
+    if (split_columns == 0) return;
+    // The parts arising before and after 1 April 2017, as the property losses page splits them (only the later part
+    // may be surrendered as group relief, CTA 2010 s.188BB): the earlier part no more than the whole, the later part
+    // the rest, so that the parts add up to the totals printed beside them.
+    const auto code = static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap->GetCTAPNo(), false));
+    if (return_record->schedule_a_losses.loaded != 1) (void)ReadScheduleALosses(code);  // zeros when unreadable
+    // Copied out of the packed record: std::clamp takes references.
+    const double bfPre = return_record->schedule_a_losses.record.bf_pre;
+    const double cfPre = return_record->schedule_a_losses.record.cf_pre;
+    brought_forward_pre = std::clamp(bfPre, 0.0, losses_brought_forward);
+    brought_forward_post = losses_brought_forward - brought_forward_pre;
+    carried_forward_pre = std::clamp(cfPre, 0.0, losses_carried_forward);
+    carried_forward_post = losses_carried_forward - carried_forward_pre;
 }
 
 // ---- Current-year trading loss relief ----

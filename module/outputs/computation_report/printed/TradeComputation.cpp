@@ -19,6 +19,7 @@
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/MultipleTradeAllocation.h"
+#include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/FinancialYears.h"
@@ -524,12 +525,15 @@ void PrintMultipleTradeComputation(G_CURRENCY* client, AccountsExpenseTotalsSour
         if (Above(result)) profits += result;
         else losses -= result;
     }
-    // The trades' losses are named here only when some of them is set off below, against the total profits; a
-    // loss no claim uses goes forward, as the summary of trading losses shows.
+    // The trades' losses are added back, so that the trades' results add up to the trading profits: set off below
+    // against the total profits when claimed, else left to the summary of trading losses (carried forward or
+    // surrendered).
     const ctap_datastruct* figures = GetCTAPDataForCTAP(code);
     const bool setOff = figures != nullptr && Above(figures->loss_against_total_profits);
-    if (Above(losses) && setOff)
-        rp_print("@%s@%ulf\n", 1000, "Add: Losses of the trades, set off below", 1002, losses, kZeroSpec);
+    if (Above(losses))
+        rp_print("@%s@%ulf\n", 1000,
+                 setOff ? "Add: Losses of the trades, set off below" : "Add: Losses of the trades, not set off",
+                 1002, losses, kZeroSpec);
     SingleRule(1002);
     NewLine();
     rp_print(property ? "@Property profits@%ulf\n" : "@Trading profits@%ulf\n", 1000, 1003, profits, kZeroSpec);
@@ -568,7 +572,9 @@ void BasicCorporationTaxReport::PrintTradeComputation(G_CURRENCY* client, Accoun
 
     BPRAState = PrintBPRALines(client, result != nullptr ? result : &g_CurrentCTAPData);
     const int count = PrintCapitalAllowancesLines(client, &g_CurrentCTAPData, profitOnDisposals, remunerationNowPaid);
-    const double charges = g_CurrentCTAPData.trade_charges;
+    // Before the losses reform a single trade's charges come off the total profits, after the trading losses
+    // brought forward have taken the trade's profit (ICTA 1988 ss.338 and 393(1)): the charges paid below show them.
+    const double charges = ChargesComeOffTotalProfits(g_CurrentCTAPData) ? 0.0 : g_CurrentCTAPData.trade_charges;
 
     MakeMainSet();
     MakeFiveColumnSet();

@@ -520,6 +520,7 @@ private:
     void AddRateLines(CCorpTaxReportContext* report, int index);
     void AddMarginalReliefLines(CCorpTaxReportContext* report, int index);
     void AddS13Lines(CCorpTaxReportContext* report);
+    void AddNCDLines();
     // The amount column of a financial year: its own when two years are reported, else the last.
     int FinancialYearColumn(int index) const;
     bool StartsBeforeLegislationDate() const;

@@ -124,16 +124,37 @@ void CCorpTaxSectionCorporationTaxChargeable::BuildContent(CXBRLReportContext* c
     amount5_ = table_->CreateColumn(10, 4);
     for (CXBRLTableColumn* c : {amount3_, amount4_, amount5_}) c->AddToHeading(kPoundSign);
 
-    if (corporation_tax_->has_profits != 0) {
+    const bool ncd = corporation_tax_->ncd_override != 0;
+    if (ncd) {
+        AddNCDLines();
+    } else if (corporation_tax_->has_profits != 0) {
         AddFinancialYearBlock(report, 0);
         AddFinancialYearBlock(report, 1);
         AddSingleLineRow(table_, kColumn5);
     }
-    AddFigure(table_->CreateRow(), kColumn5, corporation_tax_->corporation_tax_chargeable, NarrowPenceZeroLayout)
+    AddFigure(table_->CreateRow(), kColumn5, corporation_tax_->ChargedTax(), NarrowPenceZeroLayout)
         ->SetTag(kCorporationTaxChargeablePayable, report->MoneyAttributes.get(), CompanyPeriodContext(report),
                  nullptr, true);
-    AddS13Lines(report);
+    if (!ncd) AddS13Lines(report);
     AddDoubleLineRow(table_, kColumn5);
+}
+
+void CCorpTaxSectionCorporationTaxChargeable::AddNCDLines() {
+    // The charge under the non-corporate distribution rules, the higher: its lines, the two charges compared and
+    // the higher taken, which the note's total is.
+    const CorpTaxCalcCorporationTax& c = *corporation_tax_;
+    for (const CorpTaxCalcCorporationTax::NCDLine& line : c.ncd_lines) {
+        CXBRLTableRow* row = TextRow(table_, line.label);
+        AddFigure(row, kColumn3, line.profits, WholeAmountZeroLayout);
+        AddFigure(row, kColumn5, line.tax, NarrowPenceZeroLayout);
+    }
+    AddSingleLineRow(table_, kColumn5);
+    AddFigure(TextRow(table_, "Net corporation tax chargeable under S13AA ICTA 1988:"), kColumn5, c.s13aa_amount,
+              NarrowPenceZeroLayout);
+    AddFigure(TextRow(table_, "Corporation tax chargeable under S13AB ICTA 1988:"), kColumn5, c.s13ab_amount,
+              NarrowPenceZeroLayout);
+    TextRow(table_, "Use higher amount");
+    AddSingleLineRow(table_, kColumn5);
 }
 
 void CCorpTaxSectionCorporationTaxChargeable::AddFinancialYearFacts(CCorpTaxReportContext* report) {

@@ -87,8 +87,8 @@ TaxFigures ReadTax(const Data& data) {
     TaxFigures f;
     const CorpTaxCalcCorporationTax* c = data.corporationTax;
     if (c == nullptr) return f;
-    // Under the non-corporate distribution rules the charge is the higher tax they give (its note's last line).
-    f.corporationTaxChargeable = c->ncd_override != 0 ? c->s13aa_amount : c->corporation_tax_chargeable;
+    // Under the non-corporate distribution rules the charge is the higher tax they give (its note's total).
+    f.corporationTaxChargeable = c->ChargedTax();
     f.reliefsInTermsOfTax = c->reliefs_total;
     f.netCorporationTaxPayable = c->net_corporation_tax_liability;
     f.otherTax[0] = c->loans_to_participators_tax_line;

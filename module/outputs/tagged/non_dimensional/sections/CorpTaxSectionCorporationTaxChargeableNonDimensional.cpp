@@ -87,15 +87,35 @@ void Section::BuildContent(CXBRLReportContext* context) {
     total_column_ = table_->CreateColumn(10, 4);
     for (CXBRLTableColumn* c : {first_year_column_, second_year_column_, total_column_}) c->AddToHeading(kPoundSign);
 
-    if (tax_->has_profits != 0) {
+    const bool ncd = tax_->ncd_override != 0;
+    if (ncd) {
+        AddNCDRows();
+    } else if (tax_->has_profits != 0) {
         AddFinancialYearBlock(report, 0);
         AddFinancialYearBlock(report, 1);
         AddSingleLineRow(table_, kTotal);
     }
-    AddAmount(table_->CreateRow(), kTotal, tax_->corporation_tax_chargeable, Layout14D2Zero)
+    // The total is the charge the summary shows, so that the one fact of both agrees.
+    AddAmount(table_->CreateRow(), kTotal, tax_->ChargedTax(), Layout14D2Zero)
         ->SetTag(kCTChargeable, report->MoneyAttributes.get(), data_->YearContext, nullptr, true);
-    AddSection13Rows();
+    if (!ncd) AddSection13Rows();
     AddDoubleLineRow(table_, kTotal);
+}
+
+void Section::AddNCDRows() {
+    // The charge under the non-corporate distribution rules, the higher: its lines, the two charges compared and
+    // the higher taken, which the note's total is.
+    const CorpTaxCalcCorporationTax& c = *tax_;
+    for (const CorpTaxCalcCorporationTax::NCDLine& line : c.ncd_lines) {
+        CXBRLTableRow* row = TextRow(line.label);
+        AddAmount(row, kFirstYear, line.profits, Layout16D0Zero);
+        AddAmount(row, kTotal, line.tax, Layout14D2Zero);
+    }
+    AddSingleLineRow(table_, kTotal);
+    AddAmount(TextRow("Net corporation tax chargeable under S13AA ICTA 1988:"), kTotal, c.s13aa_amount, Layout14D2Zero);
+    AddAmount(TextRow("Corporation tax chargeable under S13AB ICTA 1988:"), kTotal, c.s13ab_amount, Layout14D2Zero);
+    TextRow("Use higher amount");
+    AddSingleLineRow(table_, kTotal);
 }
 
 void Section::AddFrankedInvestmentIncomeRows(CCorpTaxReportContextNonDimensional* report) {

@@ -29,6 +29,7 @@ private:
     void AddRateRows(CCorpTaxReportContextNonDimensional* report, int index);
     void AddMarginalReliefRows(int index);
     void AddSection13Rows();
+    void AddNCDRows();
     // The column of a financial year's figures: its own when the CTAP spans two years, else the total column.
     int PickedColumn(int index) const;
     CXBRLTableRow* TextRow(const std::string& text);
