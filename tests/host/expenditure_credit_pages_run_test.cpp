@@ -58,7 +58,7 @@ protected:
     // The printed CT600 of the second CTAP as pdftotext gives it.
     std::string PrintedSecondCTAP() {
         const fs::path out = dir_ / "row10";
-        const Result r = Ctax("report " + Q(dir_) + " --client LONG03 --row 10 --out " + Q(out));
+        const Result r = Ctax("report " + Q(dir_) + " --client LONG03 --ctap 2 --row 10 --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
         const fs::path pdf = ReportFile(out, "LONG03-CT600-CTAP2", ".pdf");
         const fs::path text = pdf.string() + ".pdftotext";
