@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "busobjects/CTRatesCalculation.h"
+#include "busobjects/CapitalAllowancesCalculation.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -24,6 +25,13 @@ ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo(CT600Struct* 
         periodStart_ = period->GetStartDate();
         periodEnd_ = period->GetEndDate();
     }
+    ctapStart_ = periodStart_;
+    ctapEnd_ = periodEnd_;
+    if (const ctap_datastruct* dates = GetCTAPDataForCTAP(
+            static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)))) {
+        ctapStart_ = dates->ctap_start.GetDay();
+        ctapEnd_ = dates->ctap_end.GetDay();
+    }
     reconciliation_ =
         busobjects::GetReconciliation(client, std::uint32_t(periodId), int(ctap), periodStart_, periodEnd_, extra);
     corpLoan_ = busobjects::GetCorpLoan(client, std::uint32_t(periodId), int(ctap));
@@ -38,6 +46,11 @@ void ApplyCorporationTaxLiability(CAboveTheLine& aboveTheLine, const CT600Struct
     if (record != nullptr)
         aboveTheLine.SetCorporationTaxLiability(RDECCorporationTaxLiability(*record),
                                                 std::max(0.0, record->tax_calculation.corporation_tax_chargeable));
+}
+
+std::int16_t RAndDCompanySize(std::int16_t stored, std::int32_t ctapStart) {
+    if (stored != 0) return stored;
+    return CompanySizeOfBusinessSize(readBusinessSizeForClientAndDate(g_CTaxCurrency.client_no, ctapStart));
 }
 
 bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine) {
@@ -127,7 +140,7 @@ double ResearchAndDevelopmentReportInfo::GetCreditOfThePeriodLeftAfterLiability(
 }
 
 double ResearchAndDevelopmentReportInfo::GetCorporationTaxRateForPeriod() const {
-    return busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(periodStart_, periodEnd_);
+    return busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(ctapStart_, ctapEnd_);
 }
 
 double ResearchAndDevelopmentReportInfo::GetNotionalTax() const {

@@ -23,6 +23,10 @@ void ApplyCorporationTaxLiability(CAboveTheLine& aboveTheLine, const CT600Struct
 // True when the CTAP's above-the-line figures hold a credit to set against the tax: one worked out or keyed for the
 // period, surrendered by a group member or brought forward.
 bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine);
+// The company's size for its R&D claims in a CTAP starting on `ctapStart`: the size the enhanced expenditure page
+// stored, or else the business size kept for the loaded company on that day (Edit > Business Size, or the practice
+// file's); 0 when neither is given.
+std::int16_t RAndDCompanySize(std::int16_t stored, std::int32_t ctapStart);
 
 class ResearchAndDevelopmentReportInfo {
 public:
@@ -113,6 +117,9 @@ protected:
     counted_ptr<CCorpLoan> corpLoan_;
     long periodStart_ = 0;
     long periodEnd_ = 0;
+    // The CTAP's own dates: its notional tax is worked at the rates of its days (CTA 2009 s.104N), not the period's.
+    long ctapStart_ = 0;
+    long ctapEnd_ = 0;
 };
 
 // CTAPs starting on or after 1 April 2019: notional tax on the additional add-back to profits.

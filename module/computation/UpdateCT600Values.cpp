@@ -349,7 +349,9 @@ void UpdateCT600Values::UpdateCT600CapAllowancesFromBusinessObject(
     if (returnRecord == nullptr || allowances == nullptr) return;
     const CCapitalAllowances& a = *allowances;
     CT600EnhancedExpenditure& e = returnRecord->enhanced_expenditure;
-    e.CompanySize = a.GetCompanySize();
+    // The size the page stored, or the company's business size: a claim keyed on another page (the credit's own
+    // page, the R&D overview) is filed under the company's size as well.
+    e.CompanySize = RAndDCompanySize(a.GetCompanySize(), static_cast<std::int32_t>(GetCTAPStartDate(code)));
     CT600EnhancedPair* pairs[kEnhancedSectorCount] = {
         &e.Films,      &e.Drama,          &e.Documentary,     &e.Animation, &e.Television,    &e.ChildrensProgramming,
         &e.VideoGames, &e.TheatreTouring, &e.TheatreMainRate, &e.Orchestra, &e.TouringMuseum, &e.PermanentMuseum};

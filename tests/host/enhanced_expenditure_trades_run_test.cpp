@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "electronic_return_checks.h"
 #include "demo_trades.h"
 
 using nlohmann::json;
@@ -112,6 +114,32 @@ TEST_F(EnhancedExpenditureTradesRunTest, ChoosingAnotherCTAPKeepsTheTradeShownAs
     EXPECT_EQ(refused.code, 0) << refused.err << refused.out;
     const Result kept = Run("kept.txt", "expect field 1137 = 0.00\ncancel\n");
     EXPECT_EQ(kept.code, 0) << kept.err << kept.out;
+}
+
+// Land remediation of a company of several trades is keyed for the trade it belongs to: TWIN07 (Retail and
+// Wholesale, 1 April 2023 to 31 March 2024) keys, under "Show trade specific values", Retail's additional deduction
+// of 5,000 (50% of 10,000 spent) with box 685's 15,000 (150% of it), and Wholesale's 1,000 with 3,000. The business
+// total shows 6,000 and 18,000; the trading profits fall by 5,000 + 1,000 = 6,000 (209,800 to 203,800) and the
+// return states box 685 as 18,000, passing the schema and the rules but those of a return's attachments.
+TEST_F(EnhancedExpenditureTradesRunTest, LandRemediationOfSeveralTradesIsKeyedForEachTradeAndReachesTheReturn) {
+    const auto profits = [this] {
+        const Result r = Ctax("compute " + Q(dir_) + " --client TWIN07 --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"][0]["sch_d_case1"].get<double>();
+    };
+    EXPECT_DOUBLE_EQ(profits(), 209800.0);
+    const Result r = Ctax("run " + Q(dir_) + " --client TWIN07 --script " +
+                          Q(Write("land.key", "page 12\ntick 50081\nchoose 50083 = Retail\nset 1137 = 5,000\n"
+                                              "set 1136 = 15,000\nchoose 50083 = Wholesale\nset 1137 = 1,000\n"
+                                              "set 1136 = 3,000\ntick 50082\nexpect field 1137 = 6,000.00\n"
+                                              "expect field 1136 = 18,000.00\nok\nleave\n")));
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_DOUBLE_EQ(profits(), 203800.0);
+    const std::vector<fs::path> returns = ViewedReturnFiles("TWIN07");
+    ASSERT_EQ(returns.size(), 1u);
+    const std::string xml = Slurp(returns[0]);
+    EXPECT_EQ(ElementText(xml, "LandRemediationEnhancedExpenditure"), "18000.00") << xml;
+    ExpectFileable(returns[0], dir_.string(), written_, {"9113", "9965"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "electronic_return_checks.h"
 #include "report_files.h"
 
 namespace {
@@ -428,6 +429,65 @@ TEST_F(DemoInstalmentWorkingsTest, TheWorkingsPrintTheLimitsCountsAndProfitsTheR
         EXPECT_TRUE(Has(Flat(t), "are not above the large company threshold")) << t;
         EXPECT_TRUE(Has(Flat(t), "the tax is due in one payment.")) << t;
     }
+}
+
+// The size the workings found from the figures is not a person's answer: LONG03's instalments run once on the demo
+// (CTAP 2, profits 74,418: not large, one payment), then the demo's LONG03 with every total 20 times imported over
+// it. Its first CTAP's profits (1 July 2022 to 30 June 2023) are then far above £1,500,000, so CTAP 2 (1 July to
+// 31 December 2023, profits above its threshold of 1,500,000 x 184/365 = 756,164) is large and was large in the
+// twelve months before: its tax is paid by instalments, the first due 14/01/2024 (the 7th month from its start),
+// as in a folder that never ran the workings, and the return states them. A person's own answer stands over it:
+// "Large in the twelve months before" unticked on the form makes CTAP 2 large for the first time, one payment.
+TEST_F(DemoInstalmentWorkingsTest, TheSizeWorkedOutFollowsTheFiguresAndOnlyAPersonsAnswerStandsOverIt) {
+    Result r = Launch("LONG03", "--ctap 2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "Not large: ")) << r.err;
+
+    json demo = json::parse(Slurp(Demo()));
+    json large;
+    for (const json& c : demo["clients"])
+        if (c["id"] == "LONG03") large = c;
+    for (json& period : large["periods"])
+        for (auto& [account, total] : period["totals"].items()) total = total.get<double>() * 20;
+    demo["clients"] = json::array({large});
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("large.json", demo.dump()))).code, 0);
+
+    const std::string large2 = "Large: Profits of";
+    r = Launch("LONG03", "--ctap 2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, large2)) << r.err;
+    EXPECT_TRUE(Has(Flat(r.err), "large in the previous twelve months too")) << r.err;
+    std::string t = Slurp(Report("LONG03", 2, ".txt"));
+    EXPECT_TRUE(Has(Line(t, "Instalment 1"), "14/01/2024")) << t;
+    EXPECT_TRUE(Has(Line(t, "Instalment 2"), "14/04/2024")) << t;
+    EXPECT_EQ(Line(t, "Tax due in one payment on"), "") << t;
+    // The return of CTAP 2 made for viewing (the instalments warning stands as the client opens and as the return
+    // is made) states the instalments and passes the rules but those of its attachments.
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client LONG03").code, 0);
+    fs::remove_all(dir_ / "Temp");
+    r = Ctax("run " + Q(dir_) + " --client LONG03 --script " +
+             Q(Write("view.key", "expect form Client Warnings\ncancel\nctap 2\nmenu 11878\nchoose 61101 = #3\nok\n"
+                                 "expect form Client Warnings\nok\nanswer HTML file\nuntick 10004\nok\n"
+                                 "expect form CT600 Return Viewer\npush Close\nleave\n")));
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    fs::path message;
+    if (fs::exists(dir_ / "Temp"))
+        for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+            if (e.path().extension() == ".xml") message = e.path();
+    ASSERT_FALSE(message.empty());
+    const std::string xml = Slurp(message);
+    EXPECT_NE(xml.find("<From>2023-07-01</From>"), std::string::npos) << xml;
+    EXPECT_EQ(ElementText(xml, "InstalmentPayments"), "yes") << xml;
+    ExpectFileable(message, dir_.string(), written_, {"9113", "9965"});
+
+    // The person's answer: not large in the twelve months before.
+    const std::string keys = "expect form Client Warnings\ncancel\nexpect form Quarterly Instalment Payments\n"
+                             "untick 51538\nok\nanswer PDF file\nleave\n";
+    r = Launch("LONG03", "--ctap 2 --script " + Q(Write("answer.key", keys)));
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Launch("LONG03", "--ctap 2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "Not large: Large for the first time")) << r.err;
 }
 
 }  // namespace

@@ -121,10 +121,13 @@ bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client
     bool stored = allowances->EnsurePersisted();
 
     const int code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false);
-    const std::int16_t size = companySize != 0 ? companySize : allowances->GetCompanySize();
     const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client, periodId, int(ctap), 0);
     static_cast<void>(atl->EnsurePopulated(true));  // a CTAP without figures holds zeros
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const std::int16_t size =
+        companySize != 0 ? companySize
+                         : RAndDCompanySize(allowances->GetCompanySize(),
+                                            result != nullptr ? result->ctap_start.GetDay() : periodStart);
     // A large company's qualifying expenditure earns the expenditure credit at the rates of the CTAP's dates; an
     // SME's is the expenditure its enhanced deduction is worked on, which earns no credit.
     const bool large = size == kCompanySizeLarge && result != nullptr;

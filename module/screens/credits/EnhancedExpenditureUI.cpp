@@ -8,6 +8,7 @@
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "bustax/writeaccess.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/credits/EnhancedExpenditure.h"
 #include "computation/credits/EnhancedExpenditureTrades.h"
 #include "forms/forms.h"
@@ -274,9 +275,7 @@ private:
         end_ = static_cast<std::int32_t>(GetCTAPEndDate(code));
         // A CTAP whose page has not stored a size takes the company's business size (Edit > Business Size, or the
         // practice file's) on the CTAP's first day; small when none is given.
-        std::int16_t size = CompanySize();
-        if (size == 0)
-            size = CompanySizeOfBusinessSize(readBusinessSizeForClientAndDate(g_CTaxCurrency.client_no, start_));
+        const std::int16_t size = RAndDCompanySize(CompanySize(), start_);
         size_.set(size != 0 ? size : kCompanySizeSmall);
         legislation_ = working_->GetLegislationDateAllYears(start_, end_);
         for (HideableFormSection& section : boxSections_) section.Initialise(fp_formwpid());

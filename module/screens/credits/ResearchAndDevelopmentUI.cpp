@@ -491,7 +491,11 @@ void CResearchAndDevelopmentUI::SetSplitCaptions() {
     int first = 0, second = 0;
     switch (allowances_->GetLegislationYear(totalReconciliation_->GetCTAPStart(), totalReconciliation_->GetCTAPEnd())) {
         case 30:
-            first = allowances_->GetCompanySize() == kCompanySizeLarge ? 578 : 576;
+            first = RAndDCompanySize(allowances_->GetCompanySize(),
+                                     static_cast<std::int32_t>(totalReconciliation_->GetCTAPStart())) ==
+                            kCompanySizeLarge
+                        ? 578
+                        : 576;
             second = first + 1;
             break;
         case 32: first = 598; second = 599; break;
@@ -606,8 +610,10 @@ double CResearchAndDevelopmentUI::GetEnhancedExpenditure(CreativeCategory catego
 }
 
 double CResearchAndDevelopmentUI::GetResearchAndDevelopmentCreditRate(long field) {
-    const RateChangeType kind = allowances_->GetCompanySize() == kCompanySizeLarge ? RateChangeType::LargeCompanyCredit
-                                                                                   : RateChangeType::SMEPayableCredit;
+    const RateChangeType kind =
+        RAndDCompanySize(allowances_->GetCompanySize(), static_cast<std::int32_t>(ctapStart_)) == kCompanySizeLarge
+            ? RateChangeType::LargeCompanyCredit
+            : RateChangeType::SMEPayableCredit;
     const CRateChange change = CTaxBusinessObjectBroker::GetRateChangeCollection(kind).GetRateChange(
         static_cast<std::int32_t>(ctapStart_), static_cast<std::int32_t>(ctapEnd_));
     const bool straddles = ctapStart_ < change.GetDate() && ctapEnd_ >= change.GetDate();

@@ -138,7 +138,8 @@ public:
         profits.set(current.profits);
         companies.set(std::to_string(current.threshold_companies));
         bool kept = false;
-        largeBefore.set(StoredLargeBefore(clientNo, periodId, ctapCode, &kept) ? kept : LargeBefore(record, current));
+        keptAnswer_ = StoredLargeBefore(clientNo, periodId, ctapCode, &kept);
+        largeBefore.set(keptAnswer_ ? kept : LargeBefore(record, current));
         show.set(record.showInstalments != 0);
         ready_ = true;
         Replan();
@@ -152,8 +153,15 @@ public:
     // The size, the thresholds and the instalments follow the tick as soon as it changes.
     void value_changed(fp_FIELD& field) override {
         fp_FORM::value_changed(field);
-        if (&field == &largeBefore && ready_) Replan();
+        if (&field == &largeBefore && ready_) {
+            answered_ = true;
+            Replan();
+        }
     }
+
+    // Whether the tick is a person's answer: changed on the form, or kept as one before. A tick the form only
+    // worked out from the figures is not: it follows the figures when they change.
+    bool Answered() const { return answered_ || keptAnswer_; }
 
     long form_exit() override {
         Replan();
@@ -211,6 +219,8 @@ private:
     const QuarterlyInstalmentCurrent& current_;
     instalments::InstalmentPlan plan_;
     bool ready_ = false;  // the form is filled: a change of the tick replans
+    bool keptAnswer_ = false;  // the tick was kept as a person's answer when the form opened
+    bool answered_ = false;    // the tick was changed on the form
 };
 
 bool Refuse(const std::string& reason) {
@@ -257,6 +267,14 @@ bool StoreLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool 
     return kq::registry::SetDword(SettingsKey(clientNo, periodId, ctapCode), "LargeBefore", large ? 1u : 0u);
 }
 
+bool ForgetLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode) {
+    const std::string key = SettingsKey(clientNo, periodId, ctapCode);
+    std::uint32_t value = 0;
+    // Nothing to write where nothing is kept (the settings file is then not touched).
+    if (!kq::registry::GetDword(key, "LargeBefore", &value)) return true;
+    return kq::registry::DeleteValue(key, "LargeBefore");
+}
+
 }  // namespace practice
 
 bool CalculateQuarterlyInstalmentPayments(PMCO_INT_REF* client, std::int32_t periodId) {
@@ -290,8 +308,10 @@ bool CalculateQuarterlyInstalmentPayments(PMCO_INT_REF* client, std::int32_t per
     }
     if (!StoreShowInstalments(client->client_no, periodId, code, form.show.get()))
         return Refuse("The tick \"Show instalments on the report\" could not be kept: nothing was printed.");
-    // The client warning and the return's instalment boxes follow the size the form found.
-    if (!StoreLargeBefore(client->client_no, periodId, code, form.largeBefore.get()))
+    // A person's answer is kept: the client warning and the return's instalment boxes follow it. A tick the form
+    // only worked out is not kept, so that the computation keeps working it out from the figures as they change.
+    if (!(form.Answered() ? StoreLargeBefore(client->client_no, periodId, code, form.largeBefore.get())
+                          : ForgetLargeBefore(client->client_no, periodId, code)))
         return Refuse("The tick \"Large in the twelve months before\" could not be kept: nothing was printed.");
 
     // The workings read the current figures from the instalment data, under the client key of kind 2.

@@ -63,10 +63,13 @@ bool StoredShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode);
 // companies. False when the comparative figures are not known. The form's tick starts from it where none is kept.
 bool LargeInComparativeCTAP(const ClientAccountFigures& record, bool comparativeKnown);
 
-// The tick "Large in the twelve months before" as the form last kept it for the CTAP: false when the form has not
-// kept one (`*large` untouched), true with the tick in `*large`.
+// The tick "Large in the twelve months before" as a person last answered it on the form for the CTAP: false when
+// no answer is kept (`*large` untouched), true with the tick in `*large`. The form keeps the tick only when a
+// person changed it (or kept one before); one it only worked out from the figures is forgotten.
 bool StoredLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool* large);
 [[nodiscard]] bool StoreLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool large);
+// Forgets a kept answer; true when none is kept afterwards.
+[[nodiscard]] bool ForgetLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode);
 
 // The form's dialog and fields.
 inline constexpr int kQuarterlyInstalmentsDialog = 51530;
