@@ -1650,11 +1650,12 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     where.self = self;
     where.folder_lock_fd = g_folderLock.SharedFd();
     const int code = MineClients(clients, ownFiles, jobs, where);
-    // A worker that stopped (killed) leaves its logs beside the posting files it read: with every file of the run
-    // closed, they go (those another command has open stay, its own).
+    // A worker that stopped (killed) leaves its logs beside the record and posting files it read: with every file of
+    // the run closed, they go (those another command has open stay, its own).
     recordstore::CloseAllFiles();
     if (kq::FolderPhase() != 0) kq::BeginFolderPhase();
-    (void)ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");  // each said on stderr
+    (void)ClearLogsLeftIn(kq::GetDataFolder(), "record files");  // each said on stderr
+    (void)ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
     std::error_code ec;
     if (!std::filesystem::remove(mark, ec) && ec)
         std::cerr << "ctax: " << mark.string() << ": delete failed: " << ec.message() << "\n";

@@ -123,11 +123,11 @@ TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
     ASSERT_FALSE(before.empty());
     const Result documentsBefore = Ctax("docs list " + Q(folder) + " --client ACME01");
     ASSERT_EQ(documentsBefore.code, 0) << documentsBefore.err;
-    // A document of 2 MiB, off the small disk.
-    const fs::path document = Write("large.pdf", "%PDF-1.4\n" + std::string(2 << 20, 'x'));
+    // A document of 6 MiB, off the small disk.
+    const fs::path document = Write("large.pdf", "%PDF-1.4\n" + std::string(6 << 20, 'x'));
     {
-        // Filled to the last block, with 512 KiB set aside.
-        std::ofstream(mountPoint / "spare", std::ios::binary) << std::string(512 << 10, 's');
+        // Filled to the last block, with 2 MiB set aside.
+        std::ofstream(mountPoint / "spare", std::ios::binary) << std::string(2 << 20, 's');
         std::ofstream filler(mountPoint / "filler", std::ios::binary);
         const std::string block(4096, 'x');
         while (filler.write(block.data(), block.size())) {
