@@ -21,6 +21,7 @@
 #include "ForkedWorkers.h"
 #include "MineRun.h"
 #include "Practice.h"
+#include "practicefile/PostingFiles.h"
 #include "base/datafolder.h"
 #include "base/shown.h"
 #include "bustax/clientindex.h"
@@ -286,6 +287,42 @@ void RemoveStoppedWrite(const std::filesystem::path& path, const std::string& wh
     if (std::filesystem::remove(path, ec)) std::cerr << "ctax: removed " << what << ": " << path.string() << "\n";
 }
 
+// The files that commands which did not close their record files (stopped, or refused room by a full disk) left
+// beside those of `folder`: an empty log or an index goes as its file closes, a log with figures goes into its file
+// (SQLite does either when no other process has the file open). Each said on stderr, naming `what` the files are;
+// answers how many went.
+std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what) {
+    if (folder.empty()) return 0;
+    const std::vector<std::string> empty = recordstore::RemoveEmptyLogsLeftBeside(folder);
+    if (!empty.empty()) {
+        std::cerr << "ctax: removed " << empty.size() << " empty file" << (empty.size() == 1 ? "" : "s")
+                  << " left beside " << what << " by a command that did not close them (stopped, or refused room by "
+                  << "a full disk):";
+        for (const std::string& file : empty) std::cerr << " " << file;
+        std::cerr << "\n";
+    }
+    const std::vector<std::string> logs = recordstore::PutInLogsLeftBeside(folder);
+    if (!logs.empty()) {
+        std::cerr << "ctax: put into their " << what << " " << logs.size() << " log" << (logs.size() == 1 ? "" : "s")
+                  << " left beside them by a command that did not close them (stopped, or refused room by a full "
+                  << "disk):";
+        for (const std::string& file : logs) std::cerr << " " << file;
+        std::cerr << "\n";
+    }
+    return empty.size() + logs.size();
+}
+
+// The mark a running `mine` keeps in the data folder (".ctax-mine.PID"): the process is named in *pid.
+constexpr const char* kMineMark = ".ctax-mine.";
+bool MineMarkOf(const std::string& name, long* pid) {
+    const std::string prefix = kMineMark;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    *pid = std::strtol(digits.c_str(), nullptr, 10);
+    return *pid > 0 && *pid <= 0x7fffffffL;
+}
+
 // What a command killed while it wrote left in the folder: the journal of a bring forward stopped while it stored its
 // figures (its commit finished whole, or, never begun, nothing of it kept), and the temporary files of a record file
 // it was making (removed). Each said on stderr. A journal whose period another command holds is that command's own.
@@ -335,21 +372,19 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         for (const std::string& file : left) std::cerr << " " << file;
         std::cerr << "\n";
     }
-    // The empty logs and indexes a full disk left beside record files go as their files close (said on stderr).
-    const std::vector<std::string> empty = recordstore::RemoveEmptyLogsLeftBeside(folder);
-    if (!empty.empty()) {
-        std::cerr << "ctax: removed " << empty.size() << " empty file" << (empty.size() == 1 ? "" : "s")
-                  << " a full disk left beside record files:";
-        for (const std::string& file : empty) std::cerr << " " << file;
-        std::cerr << "\n";
-    }
-    // So do the logs whose figures a full disk kept out of their files as the last command closed them.
-    const std::vector<std::string> logs = recordstore::PutInLogsLeftBeside(folder);
-    if (!logs.empty()) {
-        std::cerr << "ctax: put into their record files " << logs.size() << " log" << (logs.size() == 1 ? "" : "s")
-                  << " a full disk left beside them:";
-        for (const std::string& file : logs) std::cerr << " " << file;
-        std::cerr << "\n";
+    ClearLogsLeftIn(folder, "record files");
+    // A `mine` stopped (killed) leaves its mark, and its workers' logs beside the posting files they read: those go
+    // now, and the mark.
+    for (const std::string& name : recordstore::FolderFileNames(folder)) {
+        long pid = 0;
+        if (!MineMarkOf(name, &pid) || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // that mine still runs
+        const std::size_t cleared = ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
+        std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "
+                  << (cleared == 0 ? "it left nothing beside the posting files\n"
+                                   : "what its workers left beside the posting files is cleared\n");
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(folder) / name, ec);
     }
 }
 
@@ -1061,6 +1096,22 @@ private:
     std::string client_;
 };
 
+// The pages whose keyed figures the run stored, as its transcript says (the form open as each was stored), each named
+// once in the order stored.
+std::vector<std::string> PagesStored(const ua::Transcript& transcript) {
+    std::vector<std::string> pages;
+    std::string open;
+    for (const ua::TranscriptEntry& entry : transcript.Entries()) {
+        if (entry.kind == ua::EntryKind::FormOpened) open = entry.text.substr(0, entry.text.find('\n'));
+        if (entry.kind != ua::EntryKind::Note || entry.text != ctax::kPageStoredNote) continue;
+        std::string page = open.empty() ? std::string("a page") : open;
+        const std::size_t opened = page.rfind(" opened");
+        if (opened != std::string::npos && opened + 7 == page.size()) page.resize(opened);
+        if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+    }
+    return pages;
+}
+
 int CmdRun(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("run");
     const Options o = Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"},
@@ -1192,6 +1243,15 @@ int CmdRun(const std::vector<std::string>& args) {
             if (box.find(failed.reason) != std::string::npos || box.find("could not") != std::string::npos ||
                 box.find("cannot be") != std::string::npos)
                 std::cerr << "ctax: client " << client.id << ": " << kq::Quoted(box, 600) << "\n";
+        // What was stored before the failure stays stored: the person is told which keyed figures need no keying
+        // again, and that what the failure stopped (the computation's records with them) is to be run again.
+        const std::vector<std::string> pages = PagesStored(agent->transcript());
+        for (const std::string& page : pages)
+            std::cerr << "ctax: client " << client.id << ": kept: the figures keyed on " << kq::Printable(page)
+                      << " were stored before the failure and need not be keyed again\n";
+        if (!pages.empty())
+            std::cerr << "ctax: client " << client.id << ": once the cause is mended, compute the client again: "
+                         "what the failure stopped was not stored\n";
         if (launch.event == kQuarterlyInstalmentsEvent)
             for (const std::string& file : practice::LastQuarterlyInstalmentOutcome().files) {
                 std::error_code ec;
@@ -1578,11 +1638,28 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     if (!CheckRecordFiles(files, &error)) return Fail(error);
     for (std::vector<std::string>& own : ownFiles) own = RecordFilesToCheck(own);
 
+    // The run's mark: a run stopped before its end leaves it, and the next command clears what its workers left.
+    const std::filesystem::path mark =
+        std::filesystem::path(kq::GetDataFolder()) / (kMineMark + std::to_string(::getpid()));
+    {
+        std::ofstream made(mark, std::ios::binary | std::ios::trunc);
+        if (!made) return Fail("cannot make " + mark.string() + ": " + std::strerror(errno));
+    }
     MineFolder where;
     where.folder = o.positional[0];
     where.self = self;
     where.folder_lock_fd = g_folderLock.SharedFd();
-    return MineClients(clients, ownFiles, jobs, where);
+    const int code = MineClients(clients, ownFiles, jobs, where);
+    // A worker that stopped (killed) leaves its logs beside the record and posting files it read: with every file of
+    // the run closed, they go (those another command has open stay, its own).
+    recordstore::CloseAllFiles();
+    if (kq::FolderPhase() != 0) kq::BeginFolderPhase();
+    (void)ClearLogsLeftIn(kq::GetDataFolder(), "record files");  // each said on stderr
+    (void)ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
+    std::error_code ec;
+    if (!std::filesystem::remove(mark, ec) && ec)
+        std::cerr << "ctax: " << mark.string() << ": delete failed: " << ec.message() << "\n";
+    return code;
 }
 
 }  // namespace host

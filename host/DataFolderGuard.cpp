@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -50,6 +52,9 @@ constexpr const char* kFolderLock = ".ctax-folder.lock";
 constexpr const char* kJournal = ".ctax-journal";
 constexpr const char* kJournalNew = ".ctax-journal.new";
 constexpr const char* kList = "files";  // the journal's list of what the folder held
+// The record files an import wrote, made as it commits: their logs go into them once it is done, by the import or,
+// stopped before, by the next command.
+constexpr const char* kFinish = "written";
 constexpr const char* kCopies = "data";
 // The folders whose files `ctax init` installs and lists (checked against the list's checksums, never written by
 // an import).
@@ -66,18 +71,71 @@ int OpenLockFile(const fs::path& path, std::string* error) {
     return fd;
 }
 
-// flock within the wait; false when another process keeps it. A wait that begins is named on stderr once a
-// command (`*named` false until then) with what holds the lock: `holder`.
-bool LockWithin(int fd, int operation, std::chrono::milliseconds wait, const char* holder, bool* named) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+// The processes that hold the lock of the open lock file `fd` (by /proc/locks), named by their command: "ctax mine
+// (process 4211)", the lines of those holding it, joined; empty when none is seen (another system, a holder gone).
+std::string LockHolders(int fd) {
+    struct stat st;
+    std::ifstream locks("/proc/locks");
+    if (::fstat(fd, &st) != 0 || !locks) return std::string();
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", static_cast<unsigned>(major(st.st_dev)),
+                  static_cast<unsigned>(minor(st.st_dev)), static_cast<unsigned long long>(st.st_ino));
+    std::set<long> pids;
+    for (std::string line; std::getline(locks, line);) {
+        // "1: FLOCK  ADVISORY  READ  4211 08:01:131090 0 EOF"; a waiter's line has "->" after the number.
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, pid, where;
+        if (!(fields >> number >> kind) || kind == "->" || kind != "FLOCK") continue;
+        if (!(fields >> advisory >> mode >> pid >> where) || where != device) continue;
+        const long holder = std::strtol(pid.c_str(), nullptr, 10);
+        if (holder > 0 && holder != static_cast<long>(::getpid())) pids.insert(holder);
+    }
+    std::string named;
+    for (const long pid : pids) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::string program, verb;
+        std::getline(cmdline, program, '\0');
+        std::getline(cmdline, verb, '\0');
+        program = fs::path(program).filename().string();
+        if (program.empty()) program = "a process";
+        const std::string what = kq::Printable(verb.empty() || verb[0] == '-' ? program : program + " " + verb);
+        named += (named.empty() ? "" : ", ") + what + " (process " + std::to_string(pid) + ")";
+    }
+    return named;
+}
+
+// A wait for the folder's locks: one deadline for every lock the command takes on its way in, so that the wait a
+// command names is the longest it makes; what held the lock it was last refused is named with a refusal.
+struct FolderWait {
+    explicit FolderWait(std::chrono::milliseconds longest) : wait(longest) {}
+    std::chrono::milliseconds wait;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+    bool named = false;   // the wait named on stderr as it began
+    std::string holders;  // who held the lock last waited for
+
+    // How long the command waited, and who held the lock, as a refusal ends.
+    std::string Said() const {
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        return " (waited " + std::to_string(waited.count()) + " ms, CTAX_LOCK_WAIT_MS" +
+               (holders.empty() ? std::string() : "; held by " + holders) + ")";
+    }
+};
+
+// flock within the wait's deadline; false when another process keeps it. A wait that begins is named on stderr once
+// a command with what holds the lock: `holder`, and the processes holding it.
+bool LockWithin(int fd, int operation, FolderWait* wait, const char* holder) {
+    const auto deadline = wait->began + wait->wait;
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (errno == EWOULDBLOCK) wait->holders = LockHolders(fd);
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (errno == EWOULDBLOCK && !*named) {
-            *named = true;
-            std::cerr << "ctax: waiting for the data folder: " << holder << "; waiting up to " << wait.count()
-                      << " ms (CTAX_LOCK_WAIT_MS)" << std::endl;
+        if (errno == EWOULDBLOCK && !wait->named) {
+            wait->named = true;
+            std::cerr << "ctax: waiting for the data folder: " << holder << "; waiting up to " << wait->wait.count()
+                      << " ms (CTAX_LOCK_WAIT_MS)"
+                      << (wait->holders.empty() ? std::string() : "; it is held by " + wait->holders) << std::endl;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -342,6 +400,54 @@ bool ReadList(const fs::path& list, JournalList* into_list, std::string* why) {
     return false;
 }
 
+// Whether a name is a record file's (".kql", any case).
+bool IsRecordFileName(const std::string& name) { return name.size() > 4 && LowerCase(name.substr(name.size() - 4)) == ".kql"; }
+
+// Writes `text` to a new file at `path` and puts it on the disk; false with the reason.
+bool WriteSyncedFile(const fs::path& path, const std::string& text, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    bool ok = fd >= 0;
+    std::size_t at = 0;
+    while (ok && at < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            ok = false;
+        } else {
+            at += static_cast<std::size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
+    if (!ok) *error = path.string() + ": write failed: " + Reason(err != 0 ? err : EIO);
+    return ok;
+}
+
+// Puts the logs of the record files a committed import wrote (its journal's list of them) into their files, and
+// removes the empty logs and indexes beside them: each file is then whole on its own. No process has them open
+// while the folder is held exclusively. False with the reason when a log could not go in (it stays, whole).
+bool FinishLogs(const fs::path& folder, std::string* reason) {
+    std::ifstream in(folder / kJournal / kFinish);
+    if (!in) return true;  // an import of an earlier ctax, or stopped before it named its files: nothing to put in
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.find("..") != std::string::npos || line[0] == '/') continue;
+        const fs::path file = folder / line;
+        struct stat st;
+        if (::lstat((file.string() + "-wal").c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            logged.push_back(file.string());
+        } else if (::lstat((file.string() + "-shm").c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                   ::unlink((file.string() + "-shm").c_str()) != 0 && errno != ENOENT) {
+            *reason = file.string() + "-shm: delete failed: " + Reason(errno);
+            return false;
+        }
+    }
+    if (logged.empty()) return true;
+    return recordstore::CopyLogsIn(logged, [&folder] { return kq::SyncFileSystemOf(folder.string()); }, reason);
+}
+
 // Puts the folder back as the journal's list and copies say.
 bool RollBackFolder(const fs::path& folder, std::string* error) {
     const fs::path journal = folder / kJournal;
@@ -471,19 +577,19 @@ bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* 
         Release();
         return false;
     }
-    const auto wait = LockWait();
-    bool named = false;
+    FolderWait wait(LockWait());
     constexpr const char* kImporting = "another ctax command is importing into it";
     constexpr const char* kInUse = "another ctax command (run, compute, clients or an import) is using it";
+    const std::string importing = "the data folder is being imported into; try again when the import has ended";
     const auto exclusive = [&]() {
-        if (!LockWithin(import_fd_, LOCK_EX, wait, kImporting, &named)) {
-            *error = "the data folder is being imported into; try again when the import has ended";
+        if (!LockWithin(import_fd_, LOCK_EX, &wait, kImporting)) {
+            *error = importing + wait.Said();
             return false;
         }
-        if (!LockWithin(folder_fd_, LOCK_EX, wait, kInUse, &named)) {
+        if (!LockWithin(folder_fd_, LOCK_EX, &wait, kInUse)) {
             refused_for_use_ = true;
-            *error = "the data folder is in use by another ctax command (run, compute or clients); try again when "
-                     "it has ended";
+            *error = "the data folder is in use by another ctax command (run, compute, report, clients, mine or "
+                     "docs); try again when it has ended" + wait.Said();
             return false;
         }
         return RecoverDataFolder(folder, error);
@@ -499,15 +605,15 @@ bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* 
     // stream of readers cannot keep it out). After an import that a killed process left, the folder is first put
     // back, alone.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!LockWithin(import_fd_, LOCK_SH, wait, kImporting, &named)) {
-            *error = "the data folder is being imported into; try again when the import has ended";
+        if (!LockWithin(import_fd_, LOCK_SH, &wait, kImporting)) {
+            *error = importing + wait.Said();
             Release();
             return false;
         }
-        const bool reading = LockWithin(folder_fd_, LOCK_SH, wait, kImporting, &named);
+        const bool reading = LockWithin(folder_fd_, LOCK_SH, &wait, kImporting);
         ::flock(import_fd_, LOCK_UN);
         if (!reading) {
-            *error = "the data folder is being imported into; try again when the import has ended";
+            *error = importing + wait.Said();
             Release();
             return false;
         }
@@ -527,7 +633,7 @@ bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* 
             return false;
         }
     }
-    *error = "the data folder is being imported into; try again when the import has ended";
+    *error = importing + wait.Said();
     Release();
     return false;
 }
@@ -559,13 +665,24 @@ bool RecoverDataFolder(const std::string& folder, std::string* error) {
         }
     }
     if (!fs::exists(base / kJournal, ec)) return true;
-    // Without its list the journal belongs to an import that was committed: only the clearing up was left.
+    // Without its list the journal belongs to an import that was committed: its logs go into the files it wrote,
+    // then the journal goes. A log that cannot go in yet (a full disk) keeps the journal for the next command; the
+    // log itself stays whole, and any connection to its file reads what it holds.
     if (!fs::exists(base / kJournal / kList, ec)) {
+        recordstore::CloseAllFiles();
+        std::string reason;
+        if (!FinishLogs(base, &reason)) {
+            std::cerr << "ctax: an import stopped after it was done could not be finished yet (" << reason
+                      << "): what it imported is kept in its logs; the next command tries again\n";
+            return true;
+        }
         fs::remove_all(base / kJournal, ec);
         if (ec) {
             *error = (base / kJournal).string() + ": delete failed: " + ec.message();
             return false;
         }
+        std::cerr << "ctax: an import was stopped after it was done: it has now been finished (what it imported "
+                     "is in the folder's record files)\n";
         return true;
     }
     // Files this process may hold open are of the folder as it is now: let them go first, leaving their logs (those
@@ -577,6 +694,8 @@ bool RecoverDataFolder(const std::string& folder, std::string* error) {
         return false;
     }
     recordstore::ReleaseLogs();
+    std::cerr << "ctax: an import was stopped before it was done: it has been undone (the data folder is as it was "
+                 "before it; import the practice file again)\n";
     return true;
 }
 
@@ -766,6 +885,14 @@ bool ImportJournal::Commit(std::string* error) {
             *error = path.string() + ": sync failed: " + Reason(errno);
             return false;
         }
+    // The record files the import wrote are named in the journal before it counts as done: a command that finds the
+    // import stopped after that puts their logs into them (a copy of the record files alone then holds every client).
+    std::string written;
+    for (const fs::path& f : view.files)
+        if (IsRecordFileName(f.filename().string())) written += f.string() + "\n";
+    for (const std::string& f : named_)
+        if (IsRecordFileName(fs::path(f).filename().string())) written += f + "\n";
+    if (!WriteSyncedFile(base / kJournal / kFinish, written, error)) return false;
     // Deleting the list is the moment the import is done.
     if (::unlink((base / kJournal / kList).c_str()) != 0) {
         *error = (base / kJournal / kList).string() + ": delete failed: " + Reason(errno);
@@ -773,28 +900,18 @@ bool ImportJournal::Commit(std::string* error) {
     }
     live_ = false;
     (void)SyncPath(base / kJournal);
-    std::error_code ec;
-    fs::remove_all(base / kJournal, ec);  // what is left the next command clears
     // The import is done: the logs that took its writes go into their files, which are synced before any log goes
     // (through the connections still open, then those of the files closed on the way). A log that cannot go in now
-    // (a full disk) stays, whole, beside its file: the next command's connection to the file copies it in.
+    // (a full disk) stays, whole, beside its file: the next connection to the file copies it in. Only then does
+    // the journal go: a command stopped before finds the files named and puts their logs in.
     const auto sync = [&base] { return kq::SyncFileSystemOf(base.string()); };
     std::string ignored;
     if (!held_.empty()) (void)recordstore::CopyLogsInAndClose(sync, &ignored);
     recordstore::ReleaseLogs();
-    std::vector<std::string> logged;
-    FolderView after;
-    if (ViewTop(base, &after, &ignored))
-        for (const fs::path& f : after.files) {
-            const std::string name = f.filename().string();
-            if (name.size() > 8 && name.compare(name.size() - 4, 4, "-wal") == 0 &&
-                LowerCase(name.substr(name.size() - 8, 4)) == ".kql")
-                logged.push_back((base / f).string().substr(0, (base / f).string().size() - 4));
-        }
-    if (!logged.empty()) {
-        recordstore::CloseAllFiles();
-        (void)recordstore::CopyLogsIn(logged, sync, &ignored);
-    }
+    recordstore::CloseAllFiles();
+    (void)FinishLogs(base, &ignored);  // a log left (a full disk) is whole, and read by any connection to its file
+    std::error_code ec;
+    fs::remove_all(base / kJournal, ec);  // what is left the next command clears
     return true;
 }
 

@@ -661,7 +661,7 @@ bool AssetPoolsCalculation::RecalculatePools(G_CURRENCY* client, std::uint32_t p
     if (client == nullptr) return false;
     bool result;
     if (MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref))
-        result = RecalculatePoolsForMultipleTrades();
+        result = RecalculatePoolsForMultipleTrades(&recorded);
     else
         result = RecalculateAssetPools(client, periodId, recorded, 0, true, {}, false);
     g_PoolsRecalculated = 1;
@@ -674,7 +674,8 @@ void AssetPoolsCalculation::RecalculatePoolsCTAX() {
         GetWrapUIAccess()->ShowPoolsRecalculated();
 }
 
-bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades() {
+bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades(bool* recorded) {
+    if (recorded != nullptr) *recorded = false;
     G_CURRENCY* client = &g_CTaxCurrency;
     std::vector<CPoolsBroughtForward> list;
     TradePoolsBroughtForward().ReadTradePoolsBroughtForward(list, client->client_ref);
@@ -715,7 +716,7 @@ bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades() {
     bool ok = true;
     OtherTradesFigures others;
     for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client->client_ref)) {
-        bool recorded = false;
+        bool tradeRecorded = false;
         const std::uint32_t savedTrade = client->trade_no;
         client->trade_no = static_cast<std::uint32_t>(trade.GetMultipleTradeId());
         // A trade without a period record yet starts from an empty one: the read answers false then.
@@ -729,9 +730,10 @@ bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades() {
             first->motor_pool->wdv_bf = own.GetMp_wdv_bf();
             first->special_pool->wdv_bf = own.GetSp_wdv_bf();
         }
-        const bool done = RecalculateAssetPools(client, client->period_id, recorded,
+        const bool done = RecalculateAssetPools(client, client->period_id, tradeRecorded,
                                                 static_cast<std::int32_t>(trade.GetMultipleTradeId()), false, list,
                                                 true);
+        if (tradeRecorded && recorded != nullptr) *recorded = true;
         const bool written = BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
         client->trade_no = savedTrade;
         others.Forget(trade.GetMultipleTradeId());

@@ -1017,7 +1017,8 @@ TEST_F(CarriedFigureTest, AllowancesAndACTBroughtForwardAreUsedAtTheFigureCarrie
 // 10,000, which bears no tax again there (1,900). The loan is then found repaid on 1 February 2024, more than nine
 // months after 2022-23 ended: the repayment is keyed on 2022-23's loan (its relief, s.458, belongs to the period of
 // the loan) and the bring forward is run again. The loan is no longer outstanding, so 2023-24 brings in nothing and
-// the loan the first run brought is gone from it, not left at 10,000 to be carried on for ever.
+// the loan the first run brought is gone from it, not left at 10,000 to be carried on for ever; the run's progress
+// says it took the repaid loan out (not that there was nothing to bring forward).
 TEST_F(CarriedFigureTest, ALoanRepaidSinceAnEarlierRunIsNoLongerBroughtForward) {
     const std::string practice =
         R"({"clients":[{"id":"LNP23","name":"Carried Ltd","accounts":[{"number":1000,"description":"Sales"}],)"
@@ -1039,13 +1040,51 @@ TEST_F(CarriedFigureTest, ALoanRepaidSinceAnEarlierRunIsNoLongerBroughtForward) 
 
     Key("LNP23", "2023-03-31", "page 20\nset 4541 = 10,000\nset 4543 = 01/02/2024\nok\nleave\n");
     ASSERT_FALSE(Ctaps("LNP23", "2023-03-31").empty());
+    // The run says what it did: it took the repaid loan out of 2023-24, and brought no loan forward.
     t = Key("LNP23", "2024-03-31", "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n");
-    EXPECT_NE(t.find("Loans to Participators | Nothing to bring forward"), std::string::npos) << t;
+    EXPECT_NE(t.find("Loans to Participators | Repaid loans taken out: Jane Smith"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Loans to Participators | Nothing to bring forward"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Loans to Participators | Brought forward"), std::string::npos) << t;
     t = Key("LNP23", "2024-03-31", "page 20\nexpect field 4532 = \nexpect field 4535 = 0\ncancel\nleave\n");
     EXPECT_EQ(t.find("expected"), std::string::npos) << t;
     second = Ctaps("LNP23", "2024-03-31");
     ASSERT_FALSE(second.empty());
     EXPECT_DOUBLE_EQ(second[0]["tax_payable"].get<double>(), 1900);
+}
+
+// The pools of a company of two trades (the demo's TWIN07) brought into its next period: the run shows each trade's
+// pools worked out from 2023-24 (Retail's main pool 40,000 less its 18% writing-down allowance: 32,800, its additions
+// all taken by the AIA; Wholesale's main pool 10,000 less 18%: 8,200, and its special rate pool 5,000 less 6%: 4,700),
+// and, taken, the progress and the report say the pools were brought forward (41,000 to the main pools, 4,700 to the
+// special rate pool), not that there was nothing to bring forward.
+TEST_F(CarriedFigureTest, PoolsOfSeveralTradesAreReportedAsBroughtForward) {
+    json practice = DemoCompany("TWIN07");
+    json& periods = practice["clients"][0]["periods"];
+    periods.push_back(json{{"start", "2024-04-01"},
+                           {"end", "2025-03-31"},
+                           {"totals", periods[0]["totals"]},
+                           {"trade_allocations", periods[0]["trade_allocations"]}});
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("twin.json", practice.dump()))).code, 0);
+    ASSERT_FALSE(Ctaps("TWIN07", "2024-03-31").empty());
+    const fs::path out = dir_ / "twin_out";
+    const std::string t = Key("TWIN07", "2025-03-31",
+                              "menu 11848\nanswer Yes\nexpect form Pools Brought Forward by Trade\n"
+                              "expect field 27800 = 32,800.00\nexpect field 27801 = 0.00\n"
+                              "expect field 27803 = 8,200.00\nexpect field 27804 = 4,700.00\nok\n"
+                              "push Print\npush Close\nleave\n",
+                              out);
+    EXPECT_EQ(t.find("expected"), std::string::npos) << t;
+    EXPECT_NE(t.find("Pools | Brought forward"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Pools | Nothing to bring forward"), std::string::npos) << t;
+    const std::string report = Slurp(out / "TWIN07-BringForward-2025-03-31.txt");
+    const auto line = [&report](const std::string& caption) {
+        const std::size_t at = report.find(caption);
+        return at == std::string::npos ? std::string() : report.substr(at, report.find('\n', at) - at);
+    };
+    const std::string general = line("General pool WDV brought forward");
+    const std::string special = line("Special pool WDV brought forward");
+    EXPECT_TRUE(EndsWith(general, " 41,000")) << report;
+    EXPECT_TRUE(EndsWith(special, " 4,700")) << report;
 }
 
 // Excess management expenses (CTA 2009 s.1219, carried forward by s.1223): an investment company keys 10,000 of

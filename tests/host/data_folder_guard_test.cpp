@@ -243,6 +243,18 @@ TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
         const Result other = Ctax("import " + Q(dir_) + " " + Q(Write("d.json", ManyClients(demo, "D", 1).dump())));
         EXPECT_EQ(other.code, 1);
         EXPECT_NE(other.err.find("in use by another ctax command"), std::string::npos) << other.err;
+        // The wait and the refusal name what holds the folder, and the refusal how long it waited: no longer than
+        // the wait it named (one wait for every lock on the way in, whatever their number).
+        const std::string holder = "ctax run (process " + std::to_string(run) + ")";
+        EXPECT_NE(other.err.find("waiting up to 200 ms (CTAX_LOCK_WAIT_MS); it is held by " + holder),
+                  std::string::npos)
+            << other.err;
+        EXPECT_NE(other.err.find("; held by " + holder), std::string::npos) << other.err;
+        const std::size_t waited = other.err.find("(waited ");
+        ASSERT_NE(waited, std::string::npos) << other.err;
+        const long said = std::strtol(other.err.c_str() + waited + 8, nullptr, 10);
+        EXPECT_GE(said, 200) << other.err;
+        EXPECT_LT(said, 1200) << other.err;
         EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal"));
         EXPECT_EQ(ClientIndex(dir_), index);
         EXPECT_EQ(Records(dir_ / "dvar1202.kql"), periods);
@@ -571,6 +583,54 @@ TEST_F(DiskFillingSweepTest, APageSave) {
     // before, 169,830 after), whole or not at all.
     const fs::path script = Write("page.key", "page 15\nset 50075 = 2001\nok\nleave\n");
     Sweep({"run {DIR} --client ACME01 --script " + Q(script)}, "compute {DIR} --client ACME01");
+}
+
+// A page stored whole before the disk filled (the CTAP's computation after it then had no room) is named as kept, so
+// that nobody keys its figures again; a run that stored nothing says nothing is kept. ACME01's claim of 2,001 on the
+// capital allowances claims page takes its profits chargeable from 171,831 to 169,830: the folder shows one or the
+// other after each run, and the run says which.
+TEST_F(DiskFillingSweepTest, APageStoredBeforeTheDiskFilledIsNamedAsKept) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    const fs::path script = Write("page.key", "page 15\nset 50075 = 2001\nok\nleave\n");
+    const std::string run = Expand("run {DIR} --client ACME01 --script " + Q(script));
+    const std::string compute = Expand("compute {DIR} --client ACME01");
+    const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
+    Restore();
+    const std::string before = Ctax(compute).out;
+    Restore();
+    Result whole;
+    {
+        const ScopedEnv room("CTAX_TEST_WRITE_LIMIT", "1000000000000");
+        whole = Ctax(run);
+    }
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const long long written = ChargedBytes(whole);
+    ASSERT_GT(written, 0) << whole.err;
+    const std::string after = Ctax(compute).out;
+    ASSERT_NE(before, after);
+    ASSERT_NE(after.find("169,830"), std::string::npos) << after;
+    int kept = 0;
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        Restore();
+        Result r;
+        {
+            const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(written * eighth / 8));
+            r = Ctax(run);
+        }
+        if (r.code == 0) continue;
+        const std::string now = Ctax(compute).out;
+        const bool said = r.err.find("kept: the figures keyed on ") != std::string::npos;
+        if (now == after) {
+            ++kept;
+            EXPECT_TRUE(said) << eighth << "/8: " << r.err;
+            EXPECT_NE(r.err.find("need not be keyed again"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(now, before) << eighth << "/8";
+            EXPECT_FALSE(said) << eighth << "/8: " << r.err;
+        }
+    }
+    EXPECT_GE(kept, 1) << "no run stored the page and then met the full disk";
 }
 
 TEST_F(DiskFillingSweepTest, BringForward) {

@@ -70,6 +70,36 @@ inline FolderContent Content(const fs::path& dir) {
     return content;
 }
 
+// The logs and indexes SQLite keeps beside record files ("-wal", "-shm") anywhere in the folder, relative: none once
+// every command on it has ended whole. Looked at before anything opens the files (Content opens them).
+inline std::vector<std::string> LogsBesideRecordFiles(const fs::path& dir) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (EndsWith(name, ".kql-wal") || EndsWith(name, ".kql-shm") || EndsWith(name, ".KQL-wal") ||
+            EndsWith(name, ".KQL-shm"))
+            left.push_back(e.path().lexically_relative(dir).string());
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// A copy of the folder as a backup of its files takes it: every file but the logs and indexes beside record files
+// (what a record file holds must be in it alone).
+inline void CopyWithoutLogs(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path target = to / it->path().lexically_relative(from);
+        const std::string name = it->path().filename().string();
+        if (it->is_directory()) {
+            fs::create_directories(target);
+        } else if (it->is_regular_file() && !EndsWith(name, "-wal") && !EndsWith(name, "-shm")) {
+            fs::create_directories(target.parent_path());
+            fs::copy_file(it->path(), target);
+        }
+    }
+}
+
 // The files whose content differs, for messages.
 inline std::string Differences(const FolderContent& a, const FolderContent& b) {
     std::string out;

@@ -151,8 +151,10 @@ std::string BytesAndLook(const fs::path& path) {
 
 // One client added to a practice that already holds the demo's clients, killed at points spread evenly over the
 // import's whole span (from before it opens the folder to after it commits): the next command leaves the folder
-// as before the import or as after a whole one, every record file whole, and the files of the other clients (their
-// posting files, the documents) not even rewritten: the journal copies and puts back only what the import names.
+// as before the import or as after a whole one, says which it did, leaves every record file whole on its own (no
+// log or index beside any: a copy of the record files alone holds what the folder does), and leaves the files of
+// the other clients (their posting files, the documents) not even rewritten: the journal copies and puts back only
+// what the import names.
 TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     std::ifstream in(Demo());
@@ -194,6 +196,8 @@ TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
     const FolderContent after = Content(whole);
     ASSERT_NE(before, after);
 
+    const fs::path backup = dir_.string() + "_backup";
+    written_.push_back(backup);
     constexpr int kPoints = 16;
     int killed = 0, asBefore = 0, asAfter = 0;
     for (int point = 0; point <= kPoints; ++point) {
@@ -217,9 +221,25 @@ TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
         }
         const Result list = Ctax("clients " + Q(dir_));
         ASSERT_EQ(list.code, 0) << "point " << point << ": " << list.err;
+        // The next command finished the import or undid it, and says which, truly: no full disk is blamed. Every
+        // record file is whole on its own (no log or index beside any), so a copy of the record files alone (a
+        // backup) holds every client.
+        const std::string at = "point " + std::to_string(point);
+        EXPECT_EQ(list.err.find("a full disk left"), std::string::npos) << at << ": " << list.err;
+        const bool finished = list.err.find("it has now been finished") != std::string::npos;
+        const bool undone = list.err.find("it has been undone") != std::string::npos;
+        EXPECT_FALSE(finished && undone) << at << ": " << list.err;
+        const std::vector<std::string> left = LogsBesideRecordFiles(dir_);
+        EXPECT_TRUE(left.empty()) << at << ": left beside record files: " << left.front();
+        CopyWithoutLogs(dir_, backup);
         for (const fs::path& f : others)
-            EXPECT_EQ(BytesAndLook(dir_ / f), looks[f]) << "point " << point << ": " << f << " was touched";
-        ExpectBeforeOrAfter(dir_, before, after, "at point " + std::to_string(point), &asBefore, &asAfter);
+            EXPECT_EQ(BytesAndLook(dir_ / f), looks[f]) << at << ": " << f << " was touched";
+        ExpectBeforeOrAfter(dir_, before, after, "at " + at, &asBefore, &asAfter);
+        const FolderContent now = Content(dir_);
+        if (finished) EXPECT_TRUE(now == after) << at << ": said finished: " << Differences(after, now);
+        if (undone) EXPECT_TRUE(now == before) << at << ": said undone: " << Differences(before, now);
+        EXPECT_TRUE(Content(backup) == now) << at << ": the record files alone hold other than the folder: "
+                                            << Differences(now, Content(backup));
     }
     // Points fall both before the commit and after it; most of them kill the import.
     EXPECT_GE(killed, kPoints / 2) << "the imports ended before they could be killed";

@@ -22,6 +22,7 @@
 #include "base/datafolder.h"
 #include "bustax/paths.h"
 #include "ctax_runner.h"
+#include "folder_content.h"
 #include "outputs/datamining/DataMiningRecord.h"
 #include "recordstore/btrieve.h"
 
@@ -214,6 +215,28 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
+// Starts `ctax mine DIR --jobs 2` (its output to `out` and `err`) with a long wait for a period, and waits for both
+// workers to be up and a moment more for them to take their clients; the workers still there then in *workers.
+pid_t StartMineOfTwoWorkers(const fs::path& dir, const fs::path& out, const fs::path& err, std::vector<pid_t>* workers) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("CTAX_LOCK_WAIT_MS", "60000", 1);
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr)
+            ::_exit(126);
+        const std::string data = dir.string();
+        ::execl(CTAX_BINARY, CTAX_BINARY, "mine", data.c_str(), "--jobs", "2", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid <= 0) return pid;
+    for (int i = 0; i < 600 && workers->size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        *workers = ChildrenOf(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    *workers = ChildrenOf(pid);
+    return pid;
+}
+
 TEST_F(MineJobsTest, AKilledWorkerFailsTheRunNamingTheClientsNotDone) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     // ACME01 (the first client) waits for its period, which this test holds, while the other worker goes on.
@@ -222,24 +245,10 @@ TEST_F(MineJobsTest, AKilledWorkerFailsTheRunNamingTheClientsNotDone) {
     const fs::path out = dir_.string() + "_mine.out", err = dir_.string() + "_mine.err";
     written_.push_back(out);
     written_.push_back(err);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("CTAX_LOCK_WAIT_MS", "60000", 1);
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr)
-            ::_exit(126);
-        const std::string data = dir_.string();
-        ::execl(CTAX_BINARY, CTAX_BINARY, "mine", data.c_str(), "--jobs", "2", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ASSERT_GT(pid, 0);
     // Both workers up, then a moment for them to take their clients; then every worker still there is killed.
     std::vector<pid_t> workers;
-    for (int i = 0; i < 600 && workers.size() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        workers = ChildrenOf(pid);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    workers = ChildrenOf(pid);
+    const pid_t pid = StartMineOfTwoWorkers(dir_, out, err, &workers);
+    ASSERT_GT(pid, 0);
     EXPECT_FALSE(workers.empty()) << "the worker mining ACME01 should still be waiting for its period";
     for (pid_t w : workers) ::kill(w, SIGKILL);
     int status = 0;
@@ -259,6 +268,51 @@ TEST_F(MineJobsTest, AKilledWorkerFailsTheRunNamingTheClientsNotDone) {
         const bool named = notDone.find(id) != std::string::npos;
         EXPECT_NE(mined, named) << id << "\n" << printed << said;
     }
+    // The run cleared what its killed workers left beside the posting files they read.
+    const std::vector<std::string> left = ctaxtest::LogsBesideRecordFiles(dir_);
+    EXPECT_TRUE(left.empty()) << "left beside record files: " << left.front() << "\n" << said;
+}
+
+// A mine killed with its workers while one waits for a period: the next command (a listing) clears what they left
+// and says so; no log or index is left beside any record file, so a copy of the record files alone holds what the
+// folder holds; and the folder is mined again whole.
+TEST_F(MineJobsTest, AMineKilledWithItsWorkersLeavesNothingBesideTheRecordFilesOnceTheNextCommandRan) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    pid_t pid = -1;
+    {
+        HeldPeriod held(dir_);
+        ASSERT_TRUE(held.Held());
+        std::vector<pid_t> workers;
+        pid = StartMineOfTwoWorkers(dir_, "/dev/null", "/dev/null", &workers);
+        ASSERT_GT(pid, 0);
+        EXPECT_FALSE(workers.empty()) << "the worker mining ACME01 should still be waiting for its period";
+        ::kill(pid, SIGKILL);
+        for (pid_t w : workers) ::kill(w, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        for (int i = 0; i < 200 && !ChildrenOf(pid).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const Result next = Ctax("clients " + Q(dir_));
+    ASSERT_EQ(next.code, 0) << next.err;
+    EXPECT_NE(next.err.find("ctax: a mine run (process " + std::to_string(pid) + ") was stopped before its end"),
+              std::string::npos)
+        << next.err;
+    EXPECT_EQ(next.err.find("a full disk left"), std::string::npos) << next.err;
+    const std::vector<std::string> left = ctaxtest::LogsBesideRecordFiles(dir_);
+    EXPECT_TRUE(left.empty()) << "left beside record files: " << left.front();
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_NE(e.path().filename().string().rfind(".ctax-mine.", 0), 0u) << e.path();
+    const fs::path backup = dir_.string() + "_backup";
+    written_.push_back(backup);
+    ctaxtest::CopyWithoutLogs(dir_, backup);
+    const ctaxtest::FolderContent now = ctaxtest::Content(dir_);
+    EXPECT_TRUE(ctaxtest::Content(backup) == now) << ctaxtest::Differences(now, ctaxtest::Content(backup));
+    // Mined again, whole, with nothing left beside the record files.
+    const Result again = Ctax("mine " + Q(dir_) + " --jobs 2");
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(ctaxtest::LogsBesideRecordFiles(dir_).empty());
 }
 
 TEST_F(MineJobsTest, WorkerCountsAndAWorkerStartedByHandAreRefused) {

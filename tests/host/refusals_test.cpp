@@ -73,20 +73,47 @@ class RefusalsTest : public DataFolderTest {};
 
 // ---- A full disk -------------------------------------------------------------------------------------------------
 
+// A small tmpfs mounted for a test (which needs the superuser: elsewhere the test is skipped), unmounted at its end.
+struct SmallFileSystem {
+    fs::path at;
+    bool mounted = false;
+    SmallFileSystem(fs::path where, const std::string& options) : at(std::move(where)) {
+        fs::create_directories(at);
+        mounted = ::geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+};
+
+// Each command fails naming the full file system (`cause` as well where given), never a damaged folder nor a file
+// missing that is there.
+void ExpectEachNamesAFullDisk(const std::vector<std::string>& commands, const std::string& cause) {
+    for (const std::string& command : commands) {
+        const Result r = Ctax(command);
+        EXPECT_EQ(r.code, 1) << command << ": " << r.out;
+        EXPECT_TRUE(Has(r.err, "No space left on device")) << command << ": " << r.err;
+        if (!cause.empty()) EXPECT_TRUE(Has(r.err, cause)) << command << ": " << r.err;
+        EXPECT_TRUE(Has(r.err, "free some space") || Has(r.err, " failed: ")) << command << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "No such file or directory")) << command << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "damaged")) << command << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "restore it from a backup")) << command << ": " << r.err;
+    }
+}
+
 // A data folder on a small (8 MiB) file system filled to its last block: the commands say the disk is full, never that the
-// folder is damaged; with room again they work and every record file is whole. The file system is a tmpfs mounted
-// for the test, which needs the superuser: elsewhere the test is skipped (the write limit of the other full-disk
-// tests covers the writes; this one covers opening files on a disk with no room left).
+// folder is damaged; with room again they work and every record file is whole. The first `credentials set` with its
+// configuration folder on the full disk names the full disk, and so does a `docs add` of a document larger than the
+// room left, which adds nothing. The file system is a tmpfs mounted for the test, which needs the superuser:
+// elsewhere the test is skipped (the write limit of the other full-disk tests covers the writes; this one covers
+// opening files on a disk with no room left).
 TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
     const fs::path mountPoint = dir_.string() + "_fs";
     written_.push_back(mountPoint);
-    fs::create_directories(mountPoint);
-    if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8m") != 0)
-        GTEST_SKIP() << "a small tmpfs cannot be mounted here (not the superuser)";
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{mountPoint};
+    const SmallFileSystem small(mountPoint, "size=8m");
+    if (!small.mounted) GTEST_SKIP() << "a small tmpfs cannot be mounted here (not the superuser)";
     const fs::path folder = mountPoint / "data";
     const fs::path out = dir_.string() + "_reports";  // printed reports go beside, off the small disk
     written_.push_back(out);
@@ -94,8 +121,13 @@ TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
     ASSERT_EQ(Ctax("import " + Q(folder) + " " + Q(Demo())).code, 0);
     const std::string before = Ctax("compute " + Q(folder) + " --client ACME01").out;
     ASSERT_FALSE(before.empty());
+    const Result documentsBefore = Ctax("docs list " + Q(folder) + " --client ACME01");
+    ASSERT_EQ(documentsBefore.code, 0) << documentsBefore.err;
+    // A document of 6 MiB, off the small disk.
+    const fs::path document = Write("large.pdf", "%PDF-1.4\n" + std::string(6 << 20, 'x'));
     {
-        // Filled to the last block.
+        // Filled to the last block, with 2 MiB set aside.
+        std::ofstream(mountPoint / "spare", std::ios::binary) << std::string(2 << 20, 's');
         std::ofstream filler(mountPoint / "filler", std::ios::binary);
         const std::string block(4096, 'x');
         while (filler.write(block.data(), block.size())) {
@@ -105,17 +137,21 @@ TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
         std::ofstream crumbs(mountPoint / "crumbs", std::ios::binary);
         while (crumbs.put('x')) crumbs.flush();
     }
-    const std::vector<std::string> commands = {"compute " + Q(folder) + " --client ACME01",
-                                               "report " + Q(folder) + " --client ACME01 --row 10 --out " + Q(out),
-                                               "import " + Q(folder) + " " + Q(Demo()), "clients " + Q(folder)};
-    for (const std::string& command : commands) {
-        const Result r = Ctax(command);
-        EXPECT_EQ(r.code, 1) << command << ": " << r.out;
-        EXPECT_TRUE(Has(r.err, "No space left on device")) << command << ": " << r.err;
-        EXPECT_TRUE(Has(r.err, "free some space") || Has(r.err, " failed: ")) << command << ": " << r.err;
-        EXPECT_FALSE(Has(r.err, "damaged")) << command << ": " << r.err;
-        EXPECT_FALSE(Has(r.err, "restore it from a backup")) << command << ": " << r.err;
-    }
+    const ScopedEnv keys("XDG_CONFIG_HOME", (mountPoint / "config").string());
+    const fs::path password = Write("password.txt", "Full-Disk-5521\n");
+    ExpectEachNamesAFullDisk({"compute " + Q(folder) + " --client ACME01",
+                              "report " + Q(folder) + " --client ACME01 --row 10 --out " + Q(out),
+                              "import " + Q(folder) + " " + Q(Demo()), "clients " + Q(folder),
+                              "credentials set " + Q(folder) + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 "
+                              "--user DEMOAGENT <" + Q(password)},
+                             "");
+    // Room for the files' indexes but not for the document: the copy names the full disk, and nothing is added.
+    fs::remove(mountPoint / "spare");
+    const std::string add = "docs add " + Q(folder) + " --client ACME01 --template 0x41470001 --category 5 " +
+                            Q(document);
+    ExpectEachNamesAFullDisk({add}, "could not be copied into the document store");
+    EXPECT_TRUE(Has(Ctax(add).err, "nothing was added"));
+    EXPECT_EQ(Ctax("docs list " + Q(folder) + " --client ACME01").out, documentsBefore.out);
     fs::remove(mountPoint / "filler");
     fs::remove(mountPoint / "crumbs");
     const Result computed = Ctax("compute " + Q(folder) + " --client ACME01");
@@ -125,6 +161,54 @@ TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
     EXPECT_EQ(imported.code, 0) << imported.err;
     const Result reported = Ctax("report " + Q(folder) + " --client ACME01 --row 10 --out " + Q(out));
     EXPECT_EQ(reported.code, 0) << reported.err;
+    EXPECT_EQ(Ctax("clients " + Q(folder)).code, 0);
+    for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << file;
+}
+
+// The same on a file system with room left but no inode (no file can be made on it): each command names the full
+// file system and that its inodes ran out, never a file missing (SQLite's last try, a read-only look for the index it
+// could not make, finds none); the first `credentials set`, whose configuration folder cannot be made, names the
+// full disk too. With inodes again the figures are as before and every record file is whole.
+TEST_F(RefusalsTest, AFileSystemWithNoInodeLeftIsNamedAsFull) {
+    const fs::path mountPoint = dir_.string() + "_fs";
+    written_.push_back(mountPoint);
+    const SmallFileSystem small(mountPoint, "size=16m,nr_inodes=3000");
+    if (!small.mounted) GTEST_SKIP() << "a small tmpfs cannot be mounted here (not the superuser)";
+    const fs::path folder = mountPoint / "data";
+    const fs::path out = dir_.string() + "_reports";
+    written_.push_back(out);
+    ASSERT_EQ(Ctax("init " + Q(folder)).code, 0);
+    ASSERT_EQ(Ctax("import " + Q(folder) + " " + Q(Demo())).code, 0);
+    const std::string before = Ctax("compute " + Q(folder) + " --client ACME01").out;
+    ASSERT_FALSE(before.empty());
+    // Every inode taken by empty files.
+    const fs::path fillers = mountPoint / "fillers";
+    fs::create_directories(fillers);
+    for (int i = 0;; ++i) {
+        const int fd = ::open((fillers / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            ASSERT_EQ(errno, ENOSPC) << "filler " << i;
+            break;
+        }
+        ::close(fd);
+    }
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &room), 0);
+    ASSERT_EQ(room.f_favail, 0u);
+    ASSERT_GT(room.f_bavail, 0u);
+    const ScopedEnv keys("XDG_CONFIG_HOME", (mountPoint / "config").string());
+    const fs::path password = Write("password.txt", "No-Inode-7730\n");
+    ExpectEachNamesAFullDisk({"compute " + Q(folder) + " --client ACME01",
+                              "report " + Q(folder) + " --client ACME01 --row 10 --out " + Q(out),
+                              "import " + Q(folder) + " " + Q(Demo()), "clients " + Q(folder)},
+                             "no inode left");
+    ExpectEachNamesAFullDisk({"credentials set " + Q(folder) + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 "
+                              "--user DEMOAGENT <" + Q(password)},
+                             "cannot be made");
+    fs::remove_all(fillers);
+    const Result computed = Ctax("compute " + Q(folder) + " --client ACME01");
+    EXPECT_EQ(computed.code, 0) << computed.err;
+    EXPECT_EQ(computed.out, before);
     EXPECT_EQ(Ctax("clients " + Q(folder)).code, 0);
     for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << file;
 }

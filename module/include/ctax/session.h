@@ -21,6 +21,10 @@ void BeginSession();
 // stopped): a host that runs the module to load a client reads its run as failed when this grew.
 int ClientLoadFailures();
 
+// The note the person's transcript takes each time a page's figures are stored whole (before the CTAP is computed
+// again with them): a run that fails after it tells the person which pages' keyed figures are kept.
+inline constexpr const char* kPageStoredNote = "stored: the figures keyed on the page";
+
 // Ends the session of the loaded client: everything it holds is given back and every piece of per-client and
 // per-run state is as a fresh process has it. Safe when nothing is loaded.
 void EndSession();

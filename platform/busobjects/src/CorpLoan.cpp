@@ -390,8 +390,10 @@ counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t per
 
 bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPeriod, int previousLastCTAP,
                            std::uint32_t newPeriod, long newCTAPEnd,
-                           std::vector<std::pair<std::string, double>>* broughtForward, bool* failed) {
+                           std::vector<std::pair<std::string, double>>* broughtForward, bool* failed,
+                           std::vector<std::string>* cleared) {
     *failed = false;
+    if (cleared != nullptr) cleared->clear();
     std::vector<CorpLoanEntry> previous;
     if (!ReadLoans(client, previousPeriod, previousLastCTAP, &previous)) {
         *failed = true;
@@ -403,7 +405,7 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
         return false;
     }
     bool any = false;
-    bool cleared = false;
+    bool anyCleared = false;
     for (const CorpLoanEntry& e : previous) {
         const double outstanding =
             Pence(e.brought_forward + e.advanced - e.within_9_months.GetTotal() - e.after_9_months.GetTotal());
@@ -418,7 +420,9 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
                 if (same->advanced == 0.0 && same->released_in_period == 0.0 &&
                     same->within_9_months.GetTotal() == 0.0 && same->after_9_months.GetTotal() == 0.0)
                     current.erase(same);
-                cleared = true;
+                anyCleared = true;
+                if (cleared != nullptr && std::find(cleared->begin(), cleared->end(), e.name) == cleared->end())
+                    cleared->push_back(e.name);
             }
             continue;
         }
@@ -440,7 +444,7 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
             else broughtForward->emplace_back(e.name, outstanding);
         }
     }
-    if (!any && !cleared) return false;
+    if (!any && !anyCleared) return false;
     if (!CCorpLoan::StoreLoans(client, newPeriod, 1, newCTAPEnd, current)) {
         *failed = true;
         return false;

@@ -55,6 +55,12 @@ bool WriteWhole(int fd, const void* data, std::size_t size, bool sync, int* err)
     return true;
 }
 
+// What a person does about a system's refusal to make or write a file, for a full disk (empty for another cause).
+std::string SpaceAdvice(int err) {
+    return err == ENOSPC || err == EDQUOT ? " (the disk is full: free some space, then store the credentials again)"
+                                          : std::string();
+}
+
 // The key: read when the file is the owner's alone, else refused; made (owner-only) when missing and `create`.
 bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
     const fs::path file = KeyFilePath();
@@ -69,6 +75,11 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         }
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
+        if (ec) {
+            *error = "the folder " + file.parent_path().string() + " of the credentials key cannot be made: " +
+                     ec.message() + SpaceAdvice(ec.value()) + "; no credentials were stored";
+            return false;
+        }
         static_cast<void>(::chmod(file.parent_path().c_str(), S_IRWXU));  // a folder of the owner's alone
         if (ossl::RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) {
             *error = "no random bytes for the credentials key";
@@ -76,7 +87,9 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         }
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0) {
-            *error = "the credentials key " + file.string() + " cannot be made: " + std::strerror(errno);
+            const int err = errno;
+            *error = "the credentials key " + file.string() + " cannot be made: " + std::strerror(err) +
+                     SpaceAdvice(err) + "; no credentials were stored";
             return false;
         }
         int failed = 0;
@@ -86,7 +99,7 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         if (!written || !closed) {
             static_cast<void>(::unlink(file.c_str()));
             *error = "the credentials key " + file.string() + " cannot be written: " +
-                     std::strerror(failed != 0 ? failed : EIO);
+                     std::strerror(failed != 0 ? failed : EIO) + SpaceAdvice(failed) + "; no credentials were stored";
             return false;
         }
         return true;
@@ -177,13 +190,16 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
     if (ec) {
         // The folder that could not be made names the cause (a full disk, a read-only file system): the open in it
         // would only find it missing.
-        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(ec.value());
+        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(ec.value()) +
+                 SpaceAdvice(ec.value());
         return false;
     }
     const fs::path part = file.string() + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(errno);
+        const int failed = errno;
+        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(failed) +
+                 SpaceAdvice(failed);
         return false;
     }
     const std::string text = std::string(kMagic) + blob;
@@ -198,7 +214,8 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
     }
     if (!renamed) {
         static_cast<void>(::unlink(part.c_str()));
-        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(err != 0 ? err : EIO);
+        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(err != 0 ? err : EIO) +
+                 SpaceAdvice(err);
         return false;
     }
     return true;

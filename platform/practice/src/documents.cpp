@@ -131,6 +131,15 @@ struct Fd {
 
 std::string Reason() { return std::strerror(errno); }
 
+// What a person does about a failure of the system named by `why` (empty when it names none that calls for it).
+std::string Advice(const std::string& why) {
+    if (why.find(std::strerror(ENOSPC)) != std::string::npos || why.find(std::strerror(EDQUOT)) != std::string::npos)
+        return " (the disk is full: free some space, then add the document again)";
+    if (why.find(std::strerror(EROFS)) != std::string::npos)
+        return " (the data folder is on a read-only file system: make it writable, then add the document again)";
+    return "";
+}
+
 // `size` bytes at `offset` of an open file, fewer only at its end. False when the system reports a failure.
 bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string* out) {
     out->assign(size, '\0');
@@ -714,6 +723,8 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
         std::error_code made_ec;
         if (fs::is_directory(fs::symlink_status(folder, look))) fs::remove_all(folder, made_ec);
         bool ok = !made_ec && fs::create_directory(folder, made_ec) && !made_ec;
+        // What stopped the copy: the system's reason for the step that failed.
+        std::string why = made_ec ? made_ec.message() : std::string();
         if (ok) {
             made.push_back(d);
             std::string bytes;
@@ -723,14 +734,19 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
                 std::ifstream in(f.file, std::ios::binary);
                 bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
                 ok = !in.bad() && in.is_open();
+                if (!ok) why = "it cannot be read: " + Reason();
             }
             const Fd out(ok ? ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644) : -1);
+            if (ok && out.fd < 0) why = Reason();
             ok = out.fd >= 0 && WriteAll(out.fd, bytes);
+            if (out.fd >= 0 && !ok) why = Reason();
         }
         if (!ok) {
             remove_made();
             return fail("the file " + kq::Quoted(f.file.empty() ? f.name : f.file) +
-                        " could not be copied into the document store");
+                        " could not be copied into the document store " + StoreFolder() + ": " +
+                        (why.empty() ? std::string("the system gave no reason") : why) + Advice(why) +
+                        "; nothing was added");
         }
         listed[ListOf(d.client_no)] +=
             std::to_string(d.client_no) + '\t' + std::to_string(size + text.size()) + '\n';

@@ -549,15 +549,29 @@ void KeepReading(SharedFile& s) {
 // Why a file that is there cannot be written, nor the files SQLite keeps beside it made: its file system mounted
 // read-only (EROFS), or its folder or itself closed to this user (the system's error); 0 when neither shows. SQLite
 // names the last of its tries, which on a read-only file system is the read-only look for an index that was never
-// made ("No such file or directory"), not the cause.
+// made ("No such file or directory"), not the cause. A file system with no block or no file (inode) left to give
+// cannot make the log and the index either (ENOSPC).
 int WriteRefusal(const std::string& path) {
     struct statvfs fs;
-    if (::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
+    const bool looked = ::statvfs(path.c_str(), &fs) == 0;
+    if (looked && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : path.substr(0, slash);
     if (::access(folder.c_str(), W_OK) != 0) return errno;
     if (::access(path.c_str(), W_OK) != 0) return errno;
+    if (looked && ((fs.f_files != 0 && fs.f_favail == 0) || (fs.f_blocks != 0 && fs.f_bavail == 0))) return ENOSPC;
     return 0;
+}
+
+// The system's reason for a failure of the file at `path`: a full file system says whether it is its files (inodes)
+// that ran out, where its free space would not show the cause.
+std::string SystemReason(int err, const std::string& path) {
+    if (err == 0) return std::string();
+    std::string reason = std::strerror(err);
+    struct statvfs fs;
+    if (err == ENOSPC && ::statvfs(path.c_str(), &fs) == 0 && fs.f_files != 0 && fs.f_favail == 0 && fs.f_bavail != 0)
+        reason += " (the file system has no inode left: no file can be made on it, whatever its free space)";
+    return reason;
 }
 
 // Keeps the reason of a write the storage refused (see LastWriteFailure). A duplicate key or a conflict is the
@@ -1842,7 +1856,7 @@ int CheckRecordFile(const std::string& path, std::string* reason, int* system_er
     if (status != kBsOk) {
         err = t_open_errno;
         *reason = status == kBsNotARecordFile ? "not a record file (damaged or foreign)"
-                  : err != 0                  ? std::string("cannot be opened: ") + std::strerror(err)
+                  : err != 0                  ? std::string("cannot be opened: ") + SystemReason(err, path)
                                               : std::string("cannot be opened: ") + StatusText(status);
         return status == kBsFileNotFound ? kBsIoError : status;
     }
@@ -2002,10 +2016,10 @@ std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
     std::vector<std::string> removed;
     const std::string dir = FolderOf(folder.c_str());
     const std::vector<std::string> names = FolderFileNames(folder);
-    // The record files with a log or an index beside them, and whether those are what a full disk leaves: a log with
-    // nothing in it, an index smaller than the one region any connection that reads the file maps (SQLite makes the
-    // index, then grows it, and on a full disk it cannot grow).
-    constexpr off_t kIndexRegion = 32768;
+    // The record files with a log or an index beside them, and whether those are what a full disk or a stopped
+    // process leaves: a log with nothing in it, and an index (smaller than the one region any connection that reads
+    // the file maps where SQLite could not grow it on a full disk; whole where the process was killed). A file that
+    // another process has open keeps them: the close below removes them only where no other connection is left.
     std::map<std::string, bool> beside;
     for (const std::string& name : names) {
         if (name.size() <= 8 || name[0] == '.') continue;
@@ -2015,12 +2029,22 @@ std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
         if (base.size() < 5 || Lower(base.substr(base.size() - 4)) != ".kql") continue;
         struct stat st;
         const bool left = ::stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                          (tail == "-wal" ? st.st_size == 0 : st.st_size < kIndexRegion);
+                          (tail != "-wal" || st.st_size == 0);
         const auto it = beside.find(base);
         beside[base] = (it == beside.end() || it->second) && left;
     }
+    // A file this process has open has its log and index beside it for its own connection.
+    const auto openHere = [](const std::string& path) {
+        std::lock_guard lock(g_cache_mutex);
+        for (const auto& [key, file] : Cache().files)
+            if (key.first == path) return true;
+        for (const SharedFile* file : Cache().stale)
+            if (file->path == path) return true;
+        return false;
+    };
     for (const auto& [base, empty] : beside) {
-        if (!empty) continue;  // a log with content, or an index in use, is the file's own business
+        if (!empty) continue;  // a log with content is the file's own business (PutInLogsLeftBeside)
+        if (openHere(dir + "/" + base)) continue;
         static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, &removed));
     }
     return removed;
@@ -2566,7 +2590,7 @@ int _btopen(KQ_FCB** fcb, int /*reserved1*/, int /*reserved2*/, int record_lengt
         }
         // A file the system would not let the store open is never taken as missing or empty: the command that needs
         // it stops (see StorageFailure).
-        if (status == kBsIoError) NoteSystemFailure(path, "open", t_open_errno);
+        if (status == kBsIoError) NoteSystemFailure(path, "open", t_open_errno, SystemReason(t_open_errno, path));
         if (status != kBsOk) return fail(status);
         file->shared = shared;
         file->db = shared->db;

@@ -163,9 +163,17 @@ void BringForward::BringForwardTradingCharges(BringForwardPeriods& p) {
 }
 
 void BringForward::BringForwardCorpLoans(BringForwardPeriods& p) {
-    const bool brought = GetBringForwardServices().corp_loans(g_CTaxCurrency.client_ref, p.previousPeriod, p.newPeriod);
+    std::vector<std::string> cleared;
+    const bool brought =
+        GetBringForwardServices().corp_loans(g_CTaxCurrency.client_ref, p.previousPeriod, p.newPeriod, &cleared);
     if (brought) SetBroughtForwardCorpLoans(&g_CTaxCurrency, static_cast<std::uint32_t>(p.previousPeriod));
-    AddBringForwardItemLine("Loans to Participators", brought);
+    // A loan repaid in the previous period that an earlier run brought in is taken out of the new period: a line
+    // says so (beside the line of the loans brought forward, when any were).
+    if (brought || cleared.empty()) AddBringForwardItemLine("Loans to Participators", brought);
+    if (cleared.empty()) return;
+    std::string names;
+    for (const std::string& name : cleared) names += (names.empty() ? "" : ", ") + name;
+    AddBringForwardProgressLine("Loans to Participators", ("Repaid loans taken out: " + names).c_str());
 }
 
 void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {

@@ -1,6 +1,7 @@
 #include "records/pages/framework/PageRecords.h"
 
 #include "bustax/paths.h"
+#include "ctax/session.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -10,6 +11,7 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/recordrules.h"
 #include "sharedtypes/bytes.h"
+#include "useragent/useragent.h"
 
 PageFile::PageFile(const char* source, PageFileUse use)
     : file_(
@@ -168,6 +170,9 @@ PageSaveRecompute g_pageSaveRecompute = nullptr;
 void SetPageSaveRecompute(PageSaveRecompute recompute) { g_pageSaveRecompute = recompute; }
 
 bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
+    // The page's figures are stored: said in the transcript, so that a failure after this point (the computation's
+    // records on a full disk) does not leave the person believing the keyed figures lost.
+    ua::Agent().transcript().Add(ua::EntryKind::Note, ctax::kPageStoredNote);
     ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);
     if (result == nullptr || g_pageSaveRecompute == nullptr) return true;
     return g_pageSaveRecompute(result);

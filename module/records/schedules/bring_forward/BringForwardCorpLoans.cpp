@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kSource = "BringForwardCorpLoans.cpp";
 }  // namespace
 
-bool BringForwardLoansToParticipators(const PMCO_INT_REF& client, std::int32_t previousPeriod, std::int32_t newPeriod) {
+bool BringForwardLoansToParticipators(const PMCO_INT_REF& client, std::int32_t previousPeriod, std::int32_t newPeriod,
+                                      std::vector<std::string>* cleared) {
     std::int32_t lastCTAP = 0;
     long start = 0, end = 0;
     if (!GetLastCTAPDatesOfPeriod(client, previousPeriod, &lastCTAP, &start, &end) || lastCTAP < 1) return false;
@@ -30,7 +31,7 @@ bool BringForwardLoansToParticipators(const PMCO_INT_REF& client, std::int32_t p
     bool failed = false;
     const bool brought = busobjects::BringForwardCorpLoans(client, static_cast<std::uint32_t>(previousPeriod), lastCTAP,
                                                            static_cast<std::uint32_t>(newPeriod), firstCTAPEnd, &listed,
-                                                           &failed);
+                                                           &failed, cleared);
     if (failed) {
         ReportBringForwardFailure("The loans to participators could not be brought forward", kSource, __LINE__);
         return false;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "sharedtypes/sharedtypes.h"
 
@@ -13,8 +15,11 @@ struct BringForwardServices {
     std::function<bool(std::int32_t previousPeriod)> schedule_dv_trades;
     std::function<bool(std::int32_t previousPeriod)> schedule_dv_overseas;
     // Loans to participators: true when brought forward (by default the loans outstanding at the end of the previous
-    // period come into the new period's first CTAP).
-    std::function<bool(const PMCO_INT_REF& client, std::int32_t previousPeriod, std::int32_t newPeriod)> corp_loans;
+    // period come into the new period's first CTAP); `cleared` receives the participants whose loan an earlier run
+    // brought in and the previous period no longer carries (taken out of the new period).
+    std::function<bool(const PMCO_INT_REF& client, std::int32_t previousPeriod, std::int32_t newPeriod,
+                       std::vector<std::string>* cleared)>
+        corp_loans;
     // Whether the client selected on the toolbar is a charity, and its company number from practice management.
     std::function<bool()> client_is_charity;
 };

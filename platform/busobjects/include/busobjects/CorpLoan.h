@@ -277,8 +277,11 @@ counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t per
 // already kept for that CTAP stay, and a loan of the same participant and date already there takes the amount as
 // its brought-forward figure, and one that an earlier run brought in but the previous period no longer carries comes
 // in as nothing (dropped when nothing else is kept for it). `broughtForward` receives each participant's name and
-// amount. False when nothing was outstanding; `*failed` is set when the loans could not be read or written.
+// amount, and `cleared` (when given) the name of each participant whose loan an earlier run brought in and the
+// previous period no longer carries (repaid). False when nothing was outstanding; `*failed` is set when the loans
+// could not be read or written.
 bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPeriod, int previousLastCTAP,
                            std::uint32_t newPeriod, long newCTAPEnd,
-                           std::vector<std::pair<std::string, double>>* broughtForward, bool* failed);
+                           std::vector<std::pair<std::string, double>>* broughtForward, bool* failed,
+                           std::vector<std::string>* cleared = nullptr);
 }  // namespace busobjects

@@ -11,11 +11,12 @@ namespace recordstore {
 // longer running and answers their names, sorted; a file another running process is making is left alone.
 std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder);
 
-// A record file whose SQLite log ("-wal") or shared-memory index ("-shm") could not be given room (a full disk) keeps
-// them beside it (the log empty, the index short of its first region) until a process opens and closes the file. For
-// each record file of `folder` (its names as FolderFileNames reads them) that has only such files beside it, the file
-// is opened and closed as any reader would (SQLite then removes them when no other process has the file open);
-// answers the names of the files removed. Where the room is still lacking they stay, for the next command.
+// A record file whose SQLite log ("-wal") or shared-memory index ("-shm") could not be given room (a full disk), or
+// whose last connection was in a process killed before it closed it, keeps them beside it (the log empty) until a
+// process opens and closes the file. For each record file of `folder` (its names as FolderFileNames reads them) that
+// has only such files beside it and that this process does not have open, the file is opened and closed as any
+// reader would (SQLite then removes them when no other process has the file open); answers the names of the files
+// removed. Where the room is still lacking they stay, for the next command.
 std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder);
 
 // A record file whose log holds what was committed but could not be put into the file as its last connection closed
