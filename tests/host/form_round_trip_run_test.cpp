@@ -395,7 +395,13 @@ std::string TestName(const ::testing::TestParamInfo<FormCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTripRunTest, ::testing::ValuesIn(kForms), TestName);
+// A page keyed on another client than ACME01 is named by its client too.
+std::string PageTestName(const ::testing::TestParamInfo<FormCase>& info) {
+    const std::string client = info.param.client;
+    return TestName(info) + (client == "ACME01" ? "" : "_" + client);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTripRunTest, ::testing::ValuesIn(kForms), PageTestName);
 
 // The forms of the Data Entry and Edit menus (`menu ID`), and of the buttons on them, that no page opens (a form a
 // page opens is in the table above, opened through its page), on ACME01 and, where a form differs for them or holds
