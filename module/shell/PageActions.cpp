@@ -228,7 +228,8 @@ fp_FIELDDEF g_box450Rows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kBox450TrainingAllowance},
     {FPT_MONEY, OnBox450AmountExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kBox450DoubleTaxationRelief},
     {FPT_MONEY, OnBox450AmountExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kBox450BroughtBack},
-    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kBox450EUFT},
+    // The EUFT claimed is the total of the group and consortium entry's claims (Schedule C part 3): shown, not keyed.
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kBox450EUFT},
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kBox450Total},
     {FPT_BUTTON, OnEditEUFT, nullptr, 0, 0, kBox450EditEUFT},
 };

@@ -317,6 +317,20 @@ const FormCase kForms[] = {
       {"1042", false, "LS1 1AA", "YO1 7HH", "HU1 2AB"},  // Postcode
       {"1036", false, "Alpha10", "Beta10", "Gamma10"},  // Nominee reference
       {"1037", false, "Alpha11", "Beta11", "Gamma11"}}},  // Name
+    // The forms of a second CTAP keep what is keyed on it: LONG03's period (1 July 2022 to 31 December 2023) has two.
+    // The banks tick is the company's answer, shown from the first CTAP, so it is kept on both.
+    {"Turnover", "LONG03", "ctap 2\npage 4\n", "", {{"5011", true, "yes", "no", "yes"}}},
+    {"Non-Trading Intangible Fixed Assets", "LONG03", "ctap 2\npage 76\n", "",
+     {{"31017", false, "22", "44", "198"},    // Loss brought forward Pre 1/4/2017
+      {"31018", false, "33", "66", "297"}}},  // Loss brought forward Post 1/4/2017
+    // OLD05's period to 31 December 2014 has the earlier edition's boxes. The interest distributions keyed and then
+    // left by a click on the tick were stored on the way: Cancel puts them back.
+    {"Deductions and Reliefs", "OLD05", "page 6\n", "",
+     {{"7887", false, "3,003", "1,001", "2,002"},  // Interest distributions under S468L ICTA 1988
+      {"7924", true, "yes", "no", "yes"}}},       // Box 22 includes CVS loss relief
+    {"Box 73", "OLD05", "page 60\n", "",
+     {{"24702", false, "11", "22", "99"},      // Double taxation relief (excl training allowance)
+      {"24713", false, "22", "44", "198"}}},  // Double taxation relief brought back
     // The forms that the pages' buttons open. The rest of them open the forms of the pages above or option trees, but
     // for Excess charges, whose group surrender is refused where there are no excess charges (as on the demo), and
     // Chargeable Gains Totals (page 69), which is the form of Edit > Legacy Data Entry.
@@ -381,7 +395,13 @@ std::string TestName(const ::testing::TestParamInfo<FormCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTripRunTest, ::testing::ValuesIn(kForms), TestName);
+// A page keyed on another client than ACME01 is named by its client too.
+std::string PageTestName(const ::testing::TestParamInfo<FormCase>& info) {
+    const std::string client = info.param.client;
+    return TestName(info) + (client == "ACME01" ? "" : "_" + client);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTripRunTest, ::testing::ValuesIn(kForms), PageTestName);
 
 // The forms of the Data Entry and Edit menus (`menu ID`), and of the buttons on them, that no page opens (a form a
 // page opens is in the table above, opened through its page), on ACME01 and, where a form differs for them or holds
@@ -546,6 +566,66 @@ TEST_F(FormScenarioRunTest, ControlledForeignCompaniesKeepASwitchedChangeAndCanc
               "leave\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_NEAR(Ctaps("ACME01")[0]["tax_chargeable"].get<double>() - before, 1000, 0.005);
+}
+
+// A click on a tick leaves the figure keyed before it, which the page stores on the way so that the cascade caps
+// it: Cancel answered "Yes" loses it all the same. OLD05's profits chargeable are 66,600; 3,003 of interest
+// distributions keyed, the tick clicked on and off and the page cancelled leave them 66,600 and the field nil.
+// Confirmed, the interest distributions come off: 66,600 - 3,003 = 63,597.
+TEST_F(FormScenarioRunTest, CancelAfterATickLosesTheFiguresKeyedBeforeIt) {
+    ASSERT_NEAR(Ctaps("OLD05")[0]["pcct"].get<double>(), 66600, 0.005);
+    Result r = Keyed("OLD05",
+                     "page 6\nexpect form Deductions and Reliefs\nset 7887 = 3,003\ntick 7924\nuntick 7924\n"
+                     "cancel\nanswer Yes\n"
+                     "page 6\nexpect field 7887 = 0.00\nexpect field 7924 = not ticked\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("Changes have been made. Do you want to lose them?"), std::string::npos) << r.out;
+    EXPECT_NEAR(Ctaps("OLD05")[0]["pcct"].get<double>(), 66600, 0.005);
+
+    r = Keyed("OLD05", "page 6\nset 7887 = 3,003\ntick 7924\nuntick 7924\nok\n"
+                       "page 6\nexpect field 7887 = 3,003.00\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NEAR(Ctaps("OLD05")[0]["pcct"].get<double>(), 63597, 0.005);
+}
+
+// The figures a form works out are shown and never keyed: each refuses a figure keyed into it, naming the field.
+TEST_F(FormScenarioRunTest, WorkedOutFiguresAreDisplayOnly) {
+    struct Case {
+        const char* client;
+        const char* open;
+        const char* field;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        // The EUFT claimed is the total of the group and consortium entry's claims.
+        {"OLD05", "page 60\nexpect form Box 73\n", "24715", "field 24715 (EUFT claimed) is display only"},
+        // The research and development total is worked out from the reconciliation.
+        {"OLD05", "page 10\npush 1156\n", "1164", "field 1164 (Total) is display only"},
+        // The written-down value carried forward is what the allowance leaves of the expenditure.
+        {"ACME01", "menu 30000\nchoose Structure = #1\n", "4509",
+         "field 4509 (Written-down value carried forward) is display only"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Keyed(c.client, std::string(c.open) + "set " + c.field + " = 1,002\nok\nleave\n");
+        EXPECT_NE(r.code, 0) << c.field;
+        EXPECT_NE(r.err.find(c.refusal), std::string::npos) << c.field << "\n" << r.err << r.out;
+    }
+}
+
+// Each amount of the enhanced expenditure forms is named for what it holds, so that a keyer tells the film figure
+// from the others: the creative form (page 12's Edit 20054) names each relief's two columns, page 12 and page 10
+// their figures.
+TEST_F(FormScenarioRunTest, EnhancedExpenditureAndReconciliationAmountsAreNamed) {
+    const Result r = Keyed("ACME01", "page 12\npush 20054\nexpect form Creative enhanced expenditure\ncancel\n"
+                                     "cancel\npage 10\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    for (const char* named : {"20041 Film enhanced expenditure: adjust trade profits by",
+                              "20049 Film enhanced expenditure: CT600",
+                              "20068 Total creative enhanced expenditure: CT600",
+                              "1136 Land remediation enhanced expenditure on the CT600",
+                              "1159 Tax outstanding", "1153 Surplus R&D and creatives credits payable"})
+        EXPECT_NE(r.out.find(named), std::string::npos) << named << "\n" << r.out;
+    EXPECT_EQ(r.out.find("20041 20041"), std::string::npos) << r.out;
 }
 
 // Shadow ACT carried forward is what the amounts available leave after the set-off and the amount carried back: it

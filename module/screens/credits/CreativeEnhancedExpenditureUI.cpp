@@ -53,12 +53,13 @@ std::vector<fp_CONTROL> DialogControls() {
                               "Museums (main rate) enhanced expenditure"};
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         c.push_back({kRows[i].caption, captions[i], fp_CONTROL_KIND::Static});
-        c.push_back({kRows[i].adjField, ""});
-        c.push_back({kRows[i].ct600Field, ""});
+        // Each amount is named by its relief and its column, so that a keyer can tell one relief's from another's.
+        c.push_back({kRows[i].adjField, std::string(captions[i]) + ": adjust trade profits by"});
+        c.push_back({kRows[i].ct600Field, std::string(captions[i]) + ": CT600"});
     }
     c.push_back({20066, "Total", fp_CONTROL_KIND::Static});
-    c.push_back({kCEETotalAdjDI, ""});
-    c.push_back({kCEETotalCT600, ""});
+    c.push_back({kCEETotalAdjDI, "Total creative enhanced expenditure: adjust trade profits by"});
+    c.push_back({kCEETotalCT600, "Total creative enhanced expenditure: CT600"});
     c.push_back({kCEEBox665Label, "665", fp_CONTROL_KIND::Static});
     c.push_back({kCEEBox665Frame, "", fp_CONTROL_KIND::Static});
     c.push_back({1, "OK"});

@@ -191,7 +191,8 @@ CResearchAndDevelopmentUI::CResearchAndDevelopmentUI(PMCO_INT_REF* client, long 
         f->set_flag_show_currency();
         if (f != &total_) f->set_flag_no_negatives();
     }
-    for (fp_MONEY_FIELD* f : {&atl_, &creativeTotal_, &rdTotal_}) f->set_flag_display_only();
+    // The totals are worked out from the rows and the reconciliation: shown, never keyed.
+    for (fp_MONEY_FIELD* f : {&atl_, &creativeTotal_, &rdTotal_, &total_}) f->set_flag_display_only();
     for (fp_STRING_FIELD* f : {&columnBefore_, &columnAfter_, &atlCaption_}) f->set_flag_display_only();
     for (Row& r : rows_) r.caption->set_flag_display_only();
     if (client_ != nullptr) {

@@ -76,7 +76,10 @@ public:
         for (fp_MONEY_FIELD* f : {&expenditure_, &brought_forward_, &allowance_, &notional_, &carried_forward_,
                                   &proceeds_})
             f->set_flag_no_negatives();
+        // The written-down value carried forward is worked out from the others when the structures are stored:
+        // shown, never keyed.
         total_.set_flag_display_only();
+        carried_forward_.set_flag_display_only();
     }
 
     const std::vector<Structure>& Kept() {

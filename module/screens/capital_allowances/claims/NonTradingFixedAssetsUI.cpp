@@ -257,10 +257,11 @@ private:
 
     void Load() {
         NonTradingFixedAssetsDataAccess own(ctap_);
-        static_cast<void>(own.Read());  // a CTAP without a record has no figures
+        const bool stored = own.Read() == 0;  // a CTAP without a record has no figures
         double bf = own.loss_bf, bfPre = own.loss_bf_pre, bfPost = own.loss_bf_post;
-        if (ctap_ != CTAPNo_1) {
-            // A later CTAP brings forward what the CTAP before it carried forward.
+        if (ctap_ != CTAPNo_1 && !stored) {
+            // A later CTAP not yet stored brings forward what the CTAP before it carried forward; once stored, it
+            // shows the loss brought forward it holds, which is what its computation deducts.
             NonTradingFixedAssetsDataAccess before(static_cast<CTAPNo>(static_cast<int>(ctap_) - 1));
             static_cast<void>(before.Read());
             bf = before.loss_cf;

@@ -115,8 +115,12 @@ private:
             banks_.set(false);
             return;
         }
-        // The tick shown is the first CTAP's: the question is asked of the company, not of each CTAP.
-        if (const CT600Struct* first = GetCT600StructForCTAP(6)) figures.banks_etc = GetCT600Turnover(*first).banks_etc;
+        // The tick shown is the first CTAP's as stored: the question is asked of the company, not of each CTAP, and a
+        // tick keyed on any CTAP is stored on all of them. A first CTAP's record that cannot be read (reported by
+        // the store) leaves the CTAP's own tick shown.
+        const std::int32_t first = CodeOfPick(CTAPNo_1);
+        if (TurnoverRecord stored; code != first && ReadTurnoverRecord(first, stored))
+            figures.banks_etc = stored.banks_etc;
         ShowFigures(figures);
         set_form_data_changed(false);
     }
@@ -147,6 +151,33 @@ private:
             return false;
         }
         SetCT600Turnover(*r, {record.keyed, fromAccounts_, record.overridden, record.banks_etc});
+        return SaveBanksTickOnOtherCTAPs(record.banks_etc);
+    }
+
+    // The banks tick is the company's answer, shown from the first CTAP: a tick keyed on any CTAP is stored on every
+    // CTAP of the period, each of whose returns carries it. False, said, when a CTAP's record could not be stored.
+    bool SaveBanksTickOnOtherCTAPs(std::uint16_t banks) {
+        const CAccountPeriod* period = g_CTaxCurrency.account_period;
+        const CCTAPCollection* ctaps = period != nullptr ? period->GetCTAPCollection() : nullptr;
+        if (ctaps == nullptr) return true;
+        for (int n = CTAPNo_1; n <= CTAPNo_4; ++n) {
+            const std::int32_t other = CodeOfPick(n);
+            CT600Struct* r = GetCT600StructForCTAP(other);
+            if (other == code_ || ctaps->Get(static_cast<CTAPNo>(n)) == nullptr || r == nullptr) continue;
+            TurnoverRecord kept;
+            bool stored = ReadTurnoverRecord(other, kept);
+            if (stored && kept.banks_etc == banks) continue;
+            kept.banks_etc = banks;
+            stored = stored && WriteTurnoverRecord(other, kept);
+            if (!stored) {
+                wp_messagebox("Turnover", "^eThe banks, building societies and other financial concerns tick could "
+                                          "not be stored on every CTAP of the period.");
+                return false;
+            }
+            CT600TurnoverFigures figures = GetCT600Turnover(*r);
+            figures.banks_etc = banks;
+            SetCT600Turnover(*r, figures);
+        }
         return true;
     }
 

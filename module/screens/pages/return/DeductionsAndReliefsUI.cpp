@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/ClientReady.h"
@@ -191,11 +192,30 @@ std::int32_t CodeOfLine(long line) {
         CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(CCTAPEnumerationSupport::ComboIndexToCTAPNo(line), false));
 }
 
+// What the page keys, as each CTAP held it before the visit first stored the page for it: a field's exit (the
+// interest distributions, the losses on unquoted shares) and a change of CTAP store the page on the way, and Cancel
+// puts back what they stored. The figures the page only shows are the block's own and are not put back: a screen a
+// button opened keeps what it confirmed.
+struct KeyedFigures {
+    std::int32_t code = 0;
+    std::uint16_t cvs_included = 0;
+    double interest_distributions = 0, ring_fenced = 0, northern_ireland = 0;
+};
+std::vector<KeyedFigures> g_keyedFound;
+
+void NoteKeyedFound(std::int32_t code, const CT600DeductionsAndReliefs& d) {
+    for (const KeyedFigures& k : g_keyedFound)
+        if (k.code == code) return;
+    g_keyedFound.push_back({code, d.CVSLossReliefIncluded, d.InterestDistributions, d.RingFencedProfitsIncluded,
+                            d.NorthernIrelandProfitsIncluded});
+}
+
 // Stores the page for the CTAP: what the person keyed and the figures the next read keeps or caps. False (said in
 // a box) when the record could not be stored; the figures then stay in the block.
 bool Save(std::int32_t code) {
     CT600DeductionsAndReliefs* d = Block(code);
     if (d == nullptr) return false;
+    NoteKeyedFound(code, *d);
     d->ProfitsBeforeOtherDeductionsAndReliefs = Get(kDRProfitsBefore);
     d->CVSLossRelief = Get(kDRUnquotedShares);
     d->CVSLossReliefIncluded = static_cast<std::uint16_t>(fp_getcheckbox(&g_form, kDRCVSTick) != 0 ? 1 : 0);
@@ -215,6 +235,28 @@ void Recompute() {
     RefreshClientAfterEdit();
     // A computation that could not finish has said so; the page shows the figures as they stand.
     static_cast<void>(EnsureComputationCurrentFromPage());
+}
+
+// Cancel: each CTAP the visit stored the page for gets back the keyed figures it held, and is computed again. False,
+// said in a box, when a CTAP's record could not be stored.
+bool PutBackKeyedFound() {
+    if (g_keyedFound.empty()) return true;
+    bool stored = true;
+    for (const KeyedFigures& k : g_keyedFound) {
+        CT600DeductionsAndReliefs* d = Block(k.code);
+        if (d == nullptr) continue;
+        d->CVSLossReliefIncluded = k.cvs_included;
+        d->InterestDistributions = k.interest_distributions;
+        d->RingFencedProfitsIncluded = k.ring_fenced;
+        d->NorthernIrelandProfitsIncluded = k.northern_ireland;
+        if (WriteDeductionsAndReliefs(k.code) == 0) stored = false;
+    }
+    g_keyedFound.clear();
+    Recompute();
+    if (!stored)
+        wp_messagebox("Deductions and Reliefs",
+                      "^eThe Deductions and Reliefs page could not be put back as it was; check the page.");
+    return stored;
 }
 
 // The check of the two declared profits together. True when they fit within the profits chargeable.
@@ -474,11 +516,14 @@ bool EditDeductionsAndReliefs(CTAPNo ctap, long startField) {
     for (fp_FIELDDEF& row : g_rows)
         if (row.id == kDRRingFenced || row.id == kDRTradingLossesButton) row.flags &= ~FP_FLAG_GREYED;
     if (fp_openVV(1, 0, &g_form) != 0) return false;
+    g_keyedFound.clear();
     for (HideableFormSection* s : g_sections) s->Initialise(fp_formwpid(&g_form));
     g_CurrentCTAPCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
     FillDeductionsAndReliefsPage(g_CurrentCTAPCode);
     bool confirmed = fp_proceasy(0, startField) != 0;
     if (confirmed) confirmed = Save(g_CurrentCTAPCode);
+    else static_cast<void>(PutBackKeyedFound());  // a failure was said in a box
+    g_keyedFound.clear();
     for (HideableFormSection* s : g_sections) s->Uninitialise();
     fp_close();
     g_SavedCTAPCode = kCTAPCode1;
