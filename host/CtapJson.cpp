@@ -315,6 +315,8 @@ nlohmann::json CtapFiguresJson(G_CURRENCY* client, const ctap_datastruct& record
             {"deficits_against_non_trading_profits", Money(r->income.b.NonTradeDeficitsBroughtForward)},
             {"deficits_brought_forward", Money(r->schedule_d_case_3.record.bf_total)},
             {"deficits_carried_forward", Money(r->schedule_d_case_3.record.cf_total)},
+            {"deficits_carried_back", Money(r->schedule_d_case_3.record.carried_back)},
+            {"deficits_brought_back", Money(r->schedule_d_case_3.record.brought_back)},
             {"intangibles_losses_deducted", Money(d.NonTradingLosses)},
             {"intangibles_losses_brought_forward", Money(r->non_trading_intangible_fixed_assets.loss_bf)},
             {"intangibles_losses_carried_forward", Money(r->non_trading_intangible_fixed_assets.loss_cf)}};

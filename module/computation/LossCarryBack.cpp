@@ -61,6 +61,11 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         t.end = r->ctap_end.GetDay();
         t.loaded_period = loadedPeriod;
         t.profits_left = ProfitsLeftForLaterLoss(r, n);
+        t.loan_relationship_profits = NotBelowZero(r->loan_relationships);
+        if (const CT600Struct* rr = GetCT600StructForCTAP(static_cast<std::int32_t>(
+                CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n), false)));
+            rr != nullptr)
+            t.deficits_brought_back = NotBelowZero(rr->schedule_d_case_3.record.brought_back);
         // Pennies: the room is what a person can key.
         t.room = kqround(t.profits_left * share, 2, 2);
         t.extension = NotBelowZero(kqround(t.room - kqround(t.profits_left * shareOf12Months, 2, 2), 2, 2));

@@ -23,6 +23,10 @@ struct CarryBackTarget {
     double extension = 0;       // the part of `room` that lies before the 12 months (a longer window only)
     double brought_back = 0;    // what the carry-backs of earlier losses take of the CTAP's profits
     double loss_carried_back = 0;  // a loss-making CTAP of an earlier period: the loss its period carries back
+    // For a non-trading deficit carried back (CTA 2009 s.459(1)(b)): the CTAP's profits from loan relationships
+    // and the deficits of later periods it brings back against them now.
+    double loan_relationship_profits = 0;
+    double deficits_brought_back = 0;
 };
 
 // How far back a loss of the CTAP from `lossStart` to `lossEnd` goes: from `start` (the first day of the window);

@@ -108,6 +108,23 @@ public:
         wp_messagebox(kTitle, text.c_str());
         return E::kUsedPost;
     }
+    // The loss brought back from a later period: relieved only against the profits of the period that its own loss
+    // leaves, CTA 2010 s.37(3)(b) and (8); a loss-making period has none to take it.
+    long BroughtBackExit() {
+        const double back = broughtBack.get();
+        if (Cents(back) == 0 || figures_.broughtBackRoom < 0) return 0;
+        const double room = figures_.broughtBackRoom;
+        const double own = figures_.lossOfPeriod < room ? figures_.lossOfPeriod : room;
+        const double most = room - own > 0 ? room - own : 0.0;
+        if (Cents(back) <= Cents(most)) return 0;
+        const std::string text =
+            "The loss brought back from a later period (" + Money(back) +
+            ") is more than the profits of this period left to take it: at most " + Money(most) +
+            " can be brought back. A loss brought back is set only against the period's total profits (" +
+            Money(room) + ") after its own loss (" + Money(own) + ").";
+        wp_messagebox(kTitle, text.c_str());
+        return E::kBroughtBack;
+    }
     long form_exit() override {
         if (const long refused = UsedExit(); refused != 0) return refused;
         const double claimed = bfClaimed.get();
@@ -119,6 +136,7 @@ public:
             wp_messagebox(kTitle, text.c_str());
             return E::kBroughtForwardClaimed;
         }
+        if (const long refused = BroughtBackExit(); refused != 0) return refused;
         const double back = carriedBack.get();
         if (Cents(back) == 0) return 0;
         if (!claim.get()) {
@@ -171,6 +189,9 @@ const fp_DIALOG_REGISTRATION kLoanDialog{
       {LR::kUsedAgainstNonTrading, "Set against non-trading profits"},
       {LR::kAvailable, "Deficits brought forward from 1 April 2017 available"},
       {LR::kClaimed, "Deficits brought forward claimed against total profits"},
+      {LR::kDeficitOfPeriod, "Non-trading deficit of the period"},
+      {LR::kPreviousPeriod, "Previous accounting period", fp_CONTROL_KIND::Static},
+      {LR::kCarriedBack, "Deficit carried back to the previous period"},
       {1, "OK"},
       {2, "Cancel"}}}};
 
@@ -185,8 +206,28 @@ public:
         available.set_flag_display_only();
         claimed.set(f.claimed);
         claimed.set_flag_no_negatives();
+        deficit.set(f.deficitOfPeriod);
+        deficit.set_flag_display_only();
+        set_control_text(LR::kPreviousPeriod, f.previousPeriod.empty() ? "none" : f.previousPeriod);
+        carriedBack.set(f.carriedBack);
+        carriedBack.set_flag_no_negatives();
+        if (f.previousPeriod.empty() && Cents(f.carriedBack) == 0) carriedBack.set_flag_display_only();
+    }
+    // The deficit carried back: within what the deficit leaves and what the earlier loan relationship profits take.
+    long CarriedBackExit() {
+        const double back = carriedBack.get();
+        if (Cents(back) <= Cents(figures_.carryBackMost)) return 0;
+        const double left = figures_.deficitLeft > 0 ? figures_.deficitLeft : 0.0;
+        const std::string why = Cents(figures_.carryBackMost) < Cents(left)
+                                    ? "the profits from loan relationships of the 12 months before the period leave"
+                                    : "the deficit leaves once surrendered and set against the period's profits";
+        const std::string text = "The deficit carried back (" + Money(back) + ") is more than " + why +
+                                 ": at most " + Money(figures_.carryBackMost) + " can be carried back.";
+        wp_messagebox(kLoanTitle, text.c_str());
+        return LR::kCarriedBack;
     }
     long form_exit() override {
+        if (const long refused = CarriedBackExit(); refused != 0) return refused;
         if (Cents(claimed.get()) <= Cents(figures_.claimMost)) return 0;
         const std::string text = "The deficits brought forward claimed against total profits (" + Money(claimed.get()) +
                                  ") are more than the deficits of periods from 1 April 2017 brought forward, the "
@@ -201,6 +242,8 @@ public:
     fp_MONEY_FIELD usedAgainstNonTrading{LR::kUsedAgainstNonTrading, 14, 2};
     fp_MONEY_FIELD available{LR::kAvailable, 14, 2};
     fp_MONEY_FIELD claimed{LR::kClaimed, 14, 2};
+    fp_MONEY_FIELD deficit{LR::kDeficitOfPeriod, 14, 2};
+    fp_MONEY_FIELD carriedBack{LR::kCarriedBack, 14, 2};
 };
 
 // ---- Property losses (modes 2 and 3) ----
@@ -274,6 +317,7 @@ bool LoanRelationshipLossesEntry::Run() {
     LoanForm form(figures_);
     if (!form.process()) return false;
     figures_.claimed = form.claimed.get();
+    figures_.carriedBack = form.carriedBack.get();
     return true;
 }
 

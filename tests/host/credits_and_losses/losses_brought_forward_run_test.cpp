@@ -472,4 +472,160 @@ TEST_F(LossesBroughtForwardRunTest, TheIntangiblesPageKeepsWhatIsKeyedWhicheverF
     EXPECT_NE(surrendered.code, 0) << "the surrender is not keyed here";
 }
 
+// A non-trading deficit surrendered as group relief is the group's, not carried forward as well (CTA 2009 s.463A:
+// only what is neither claimed nor surrendered goes forward). The year to 31 March 2024: trading profit 120,000
+// (sales 130,000, costs 10,000) and a loan relationship deficit of 30,000 (interest paid), all of it surrendered to
+// Beta Ltd (the practice file's group relief, box 800): profits chargeable 120,000, nothing set against them and
+// nothing carried forward. The next year (trading profit 100,000, interest received 20,000), brought forward with Edit
+// > Bring Forward, brings no deficit forward: profits chargeable 100,000 + 20,000 = 120,000, tax at 25% 30,000.
+TEST_F(LossesBroughtForwardRunTest, ADeficitSurrenderedAsGroupReliefIsNotCarriedForward) {
+    const json surrender = json::array({{{"kind", 2},
+                                         {"company", "Beta Ltd"},
+                                         {"period_start", "2023-04-01"},
+                                         {"period_end", "2024-03-31"},
+                                         {"amount", 30000},
+                                         {"analysis", {{"loan_relationships_deficit", 30000}}}}});
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 130000, 10000, -30000, {{"group_relief", surrender}}},
+                                    {"2024-04-01", "2025-03-31", 110000, 10000, 20000}}));
+    const json loss = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(loss, "pcct"), 120000.0, 0.005) << "the surrendered deficit is not set off as well";
+    EXPECT_NEAR(Carried(loss, "deficits_carried_forward"), 0.0, 0.005);
+    ASSERT_NO_FATAL_FAILURE(BringForward("2024-03-31"));
+    const json next = Computed();
+    EXPECT_NEAR(Carried(next, "deficits_brought_forward"), 0.0, 0.005);
+    EXPECT_NEAR(Carried(next, "deficits_against_non_trading_profits"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(next, "pcct"), 120000.0, 0.005);
+    EXPECT_NEAR(Figure(next, "corporation_tax"), 30000.0, 0.005);
+    Keyed("page 46\nexpect form Loan Relationship Losses\nexpect field Deficits brought forward = 0.00\ncancel\n");
+}
+
+// A non-trading deficit carried back against the loan relationship profits of the 12 months before (CTA 2009
+// s.459(1)(b), s.462), keyed on the Loan Relationship Losses screen (page 46) of the deficit year. 2022: trading
+// profit 30,000 and interest received 25,000, profits chargeable 55,000. 2023: trading profit 30,000 and a deficit
+// of 40,000 (interest paid); without a claim the deficit is set against the year's total profits (30,000) and 10,000
+// is carried forward.
+// - 30,000 carried back is more than 2022's loan relationship profits (25,000): refused naming 25,000;
+// - 20,000: 2022 brings it back, its loan relationship profits fall to 5,000 and its profits chargeable to 35,000
+//   (tax at 19% 6,650); 2023 sets the other 20,000 against its profits (30,000 - 20,000 = 10,000 chargeable, tax
+//   at 19% 1,900) and carries nothing forward;
+// - keyed again as 15,000, the claim takes the place of the first: 2022's profits chargeable 40,000, 2023's 5,000.
+TEST_F(LossesBroughtForwardRunTest, ADeficitCarriedBackIsKeyedAndRelievedInTheEarlierYear) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-01-01", "2022-12-31", 40000, 10000, 25000},
+                                    {"2023-01-01", "2023-12-31", 40000, 10000, -40000}}));
+    ASSERT_NEAR(Figure(Computed("2022-12-31"), "pcct"), 55000.0, 0.005);
+    const json before = Computed();
+    EXPECT_NEAR(Figure(before, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Carried(before, "deficits_carried_forward"), 10000.0, 0.005);
+
+    const std::string refused = Keyed("page 46\nexpect form Loan Relationship Losses\n"
+                                      "expect field Non-trading deficit of the period = 40,000.00\n"
+                                      "set Deficit carried back to the previous period = 30,000\nok\nanswer OK\n"
+                                      "cancel\n");
+    EXPECT_NE(refused.find("at most 25000.00 can be carried back"), std::string::npos) << refused;
+    EXPECT_NEAR(Carried(Computed("2022-12-31"), "deficits_brought_back"), 0.0, 0.005) << "nothing kept";
+
+    const struct {
+        const char* keyed;
+        double back, earlier, later;
+    } cases[] = {{"20,000", 20000.0, 35000.0, 10000.0}, {"15,000", 15000.0, 40000.0, 5000.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyed);
+        Keyed(std::string("page 46\nset Deficit carried back to the previous period = ") + c.keyed + "\nok\n");
+        const json earlier = Computed("2022-12-31");
+        EXPECT_NEAR(Carried(earlier, "deficits_brought_back"), c.back, 0.005);
+        EXPECT_NEAR(Figure(earlier, "pcct"), c.earlier, 0.005);
+        EXPECT_NEAR(Figure(earlier, "corporation_tax"), c.earlier * 0.19, 0.005);
+        EXPECT_NEAR(Carried(earlier, "deficits_carried_forward"), 0.0, 0.005);
+        const json later = Computed();
+        EXPECT_NEAR(Carried(later, "deficits_carried_back"), c.back, 0.005);
+        EXPECT_NEAR(Figure(later, "pcct"), c.later, 0.005);
+        EXPECT_NEAR(Carried(later, "deficits_carried_forward"), 0.0, 0.005);
+    }
+    Keyed("page 46\nexpect field Deficit carried back to the previous period = 15,000.00\ncancel\n");
+    // The earlier year's printed computation sets the deficit brought back against its interest (25,000 - 15,000),
+    // and its return states the profits left: box 170 10,000 and box 315 40,000.
+    const fs::path out = dir_ / "row14_2022";
+    const Result printed = Ctax("report " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --row 14 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err << printed.out;
+    std::string computation;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".txt" && e.path().filename().string().find("Computation") != std::string::npos)
+            computation = Slurp(e.path());
+    EXPECT_NEAR(LineFigure(computation, "Less losses brought back"), -15000.0, 0.005) << computation;
+    EXPECT_NEAR(LineFigure(computation, "Profits chargeable to corporation tax"), 40000.0, 0.005) << computation;
+    fs::remove_all(dir_ / "Temp");
+    const Result viewed = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " +
+                               Q(Write("view.key", "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\n"
+                                                   "ok\nexpect form CT600 Return Viewer\npush Close\nleave\n")));
+    ASSERT_EQ(viewed.code, 0) << viewed.err << viewed.out;
+    std::vector<fs::path> xmls;
+    for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+        if (e.path().extension() == ".xml") xmls.push_back(e.path());
+    ASSERT_EQ(xmls.size(), 1u);
+    EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+    ExpectFileable(xmls[0], dir_.string(), written_, std::multiset<std::string>{"9113", "9965"});
+    const std::string xml = Slurp(xmls[0]);
+    EXPECT_NEAR(ReturnFigure(xml, "NonTradingLoanProfitsAndGains"), 10000.0, 0.005) << xml;
+    EXPECT_NEAR(ReturnFigure(xml, "ChargeableProfits"), 40000.0, 0.005);
+}
+
+// A loss brought back from a later period is set only against the profits the period's own loss leaves (CTA 2010
+// s.37): keyed on the Trading Losses screen (page 45) of a period with none left it is refused, naming why, and
+// nothing is kept that no output would show.
+// - 2021, a trading loss of 30,000 and no other profits: 1,045 brought back is refused, at most 0.00;
+// - the same loss with interest received of 40,000: the loss takes 30,000 of it, leaving 10,000; 12,000 is refused
+//   naming 10,000, and 6,000 is taken: profits chargeable 40,000 - 30,000 - 6,000 = 4,000, tax at 19% 760.
+TEST_F(LossesBroughtForwardRunTest, ALossBroughtBackIsTakenOnlyByTheProfitsTheOwnLossLeaves) {
+    const struct {
+        long long interest;
+        const char* refusedKeyed;
+        const char* refusedMost;
+    } cases[] = {{0, "1,045", "at most 0.00 can be brought back"}, {40000, "12,000", "at most 10000.00 can be brought back"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interest);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 10000, 40000, c.interest}}));
+        const double chargeable = static_cast<double>(c.interest > 0 ? c.interest - 30000 : 0);
+        ASSERT_NEAR(Figure(Computed(), "pcct"), chargeable, 0.005);
+        const std::string refused = Keyed(std::string("page 45\nexpect form Trading Losses\n"
+                                                      "set Loss brought back from a later period = ") +
+                                          c.refusedKeyed + "\nok\nanswer OK\ncancel\n");
+        EXPECT_NE(refused.find(c.refusedMost), std::string::npos) << refused;
+        const json kept = Computed();
+        EXPECT_NEAR(Figure(kept, "losses_claimed_a"), 0.0, 0.005) << "nothing kept";
+        EXPECT_NEAR(Figure(kept, "pcct"), chargeable, 0.005);
+    }
+    Keyed("page 45\nset Loss brought back from a later period = 6,000\nok\n");
+    const json taken = Computed();
+    EXPECT_NEAR(Figure(taken, "losses_claimed_a"), 6000.0, 0.005);
+    EXPECT_NEAR(Figure(taken, "pcct"), 4000.0, 0.005);
+    EXPECT_NEAR(Figure(taken, "corporation_tax"), 760.0, 0.005);
+}
+
+// A year brought forward again after its own next year was brought forward from it: the next year keeps what it
+// brought forward then, and the run says so, naming it. 2021 keys a non-trading loss on intangible fixed assets of
+// 30,000 (page 17) with no profits; 2022 (profit 10,000) brings it forward, uses 10,000 and carries 20,000 into 2023.
+// 2021's loss is then lowered to 20,000 and 2022 brought forward again: it now carries 10,000, and the run names the
+// 20,000 that 2023 still holds. The first run into 2022, with 2023 not yet brought forward, says nothing of it.
+TEST_F(LossesBroughtForwardRunTest, BringingAYearForwardAgainNamesWhatTheNextYearStillHolds) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 10000, 10000, 0},
+                                    {"2022-01-01", "2022-12-31", 20000, 10000, 0},
+                                    {"2023-01-01", "2023-12-31", 20000, 10000, 0}}));
+    Keyed("page 17\nset Non-trading losses on intangible fixed assets arising = 30,000\nok\n", "2021-12-31");
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+    const std::string first = Keyed(kBringForward, "2022-12-31");
+    EXPECT_EQ(first.find("The next period"), std::string::npos) << first;
+    ASSERT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 20000.0, 0.005);
+    ASSERT_NO_FATAL_FAILURE(BringForward("2022-12-31"));
+    ASSERT_NEAR(Carried(Computed(), "intangibles_losses_brought_forward"), 20000.0, 0.005);
+
+    Keyed("page 17\nset Non-trading losses on intangible fixed assets arising = 20,000\nok\n", "2021-12-31");
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+    const std::string again = Keyed("menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n", "2022-12-31");
+    EXPECT_NE(again.find("The next period (ending  31/12/2023)"), std::string::npos) << again;
+    EXPECT_NE(again.find("non-trading losses on intangible fixed assets 20,000.00 brought forward"), std::string::npos)
+        << again;
+    EXPECT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 10000.0, 0.005);
+}
+
 }  // namespace

@@ -315,13 +315,21 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     d.CapitalAllowances = rc.GetCapitalAllowances(claims.GetBusinessManagementCapitalAllowances(), left);
     left = Floor(left - d.CapitalAllowances);
 
-    // 13. Non-trade deficits of this period.
+    // 13. Non-trade deficits of this period: what is neither surrendered nor carried back (CTA 2009 s.459(1)) is set
+    //     against the total profits.
+    // The surrender is the group and consortium entry's (read above), as the group relief step gives it to the
+    // section: a first computation knows it before that step has run.
+    CT600ScheduleDIIIRecord& deficits = r->schedule_d_case_3.record;
+    deficits.surrendered_group_relief = r->group_relief_surrendered.loan_relationship_deficits;
     double deficit = 0.0;
     if (result != nullptr && result->loan_relationships < 0) deficit = -result->loan_relationships;
-    deficit -= r->schedule_d_case_3.record.surrendered_group_relief;
+    deficit -= deficits.surrendered_group_relief + deficits.carried_back;
     const ORValue before = d.NonTradeDeficits;
     d.NonTradeDeficits.SetOriginal(Min(left, deficit), false);
     if (before.GetOverridden()) d.NonTradeDeficits.SetOverride(before.GetOverride());
+    // What the CTAP carries forward is what this use and the surrender leave: the record keeps it for the next CTAP
+    // and for Edit > Bring Forward, which read it as stored.
+    WorkOutDeficitsCarriedForward(code);
     // A read goes on with the figures in memory; the store has reported a record it could not write.
     if (WriteScheduleDIII(code) == 0)
         CTaxLog::Write("ReadDeductionsAndReliefs: the Schedule D case III record could not be stored\n");

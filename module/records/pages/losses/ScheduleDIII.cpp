@@ -55,7 +55,6 @@ double Floor(double v) { return v < 0 ? 0.0 : v; }
 double Min(double a, double b) { return a < b ? a : b; }
 
 bool IncomeDeficitBroughtBackIncluded(const CT600Struct& r) { return r.income.a.NetOfDeficitCarriedBack == 1; }
-double IncomeLoanRelationshipProfits(const CT600Struct& r) { return r.income.a.LoanRelationshipProfits; }
 double IncomeDeficitsBroughtForwardUsed(const CT600Struct& r) { return r.income.b.NonTradeDeficitsBroughtForward; }
 
 bool ClientHasPostings() { return CPostingsHelper::FindPostings(&g_CTaxCurrency); }
@@ -113,27 +112,33 @@ int ReadScheduleDIII(int code) {
         }
     }
 
-    const bool postings = ClientHasPostings();
-    if (postings) {
+    if (ClientHasPostings()) {
         if (CT600Struct* previous = GetCT600StructForCTAP(PreviousCTAPCode(code))) {
             d.bf_total = previous->schedule_d_case_3.record.cf_total;
             d.bf_pre = previous->schedule_d_case_3.record.cf_pre;
             d.bf_post = previous->schedule_d_case_3.record.cf_post;
         }
-        double result = 0.0;
-        d.cf_total = Floor(CalculateNonTradeDeficitCarriedForward(code, &result) - d.unavailable_cf);
-        if (d.cf_split_entered == 0 && type != 0 && kqdoubcmp(result, 0.0) != 0) {
-            const CCorpLossesCalculation losses(static_cast<std::int32_t>(GetCTAPStartDate(code)),
-                                                static_cast<std::int32_t>(GetCTAPEndDate(code)));
-            const double pre = losses.CalcLoanRelationshipDeficitsCFwdPre(
-                d.bf_pre, d.bf_utilised_pre, -result, r->deductions_and_reliefs.NonTradeDeficits.GetVal(),
-                d.carried_back, d.surrendered_group_relief, d.brought_back, d.unavailable_cf);
-            // The part never exceeds the total, so the part after the reform is never negative.
-            d.cf_pre = Min(pre, d.cf_total);
-            d.cf_post = d.cf_total - d.cf_pre;
-        }
+        WorkOutDeficitsCarriedForward(code);
     }
     return status;
+}
+
+void WorkOutDeficitsCarriedForward(int code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || !ClientHasPostings()) return;
+    CT600ScheduleDIIIRecord& d = r->schedule_d_case_3.record;
+    double result = 0.0;
+    d.cf_total = Floor(CalculateNonTradeDeficitCarriedForward(code, &result) - d.unavailable_cf);
+    if (d.cf_split_entered == 0 && GetLossesLegislationTypeForCTAP(code) != 0 && kqdoubcmp(result, 0.0) != 0) {
+        const CCorpLossesCalculation losses(static_cast<std::int32_t>(GetCTAPStartDate(code)),
+                                            static_cast<std::int32_t>(GetCTAPEndDate(code)));
+        const double pre = losses.CalcLoanRelationshipDeficitsCFwdPre(
+            d.bf_pre, d.bf_utilised_pre, -result, r->deductions_and_reliefs.NonTradeDeficits.GetVal(), d.carried_back,
+            d.surrendered_group_relief, d.brought_back, d.unavailable_cf);
+        // The part never exceeds the total, so the part after the reform is never negative.
+        d.cf_pre = Min(pre, d.cf_total);
+        d.cf_post = d.cf_total - d.cf_pre;
+    }
 }
 
 int WriteScheduleDIII(int code) {
@@ -188,9 +193,9 @@ double CalculateNonTradeDeficitCarriedForward(int code, double* periodResult) {
     if (kqdoubcmp(d.brought_back, 0.0) != 0) {
         counted = true;
         broughtBack = d.brought_back;
-        const double profits = IncomeLoanRelationshipProfits(*r);
-        if (IncomeDeficitBroughtBackIncluded(*r) && kqdoubcmp(profits, 0.0) != 0)
-            broughtBack -= Min(profits, d.brought_back);
+        // What the period's loan relationship profits take of the deficits brought back is used (the income page
+        // holds those profits net of them); only the rest goes on.
+        if (IncomeDeficitBroughtBackIncluded(*r)) broughtBack -= Min(Floor(result), d.brought_back);
     }
     double broughtForward = 0.0;
     const double usedAgainstNonTrading = IncomeDeficitsBroughtForwardUsed(*r);

@@ -16,6 +16,10 @@ const FAC_ROW* ScheduleDIIIFieldTable();
 // Declared with the other loss-page readers:
 //   int ReadScheduleDIII(int code);  loads the section; 1 when the cache was used, else the get-equal status
 
+// Works the CTAP's deficits carried forward (and their split at 1 April 2017, unless entered) out again from the
+// section's figures as they now stand: what is surrendered, set against the total profits, carried back and brought
+// back. Nothing for a client without postings (the figures stay as kept).
+void WorkOutDeficitsCarriedForward(int code);
 // Stores the section as record 86 and clears its loaded flag when a record operation was run. 1.
 [[nodiscard]] int WriteScheduleDIII(int code);
 // Stores the section's two group-relief surrenders (3205, 3217) into record 86, leaving its other fields. 1.

@@ -20,6 +20,7 @@
 #include "records/pages/losses/ScheduleALosses.h"
 #include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
+#include "records/pages/framework/PageRecords.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
 #include "winctl/boxes.h"
@@ -76,14 +77,79 @@ bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
     return computed;
 }
 
+std::int32_t CodeOfCTAP(int ctapNo) {
+    return static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+}
+
+// The CTAPs a non-trading deficit of the CTAP starting `deficitStart` goes back to (CTA 2009 s.462): those falling
+// wholly or partly within the 12 months before it, latest first, each with the part of its loan relationship
+// profits for its days within them as its room, less what the deficits of other later periods take of them.
+// `carriedBefore` is what the deficit carried back before this claim: its shares are given back to the CTAPs first.
+struct DeficitTargets {
+    std::vector<CarryBackTarget> targets;
+    std::vector<double> before;  // this deficit's shares as carried back before
+};
+DeficitTargets DeficitCarryBackTargets(const std::vector<CarryBackTarget>& all, std::int32_t deficitStart,
+                                       double carriedBefore) {
+    DeficitTargets out;
+    for (const CarryBackTarget& t : all) {
+        const double share = CarryBackShareOfCTAP(t.start, t.end, deficitStart);
+        if (share <= 0.0) continue;
+        CarryBackTarget u = t;
+        u.room = kqround(t.loan_relationship_profits * share, 2, 2);
+        u.extension = 0.0;
+        out.targets.push_back(u);
+    }
+    out.before = ShareCarryBack(out.targets, carriedBefore);
+    for (std::size_t i = 0; i < out.targets.size(); ++i) {
+        CarryBackTarget& u = out.targets[i];
+        const double others = NotBelowZero(kqround(u.deficits_brought_back - out.before[i], 2, 2));
+        u.room = NotBelowZero(kqround(u.room - others, 2, 2));
+    }
+    return out;
+}
+
+// Stores the deficits brought back into the CTAP of a target: its own record when it is a CTAP of the loaded
+// period, else its record of the earlier period. False when the store refused.
+bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack) {
+    const std::int32_t code = CodeOfCTAP(target.ctap_no);
+    if (target.loaded_period) {
+        CT600Struct* r = GetCT600StructForCTAP(code);
+        if (r == nullptr) return false;
+        r->schedule_d_case_3.record.brought_back = broughtBack;
+        return WriteScheduleDIII(code) != 0;
+    }
+    double amount = broughtBack;
+    const FAC_ROW rows[] = {{3201, 8, kFacNumber, &amount}, {}};
+    return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, true, "RunLoanRelationshipLossesEntry") !=
+           PageStore::Failed;
+}
+
 }  // namespace
 
 bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     constexpr const char* title = "Loan Relationship Losses";
     const std::int32_t code = ComputedCTAP(ctap, title);
     if (code == 0) return false;
+    // The CTAPs the deficit can be carried back to (earlier periods are computed for it, the loaded one again after).
+    int ctapNo = 1;
+    for (const ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr && c != GetCTAPDataForCTAP(code);
+         c = c->next)
+        ++ctapNo;
+    // Only a CTAP with a deficit (or one carried back before) has anything to carry back.
+    const ctap_datastruct* own = GetCTAPDataForCTAP(code);
+    const CT600Struct* kept = GetCT600StructForCTAP(code);
+    const bool deficit = (own != nullptr && kqdoubcmp(own->loan_relationships, 0.0) < 0) ||
+                         (kept != nullptr && kqdoubcmp(kept->schedule_d_case_3.record.carried_back, 0.0) != 0);
+    std::vector<CarryBackTarget> all;
+    if (deficit && !FindCarryBackTargets(ctapNo, &all)) {
+        wp_display((std::string(title) + ": the computation could not be brought up to date.").c_str());
+        return false;
+    }
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr) return false;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return false;
     static_cast<void>(ReadScheduleDIII(code));  // a CTAP without the record reads as no figures
     CT600ScheduleDIIIRecord& d = r->schedule_d_case_3.record;
     const CarriedForwardClaims claims = CarriedForwardClaimsOf(code);
@@ -93,10 +159,34 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     figures.available = claims.deficits_available;
     figures.claimed = d.bf_utilised_against_total_profits;
     figures.claimMost = claims.deficits_most;
+    // The deficit of the period, what it leaves once surrendered (and set against the period's profits when that
+    // figure is keyed: otherwise the set-off takes what the carry-back leaves), and the room in the 12 months before.
+    const DeficitTargets deficitTargets = DeficitCarryBackTargets(all, result->ctap_start.GetDay(), d.carried_back);
+    const ORValue& setOff = r->deductions_and_reliefs.NonTradeDeficits;
+    figures.deficitOfPeriod = NotBelowZero(-result->loan_relationships);
+    figures.deficitLeft = NotBelowZero(figures.deficitOfPeriod - d.surrendered_group_relief -
+                                       (setOff.GetOverridden() ? setOff.GetOverride() : 0.0));
+    figures.carryBackMost = Smaller(figures.deficitLeft, CarryBackRoom(deficitTargets.targets));
+    figures.carriedBack = d.carried_back;
+    figures.previousPeriod = Reached(deficitTargets.targets);
     LoanRelationshipLossesEntry entry(figures);
     if (!entry.Run()) return false;
     d.bf_utilised_against_total_profits = entry.Figures().claimed;
-    return RecomputeAfterStore(WriteScheduleDIII(code) != 0, title, "loan relationship losses");
+    // The deficit carried back, latest CTAP first: each CTAP reached brings back its share beside the deficits of
+    // other later periods it brings back.
+    const std::vector<double> shares = ShareCarryBack(deficitTargets.targets, entry.Figures().carriedBack);
+    bool stored = true;
+    double carried = 0.0;
+    for (std::size_t i = 0; i < deficitTargets.targets.size(); ++i) {
+        const CarryBackTarget& t = deficitTargets.targets[i];
+        carried += shares[i];
+        const double broughtBack =
+            kqround(NotBelowZero(t.deficits_brought_back - deficitTargets.before[i]) + shares[i], 2, 2);
+        if (kqdoubcmp(broughtBack, t.deficits_brought_back) != 0)
+            stored = StoreDeficitsBroughtBack(t, broughtBack) && stored;
+    }
+    d.carried_back = kqround(carried, 2, 2);
+    return RecomputeAfterStore(WriteScheduleDIII(code) != 0 && stored, title, "loan relationship losses");
 }
 
 bool RunPropertyLossesEntry(CTAPNo ctap) {
@@ -172,6 +262,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     for (const ctap_datastruct* c = first; c != nullptr && c != result; c = c->next)
         figures.carriedBack += c->losses_claimed_a;
     figures.broughtBack = result->losses_claimed_a;
+    figures.broughtBackRoom = NotBelowZero(available);
     figures.previousPeriod = Reached(targets);
     figures.carryBackRoom = CarryBackRoom(targets);
     const CarriedForwardClaims claims = CarriedForwardClaimsOf(code);

@@ -11,10 +11,15 @@
 #include "computation/capital_allowances/PeriodApportionment.h"
 #include "computation/capital_allowances/AssetCTAPPasses.h"
 #include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
+#include "forms/format.h"
 #include "computation/ComputationCurrency.h"
 #include "forms/forms.h"
 #include "helpers/kqerror.h"
+#include "helpers/kqhelpers.h"
 #include "screens/posting_screens/PostingScreens.h"
 #include "records/schedules/bring_forward/BringForward.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
@@ -243,6 +248,63 @@ void ReloadNewPeriod(std::int32_t newPeriod) {
     for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = 0;
 }
 
+// The figures a period holds brought forward into its first CTAP, each named, those that are not nil.
+std::string FiguresBroughtForwardInto(std::int32_t periodId) {
+    std::string named;
+    const auto add = [&named](const char* what, double amount) {
+        if (kqdoubcmp(amount, 0.0) == 0) return;
+        named += (named.empty() ? "" : ", ") + std::string(what) + " " + fp::FormatMoney(amount);
+    };
+    PERIOD_DATA period{};
+    if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periodId),
+                                            taxdata::periodpools::kPeriodRecordCode, &period) == 0) {
+        add("trading losses", period.field_50);
+        add("chargeable losses", period.field_42);
+        add("surplus ACT", period.field_72);
+    }
+    constexpr std::int32_t kFirstCTAPCode = 6;
+    const struct {
+        std::uint16_t type;
+        std::uint32_t field;
+        const char* what;
+    } pages[] = {{kNonTradingFixedAssetsRecordType, 6934, "non-trading losses on intangible fixed assets"},
+                 {86, 3200, "non-trade deficits on loan relationships"},
+                 {96, 4300, "property losses"},
+                 {202, 5200, "management expenses"},
+                 {210, 5700, "miscellaneous losses"}};
+    for (const auto& page : pages) {
+        double amount = 0.0;
+        const FAC_ROW rows[] = {{page.field, 8, kFacNumber, &amount}, {}};
+        if (ReadPageRecordOfPeriod(static_cast<std::uint32_t>(periodId), page.type, kFirstCTAPCode, 0, rows,
+                                   kSource) == 0)
+            add(page.what, amount);
+    }
+    return named;
+}
+
+// A later period brought forward from this one before keeps the figures this period carried forward then: what a
+// run changes here (an earlier year amended and brought forward again) does not reach it by itself. The run says
+// so, in its window and on the status line, naming the figures that period holds.
+void SayNextPeriodKeepsEarlierFigures() {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const std::int32_t next =
+        AccountPeriodHelper().GetFollowingPeriodNumber(&client, client.period_end.GetDay());
+    if (next <= 0 || next == static_cast<std::int32_t>(client.period_id) || !IsBringForwardDone(next)) return;
+    std::int32_t ctap = 0;
+    long start = 0, end = 0;
+    if (!GetLastCTAPDatesOfPeriod(client.client_ref, next, &ctap, &start, &end)) return;
+    char date[16];
+    const std::string ending = FormatBringForwardDate(date, static_cast<std::int32_t>(end));
+    const std::string figures = FiguresBroughtForwardInto(next);
+    const std::string item = "The next period (ending" + ending + ")";
+    const std::string status =
+        "Was brought forward from this period before and still holds what it brought forward then" +
+        (figures.empty() ? std::string(" (nothing)") : ": " + figures + " brought forward") +
+        ". Compute this period, then bring that period forward again to carry the change on";
+    AddBringForwardProgressLine(item.c_str(), status.c_str());
+    wp_display((item + " " + status + ".").c_str());
+}
+
 }  // namespace
 
 void BringForward::BringForwardAll() {
@@ -350,6 +412,8 @@ void BringForward::BringForwardAll() {
             wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward; nothing was "
                                      "changed in either period." + reason).c_str());
         }
+    } else {
+        SayNextPeriodKeepsEarlierFigures();
     }
     release();
     EndBringForwardProgress();

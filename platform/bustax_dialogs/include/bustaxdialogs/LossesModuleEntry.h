@@ -7,7 +7,8 @@
 // the loss the company carries back against the profits of its previous accounting period; it needs the claim
 // against the period's own profits and is at most the loss those profits leave and what the earlier profits can
 // take (a larger figure is refused with a box naming the most that can be carried back). "Loss brought back from a later
-// period" is the loss of a later period set against this period's profits. "Losses brought forward claimed against
+// period" is the loss of a later period set against this period's profits, at most what the period's own loss
+// leaves of them (a larger figure is refused with a box naming the most). "Losses brought forward claimed against
 // total profits" is the claim of losses of periods from 1 April 2017 brought forward against the total profits of
 // this one; more than the most the losses, the profits and the deductions allowance allow is refused, naming the
 // most. Where the losses are split by the date they arose and the company has one trade, "Amend the brought
@@ -18,7 +19,8 @@
 //
 // The module's other modes open screens of their own: the loan-relationship losses (mode 1, dialog 47200,
 // "Loan Relationship Losses": the claim of deficits of periods from 1 April 2017 brought forward against total
-// profits) and the property losses (modes 2 and 3, dialog 47300, "Property Losses": the losses brought forward, the
+// profits, and the deficit of the period carried back against the loan relationship profits of the 12 months before,
+// more than the deficit or those profits leave being refused naming the most) and the property losses (modes 2 and 3, dialog 47300, "Property Losses": the losses brought forward, the
 // part of them from 1 April 2017, and whether the losses utilised are those keyed on the deductions page).
 #pragma once
 
@@ -32,6 +34,9 @@ struct LossesModuleFigures {
     bool claimAgainstTotalProfits = true;
     double carriedBack = 0;
     double broughtBack = 0;
+    // The profits of the period left for trading losses (before its own loss takes them): a loss brought back from
+    // a later period is set only against what the period's own loss leaves of them. Below 0 when not known.
+    double broughtBackRoom = -1;
     // The previous accounting period ("01/01/2021 - 31/12/2021"); empty when the client has none to carry back to.
     std::string previousPeriod;
     // The most the profits of the periods before it can take of a loss carried back; below 0 when not known.
@@ -74,13 +79,22 @@ struct LoanRelationshipLossesFigures {
     double available = 0;                // shown: the deficits of periods from 1 April 2017 left
     double claimed = 0;                  // the deficits claimed against total profits
     double claimMost = 0;                // the most that claim can take
+    double deficitOfPeriod = 0;          // shown: the non-trading deficit of the CTAP
+    // The deficit carried back against the loan relationship profits of the 12 months before (CTA 2009
+    // s.459(1)(b)), at most carryBackMost: what the deficit leaves once surrendered and set against the period's
+    // profits as keyed, within what those earlier profits leave. `previousPeriod` names the CTAPs reached ("01/01/2021
+    // - 31/12/2021"); empty when there are none, and then nothing can be carried back.
+    double carriedBack = 0;
+    double carryBackMost = 0;
+    double deficitLeft = 0;              // what the deficit leaves to carry back
+    std::string previousPeriod;
 };
 
 class LoanRelationshipLossesEntry {
 public:
     static constexpr int kDialogId = 47200;
     static constexpr long kBroughtForward = 47201, kUsedAgainstNonTrading = 47202, kAvailable = 47203,
-                          kClaimed = 47204;
+                          kClaimed = 47204, kDeficitOfPeriod = 47205, kPreviousPeriod = 47206, kCarriedBack = 47207;
 
     explicit LoanRelationshipLossesEntry(LoanRelationshipLossesFigures figures);
     bool Run();
