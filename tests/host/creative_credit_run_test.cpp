@@ -281,7 +281,7 @@ TEST_F(CreativeCreditRunTest, APayableCreditIsClaimedOnTheReturnAsARepayment) {
     EXPECT_DOUBLE_EQ(year["repayment_of_corporation_tax"].get<double>(), 0.0);
     EXPECT_DOUBLE_EQ(year["trading_losses_cf"].get<double>(), 169.0);  // 349,369 - 1,200 - 348,000
 
-    const std::string printed = Report("ACME01", "2024-03-31", 10, "ACME01-CT600-CTAP1-2024-03-31.pdf");
+    const std::string printed = Report("ACME01", "2024-03-31", 10, "ACME01-CT600-CTAP1.pdf");
     for (const char* box : {"540", "570", "605", "885"})
         EXPECT_NE(BoxLine(printed, box).find("87,000.00"), std::string::npos) << BoxLine(printed, box);
     EXPECT_NE(BoxLine(printed, "40").find("X"), std::string::npos) << BoxLine(printed, "40");

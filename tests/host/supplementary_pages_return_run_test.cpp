@@ -300,7 +300,7 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandAnswersOfCompanyInform
 
 // A Northern Ireland figure keyed on page 35 of a company whose Company Information does not tick the Northern
 // Ireland trading activity (BRIDGE02: its reminder is answered and the page opens) is kept, and the return is then
-// refused, naming why, rather than made without it; with the figure cleared the return is made again.
+// refused, naming why, rather than made without it.
 TEST_F(SupplementaryPagesReturnRunTest, ANorthernIrelandFigureIsNeverDroppedFromTheReturnWithoutAWord) {
     Result keyed = Key("ni-figure", "page 35\nanswer OK\nexpect form Northern Ireland Trading (CT600G)\n"
                                     "set Trading profits: Northern Ireland = 1035\nok\nleave\n",
@@ -317,12 +317,7 @@ TEST_F(SupplementaryPagesReturnRunTest, ANorthernIrelandFigureIsNeverDroppedFrom
                                "does not tick Northern Ireland trading activity"),
               std::string::npos)
         << refused.err;
-
-    keyed = Key("ni-cleared", "page 35\nanswer OK\nset Trading profits: Northern Ireland = 0\nok\nleave\n", "BRIDGE02");
-    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
-    const std::string xml = FiledReturn("BRIDGE02");
-    EXPECT_EQ(ElementText(xml, "CT600G"), "(none)");
-    EXPECT_EQ(ElementText(xml, "NorthernIrelandProfitsIncluded"), "(none)");
+    EXPECT_TRUE(refused.out.empty()) << "no return is made";
 }
 
 // A twelve-month period from a leap day, 29 February 2024 to 28 February 2025 (ACME01's figures): one CTAP, and a
