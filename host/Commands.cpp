@@ -701,7 +701,8 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
             PrintLine("Tax payable", t.tax_payable);
         // The tax payable is the return's before its credits: a CTAP with credits shows them, the tax outstanding
         // after them and what is paid out, as the return names them.
-        if (t.total_credits != 0 || t.payable_rd_tax_credit != 0 || t.payable_rd_expenditure_credit != 0) {
+        if (t.total_credits != 0 || t.payable_rd_tax_credit != 0 || t.payable_rd_expenditure_credit != 0 ||
+            t.payable_creatives_tax_credit != 0) {
             PrintLine("Research and Development credit", t.research_and_development_credit);
             PrintLine("Creatives tax credit", t.creatives_tax_credit);
             PrintLine("Total of credits", t.total_credits);
@@ -710,6 +711,8 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
                 PrintLine("Payable R&D tax credit", t.payable_rd_tax_credit);
             if (t.payable_rd_expenditure_credit != 0)
                 PrintLine("Payable R&D expenditure credit", t.payable_rd_expenditure_credit);
+            if (t.payable_creatives_tax_credit != 0)
+                PrintLine("Payable creatives tax credit", t.payable_creatives_tax_credit);
         }
         if (t.repayment_of_corporation_tax != 0)
             PrintLine("Repayment of corporation tax", t.repayment_of_corporation_tax);

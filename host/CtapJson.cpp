@@ -296,6 +296,7 @@ nlohmann::json TaxLinesToJson(const TaxLines& t) {
         j["tax_outstanding"] = t.tax_outstanding;
         j["payable_rd_tax_credit"] = t.payable_rd_tax_credit;
         j["payable_rd_expenditure_credit"] = t.payable_rd_expenditure_credit;
+        j["payable_creatives_tax_credit"] = t.payable_creatives_tax_credit;
         j["repayment_of_corporation_tax"] = t.repayment_of_corporation_tax;
     }
     return j;

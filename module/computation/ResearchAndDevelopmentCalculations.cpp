@@ -336,6 +336,7 @@ bool ReadCreditsAgainstTax(std::int32_t code, CreditsAgainstTax* out) {
     out->payable_rd_tax_credit = GetCT600Repayments(*r).payable_rd_credit;
     if (CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(static_cast<std::int32_t>(GetCTAPStartDate(code))))
         out->payable_rd_expenditure_credit = info->GetPayableCredit();
+    out->payable_creatives_tax_credit = rec.PayableFilmTaxCredit;
     out->repayment_of_corporation_tax = GetCT600Repayments(*r).repayment_of_corporation_tax;
     return true;
 }

@@ -164,6 +164,7 @@ struct CreditsAgainstTax {
     double tax_overpaid = 0.0;                     // box 605
     double payable_rd_tax_credit = 0.0;            // box 875: an SME's payable R&D tax credit
     double payable_rd_expenditure_credit = 0.0;    // box 880: the expenditure credit paid out at step 7
+    double payable_creatives_tax_credit = 0.0;     // box 885: the creative credits the tax leaves, paid out
     double repayment_of_corporation_tax = 0.0;     // box 865: the tax overpaid less the credits paid out apart
 };
 // False (figures 0) for a code without a return record.

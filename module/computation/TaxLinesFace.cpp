@@ -84,6 +84,7 @@ TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& r) {
         t.tax_outstanding = Money(credits.tax_outstanding);
         t.payable_rd_tax_credit = Money(credits.payable_rd_tax_credit);
         t.payable_rd_expenditure_credit = Money(credits.payable_rd_expenditure_credit);
+        t.payable_creatives_tax_credit = Money(credits.payable_creatives_tax_credit);
         t.repayment_of_corporation_tax = Money(credits.repayment_of_corporation_tax);
     }
     return t;

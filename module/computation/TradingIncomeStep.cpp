@@ -21,7 +21,6 @@
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
-#include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "recordstore/kqhelpers.h"
 #include "records/schedules/leased_cars/LeasedExpensiveCars1100.h"
 #include "taxdata/LegislationDates.h"
@@ -254,6 +253,7 @@ void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
     // The trading charges set off by the charges step of the previous computation.
     p -= result->trade_charges_used;
 
-    const CCorpTaxComputationOptionsModel options(client->client_no, client->period_id, 0);
-    result->sch_d_case1 = options.getSuppressTradeComputation() ? 0.0 : Round(p);
+    // The computation options' "Suppress Trade Computation" only leaves the trade's computation out of the printed
+    // computation: the trade's profits are taxed whatever is printed.
+    result->sch_d_case1 = Round(p);
 }

@@ -67,10 +67,14 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_dat
     if (returnRecord == nullptr || result == nullptr) return;
     CT600Reconciliation& c = returnRecord->reconciliation;
     const double t = c.TaxPayable;
-    const double d = c.ResearchDevTaxCredit;
+    const bool laterForm = UsesPostApril2015Return(returnRecord);
+    // From the April 2015 return the creative credits (box 540) are kept apart from the R&D credit (box 530), but
+    // they are set against the tax as it is and what the tax leaves of them is paid: the credits set against the
+    // tax are the two together (box 545), and their surplus over the tax is the credit payable (box 570).
+    const double creative = laterForm ? CreativeCreditsTotal(c) : 0.0;
+    const double d = c.ResearchDevTaxCredit + creative;
     const double l = c.TotalSchedules;
     const double i = c.CISDeductions;
-    const bool laterForm = UsesPostApril2015Return(returnRecord);
 
     const double rdPayable = NotBelow0(d - t);
     c.ResearchDevCreditPayable = rdPayable;
@@ -101,11 +105,16 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_dat
 
     c.LandRemediationPayable = d + l - t >= l ? NotBelow0(l) : NotBelow0(d + l - t);
 
+    c.PayableFilmTaxCredit = 0.0;
     if (rdPayable > 0) {
         const double v = c.RAndDAndVaccTaxCredit;
         const double f = CreativeCreditsTotal(c);
+        // The payable creative credit (box 885): on the later return the part of the creative credits the surplus
+        // holds (the payable R&D credit is the surplus beyond them); on the earlier one what the surplus holds
+        // beyond the R&D, above-the-line and vaccine credits within it.
         const double film =
-            NotBelow0(rdPayable - c.AboveTheLineTaxCredit - v - (laterForm ? 0.0 : c.VaccineTaxCredit));
+            laterForm ? (rdPayable < f ? rdPayable : f)
+                      : NotBelow0(rdPayable - c.AboveTheLineTaxCredit - v - c.VaccineTaxCredit);
         if (v > 0 && f > 0) {
             c.RAndDAndVaccCreditPayable = rdPayable < v ? rdPayable : v;
             c.PayableFilmTaxCredit = film;

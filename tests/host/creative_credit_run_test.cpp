@@ -250,4 +250,50 @@ TEST_F(CreativeCreditRunTest, APracticeFileClaimsTheCreditWithinTheLoss) {
     EXPECT_TRUE(Snapshot(dir_) == before) << "the data folder changed";
 }
 
+// ACME01 (1 April 2023 to 31 March 2024) with a film's additional deduction of 520,000 from the practice file: its
+// trade's 170,631 becomes a loss of 349,369, of which 1,200 is set against its other profits (CTA 2010 s.37), so it
+// may surrender 348,169 for at most 25% = 87,042.25. The credit of 87,000 keyed through box 540's Edit gives up
+// 348,000 of the loss. The tax is nil, so the whole credit is surplus (box 570) and tax overpaid (box 605), and it is
+// paid to the company as the payable creatives tax credit (box 885): a repayment is due (box 40). It is paid under
+// its own box, so none of it is a repayment of corporation tax (box 865), as a payable R&D credit is not.
+TEST_F(CreativeCreditRunTest, APayableCreditIsClaimedOnTheReturnAsARepayment) {
+    nlohmann::json demo = nlohmann::json::parse(Slurp(Demo()));
+    nlohmann::json file = demo;
+    file["clients"] = nlohmann::json::array();
+    for (const nlohmann::json& c : demo["clients"])
+        if (c["id"] == "ACME01") file["clients"].push_back(c);
+    file["clients"][0]["periods"][0]["ctaps"][0]["creative_credits"] = {
+        {{"relief", "film"}, {"additional_deduction", 520000}}};
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("film520.json", file.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    ASSERT_DOUBLE_EQ(FirstCTAP("ACME01", "2024-03-31")["sch_d_case1"].get<double>(), -349369.0);
+
+    const Result keyed = Keyed("ACME01", "", "credit87",
+                               "page 10\npush 1169\nchoose 50264 = 25%\nset 4198 = 87,000\nok\nok\n"
+                               "page 18\nexpect field Payable creative tax credit = 87,000.00\n"
+                               "expect field Repayment of Corporation Tax = 0.00\ncancel\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+
+    const nlohmann::json year = FirstCTAP("ACME01", "2024-03-31");
+    EXPECT_DOUBLE_EQ(year["creatives_tax_credit"].get<double>(), 87000.0);
+    EXPECT_DOUBLE_EQ(year["payable_creatives_tax_credit"].get<double>(), 87000.0);
+    EXPECT_DOUBLE_EQ(year["payable_rd_tax_credit"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(year["repayment_of_corporation_tax"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(year["trading_losses_cf"].get<double>(), 169.0);  // 349,369 - 1,200 - 348,000
+
+    const std::string printed = Report("ACME01", "2024-03-31", 10, "ACME01-CT600-CTAP1.pdf");
+    for (const char* box : {"540", "570", "605", "885"})
+        EXPECT_NE(BoxLine(printed, box).find("87,000.00"), std::string::npos) << BoxLine(printed, box);
+    EXPECT_NE(BoxLine(printed, "40").find("X"), std::string::npos) << BoxLine(printed, "40");
+
+    fs::path message;
+    const std::string xml = ViewedReturn("ACME01", "2024-03-31", &message);
+    EXPECT_EQ(ElementText(xml, "RepaymentsForThePeriodCoveredByThisReturn"), "<CreativeCredit>87000.00</CreativeCredit>")
+        << xml;
+    EXPECT_EQ(ElementText(xml, "SurplusResearchAndDevelopmentCreditsOrCreativeCreditPayable"), "87000.00");
+    EXPECT_EQ(ElementText(ElementText(xml, "ReturnInfoSummary"), "ThisPeriod"), "yes") << xml;  // box 40
+    ASSERT_FALSE(message.empty());
+    ExpectFileable(message);
+}
+
 }  // namespace

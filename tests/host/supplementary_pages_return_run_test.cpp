@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,6 +71,24 @@ protected:
         const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row 10");
         EXPECT_EQ(r.code, 0) << r.err;
         return Slurp(dir_ / "Reports" / "ACME01-CT600-CTAP1.txt");
+    }
+    // Imports the demo's ACME01 as the client `id` with its period from `start` to `end` (without its assets, whose
+    // dates are the demo period's); `change` alters the period further before the import.
+    void ImportACME01As(const std::string& id, const std::string& start, const std::string& end,
+                        const std::function<void(nlohmann::json&)>& change = nullptr) {
+        nlohmann::json demo = nlohmann::json::parse(std::ifstream(Demo()));
+        nlohmann::json client;
+        for (const nlohmann::json& c : demo["clients"])
+            if (c["id"] == "ACME01") client = c;
+        client["id"] = id;
+        nlohmann::json& period = client["periods"][0];
+        period["start"] = start;
+        period["end"] = end;
+        period.erase("assets");
+        if (change) change(period);
+        demo["clients"] = nlohmann::json::array({client});
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write(id + ".json", demo.dump())));
+        ASSERT_EQ(imported.code, 0) << imported.err;
     }
     fs::path config_;
 };
@@ -137,6 +156,21 @@ TEST_F(SupplementaryPagesReturnRunTest, ACrossBorderRoyaltyIsFiledAndAnEntryTheR
     EXPECT_EQ(ElementText(royalty, "Amount"), "10000.00");
     EXPECT_EQ(ElementText(royalty, "DoubleTaxationAgreement"), "France UK convention");
     EXPECT_EQ(ElementText(royalty, "DeductionAmount"), "2000.00");  // 20% of 10,000
+}
+
+// A royalty paid gross: the double taxation agreement reduces the tax deducted to 0%. Every royalty on the return
+// states its rate and the tax deducted, so the return carries the rate 0.00 and 10,000 x 0% = 0.00 deducted.
+TEST_F(SupplementaryPagesReturnRunTest, ARoyaltyPaidAtANilTreatyRateIsFiledWithItsRate) {
+    const Result keyed =
+        Key("royalty-nil", "page 36\nselect 30101 = #1\nset 30204 = Lyon Patents SA\nset 30205 = 12 Rue de la Paix\n"
+                           "set 30207 = Lyon\nset 30208 = France\nset 30209 = 69001\nset 30211 = 10000\n"
+                           "set 30212 = France UK convention\nset 30213 = 0\nset 30216 = Patent royalty\nok\nok\n"
+                           "leave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const std::string royalty = ElementText(FiledReturn(), "Royalties");
+    EXPECT_EQ(ElementText(royalty, "Amount"), "10000.00") << royalty;
+    EXPECT_EQ(ElementText(royalty, "DeductionRate"), "0.00") << royalty;
+    EXPECT_EQ(ElementText(royalty, "DeductionAmount"), "0.00") << royalty;
 }
 
 // The person a repayment is made to: the one authorised, the address as lines with the UK postcode apart, and the
@@ -262,6 +296,42 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandAnswersOfCompanyInform
     EXPECT_NE(keyed.out.find("NI Trading Activity must be selected when completing the CT600(G)."), std::string::npos)
         << keyed.out;
     EXPECT_EQ(ElementText(FiledReturn(), "NItradingActivity"), "(none)");
+}
+
+// A Northern Ireland figure keyed on page 35 of a company whose Company Information does not tick the Northern
+// Ireland trading activity (BRIDGE02: its reminder is answered and the page opens) is kept, and the return is then
+// refused, naming why, rather than made without it.
+TEST_F(SupplementaryPagesReturnRunTest, ANorthernIrelandFigureIsNeverDroppedFromTheReturnWithoutAWord) {
+    Result keyed = Key("ni-figure", "page 35\nanswer OK\nexpect form Northern Ireland Trading (CT600G)\n"
+                                    "set Trading profits: Northern Ireland = 1035\nok\nleave\n",
+                       "BRIDGE02");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    keyed = Key("ni-again", "page 35\nanswer OK\nexpect field Trading profits: Northern Ireland = £1,035.00\n"
+                            "cancel\nleave\n",
+                "BRIDGE02");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const Result refused = Ctax("run " + Q(dir_) + " --client BRIDGE02 --event 1005 --overwrite");
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.err.find("not currently possible to file a CT600 with any Northern Ireland data entered: the "
+                               "Northern Ireland page (CT600G) holds figures for this CTAP though Company Information "
+                               "does not tick Northern Ireland trading activity"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << "no return is made";
+}
+
+// A twelve-month period from a leap day, 29 February 2024 to 28 February 2025 (ACME01's figures): one CTAP, and a
+// return the tax authority's rules take (28/02/2025 less twelve months is 28/02/2024, before the start, so the
+// period is not longer than twelve months).
+TEST_F(SupplementaryPagesReturnRunTest, ATwelveMonthPeriodFromALeapDayIsFiled) {
+    ASSERT_NO_FATAL_FAILURE(ImportACME01As("LEAP01", "2024-02-29", "2025-02-28"));
+    const Result computed = Ctax("compute " + Q(dir_) + " --client LEAP01 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    EXPECT_EQ(nlohmann::json::parse(computed.out)["ctaps"].size(), 1u);
+    const std::string xml = FiledReturn("LEAP01");
+    const std::string covered = ElementText(xml, "PeriodCovered");
+    EXPECT_EQ(ElementText(covered, "From"), "2024-02-29") << covered;
+    EXPECT_EQ(ElementText(covered, "To"), "2025-02-28") << covered;
 }
 
 // The practice file carries the same answers for a CTAP (`northern_ireland` of its `ctaps` entry); a value that is
@@ -542,19 +612,9 @@ TEST_F(SupplementaryPagesReturnRunTest, WhatTheComputationDoesNotWorkOutIsWarned
 // return without its accounts and computation attached (9113, 9965); the return is not filed, as no return with
 // Northern Ireland data can be yet.
 TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandPageSplitsTheFiguresOnThePrintedCT600GAndTheReturn) {
-    nlohmann::json demo = nlohmann::json::parse(std::ifstream(Demo()));
-    nlohmann::json client;
-    for (const nlohmann::json& c : demo["clients"])
-        if (c["id"] == "ACME01") client = c;
-    client["id"] = "NIACME";
-    nlohmann::json& period = client["periods"][0];
-    period["start"] = "2050-04-01";
-    period["end"] = "2051-03-31";
-    period.erase("assets");
-    period["ctaps"][0]["northern_ireland"] = {{"trading_activity", true}};
-    demo["clients"] = nlohmann::json::array({client});
-    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("niacme.json", demo.dump())));
-    ASSERT_EQ(imported.code, 0) << imported.err;
+    ASSERT_NO_FATAL_FAILURE(ImportACME01As("NIACME", "2050-04-01", "2051-03-31", [](nlohmann::json& period) {
+        period["ctaps"][0]["northern_ireland"] = {{"trading_activity", true}};
+    }));
 
     // Confirmed with nothing keyed, the screen stores no split: the company holds no Northern Ireland data, and its
     // return is made (without page G) and not refused for such data.

@@ -102,4 +102,37 @@ TEST_F(TradeComputationRunTest, TheOptionsFormKeepsItsTicksAndBadKeyingChangesNo
     EXPECT_EQ(pages(Report("ACME01", 16)), before - 1) << "no cover sheet";
 }
 
+// "Suppress Trade Computation" (menu 20516, tick 31204) leaves the trade's computation out of the printed
+// computation and changes nothing else: the trade's profits are taxed whatever is printed. GRANGE06 keeps its
+// profits chargeable of 84,800 and its tax payable (box 525) of 23,972.00; BRIDGE02 its profits chargeable of
+// 114,190. The trading profit is the computation's with and without the tick, and so is the return's.
+TEST_F(TradeComputationRunTest, SuppressingTheTradeComputationChangesOnlyWhatIsPrinted) {
+    const struct {
+        const char* client;
+        double profits;
+        double tax;  // box 525; 0 where the case does not name it
+    } cases[] = {{"GRANGE06", 84800.0, 23972.0}, {"BRIDGE02", 114190.0, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        const auto first = [this, &c]() {
+            return json::parse(Ctax("compute " + Q(dir_) + " --client " + c.client + " --json").out)["ctaps"][0];
+        };
+        const json before = first();
+        ASSERT_EQ(before["pcct"].get<double>(), c.profits);
+        ASSERT_NE(Report(c.client, 14).find("TRADE COMPUTATION"), std::string::npos);
+
+        const Result ticked = Ctax("run " + Q(dir_) + " --client " + c.client + " --script " +
+                                   Q(Write(std::string(c.client) + "-suppress.key",
+                                           "menu 20516\nexpect form Corporation Tax Computation Options\n"
+                                           "tick 31204\nok\nleave\n")));
+        ASSERT_EQ(ticked.code, 0) << ticked.err;
+        const json after = first();
+        EXPECT_EQ(after["sch_d_case1"].get<double>(), before["sch_d_case1"].get<double>());
+        EXPECT_EQ(after["pcct"].get<double>(), c.profits);
+        EXPECT_EQ(after["tax_payable"].get<double>(), before["tax_payable"].get<double>());
+        if (c.tax != 0.0) EXPECT_EQ(after["tax_payable"].get<double>(), c.tax);
+        EXPECT_EQ(Report(c.client, 14).find("TRADE COMPUTATION"), std::string::npos) << "the trade is not printed";
+    }
+}
+
 }  // namespace

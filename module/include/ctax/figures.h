@@ -73,6 +73,7 @@ struct TaxLines {
     double tax_outstanding = 0;                  // box 600: the tax payable less the credits and the tax paid
     double payable_rd_tax_credit = 0;            // box 875
     double payable_rd_expenditure_credit = 0;    // box 880
+    double payable_creatives_tax_credit = 0;     // box 885: the creative credits the tax leaves, paid out
     double repayment_of_corporation_tax = 0;     // box 865: the tax overpaid less the credits paid out apart
 };
 

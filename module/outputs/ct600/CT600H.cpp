@@ -108,19 +108,21 @@ bool FillCT600HPaymentAmounts(TAXI_BOXDATA* boxes, int fillMode) {
     int k = 0;
     for (const CT600CrossBorderRoyaltyNode* r = Rows(); r != nullptr; r = r->next, ++k) {
         const std::string n = std::to_string(k + 1);
-        auto money = [&](double amount, int index, long element) {
+        // The rate and the tax deducted are sent even at nil: a treaty may reduce the deduction to 0%, and every
+        // royalty on the return states both.
+        auto money = [&](double amount, int index, long element, bool force) {
             (void)WriteMoneyBoxByNames(amount, boxes, index, fillMode, list.c_str(), (Name(element) + n).c_str(),
-                                       false);
+                                       force);
         };
-        money(r->gross_amount, k, 30450);
+        money(r->gross_amount, k, 30450, false);
         const long agreement = r->agreement_kind == 0 || r->agreement_kind == 1 ? 30452
                                : r->agreement_kind == kCrossBorderRoyaltyAgreementInterestAndRoyalties ? 30451
                                                                                                       : 0;
         if (agreement != 0)
             (void)WriteStringBoxByNames(Field(r->agreement).c_str(), boxes, kCT600HRows + k, fillMode, list.c_str(),
                                         (Name(agreement) + n).c_str(), false, 0);
-        money(r->rate, 2 * kCT600HRows + k, 30453);
-        money(r->tax_deducted, 3 * kCT600HRows + k, 30454);
+        money(r->rate, 2 * kCT600HRows + k, 30453, true);
+        money(r->tax_deducted, 3 * kCT600HRows + k, 30454, true);
         const std::string notes = fillMode == 2 ? SanitiseElementText(Field(r->notes).c_str()) : Field(r->notes);
         (void)WriteStringBoxByNames(notes.c_str(), boxes, 4 * kCT600HRows + k, fillMode, list.c_str(),
                                     (Name(30455) + n).c_str(), true, 1);

@@ -121,7 +121,9 @@ void WriteCT600Page4TaxReconciliation(const CT600Struct& r, const CT600Page4Figu
         const double creative = CreativeCreditsTotal(rec);
         const double rdAndCreative = figures.rd_only_credit + creative;
         const double landOrLife = rec.TotalSchedules + rec.LifeAssuranceCompanyTaxCredit;
-        const double storedRdAndCreative = rec.ResearchDevTaxCredit;
+        // The R&D credit as stored, with the creative credits kept apart from it: the surplus stored beside it
+        // (box 570) is that of the two together.
+        const double storedRdAndCreative = rec.ResearchDevTaxCredit + creative;
         const double storedSurplus = rec.ResearchDevCreditPayable;
         double landOrLifePayable = rec.LandRemediationPayable;
         double firstYearPayable = 0.0;

@@ -262,9 +262,16 @@ bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
                       "made as soon as the HMRC systems are updated.\n\nIf you still require to file a Corporation "
                       "Tax Return before HMRC update\ntheir systems you are advised to contact your HMRC office.\n");
     }
-    // 2. Northern Ireland data.
-    if (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity != 0) {
-        refuse("Please be aware it is not currently possible to file a CT600 with any Northern Ireland data entered");
+    // 2. Northern Ireland data: a split kept on the Northern Ireland page is refused whether or not Company
+    // Information ticks the trading activity; without the tick the return would be made without the figures kept.
+    if (r->northern_ireland.has_data != 0) {
+        if (r->company_information.ni_trading_activity != 0)
+            refuse("Please be aware it is not currently possible to file a CT600 with any Northern Ireland data "
+                   "entered");
+        else
+            refuse("Please be aware it is not currently possible to file a CT600 with any Northern Ireland data "
+                   "entered: the Northern Ireland page (CT600G) holds figures for this CTAP though Company "
+                   "Information does not tick Northern Ireland trading activity. Clear them to file the return.");
     }
     // 3. A return already stored for the CTAP.
     const long type = ReturnTypeChosen();

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -175,12 +176,13 @@ bool CValidation::ValidateCVU(const std::string& reference) {
 
 bool CValidation::ValidateEndDate(long start, long end) {
     if (start <= 0 || end < start) return false;
-    const civil::CivilDate s = civil::ToCivil(static_cast<std::int32_t>(start));
-    // Twelve months on: the day before the same day a year later (the last day of February for 29 February).
-    int year = s.year + 1;
-    int day = s.day;
-    if (s.month == 2 && day == 29 && !civil::IsLeapYear(year)) day = 28;
-    return end < civil::DayNumber(year, s.month, day);
+    // A return covers at most twelve months: the end date taken back twelve months (to the month's last day where
+    // that month is shorter, so 28 February 2025 goes back to 28 February 2024) must fall before the start. A period
+    // from 29 February 2024 to 28 February 2025 is twelve months; one from 1 March 2024 to 1 March 2025 is not.
+    const civil::CivilDate e = civil::ToCivil(static_cast<std::int32_t>(end));
+    const int year = e.year - 1;
+    const int day = std::min(e.day, civil::DaysInMonth(year, e.month));
+    return civil::DayNumber(year, e.month, day) < start;
 }
 
 namespace {

@@ -15,7 +15,6 @@
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/ReliefCalculations.h"
-#include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesLegislation.h"
 #include "records/pages/losses/ManagementExpenses.h"
@@ -177,17 +176,8 @@ int ReadLosses(int code) {
     if (result == nullptr) return 1;
     const ReliefCalculations rc;
 
-    // 7. The current result record; a suppressed trade computation has no trading result.
+    // 7. The current result record.
     g_CurrentCTAPData = *result;
-    {
-        const std::uint32_t periodRecNo =
-            g_CTaxCurrency.account_period != nullptr ? g_CTaxCurrency.account_period->GetPeriodRecNo() : 0;
-        const CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, periodRecNo, 0);
-        if (options.getSuppressTradeComputation()) {
-            result->sch_d_case1 = 0.0;
-            g_CurrentCTAPData.sch_d_case1 = 0.0;
-        }
-    }
 
     // 8. Trading losses.
     TradingLosses(*result, block);

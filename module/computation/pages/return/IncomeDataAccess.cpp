@@ -16,7 +16,6 @@
 #include "records/pages/PageHelpers.h"
 #include "computation/CTAPComputation.h"
 #include "computation/UpdateCT600Values.h"
-#include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/losses/ScheduleALosses.h"
@@ -175,13 +174,7 @@ void CalculateIncome(CT600Struct* R, int c) {
     // 5. The full computation of the CTAP with the multiple-trade charges carried.
     if (result != nullptr) batch_corp_tax(&g_CTaxCurrency, result, true);
 
-    // 6. Trading profits.
-    {
-        const std::uint32_t periodRecNo =
-            g_CTaxCurrency.account_period != nullptr ? g_CTaxCurrency.account_period->GetPeriodRecNo() : 0;
-        CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, periodRecNo, 0);
-        if (options.getSuppressTradeComputation()) D->sch_d_case1 = 0.0;
-    }
+    // 6. Trading profits (whatever the printed computation leaves out).
     A.TradingProfits = FloorAtZero(D->sch_d_case1);
 
     // 7. Trading losses brought forward.

@@ -6,6 +6,7 @@
 #include "busobjects/Reconciliation.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/UpdateCT600Values.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/ReturnPageReaders.h"
@@ -140,8 +141,11 @@ void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation
                              long start) {
     const bool april2015 = UsesApril2015Return(start);
     const double t = c.TaxPayable;
+    // The credit payable (box 570) is the surplus of the R&D and creative credits together; from the April 2015
+    // return the creative credits are kept apart from the R&D credit and are added to it here.
     const double p1 = c.ResearchDevCreditPayable;
-    const double credits = c.ResearchDevTaxCredit + c.TotalSchedules + c.LifeAssuranceCompanyTaxCredit;
+    const double creative = april2015 ? CreativeCreditsTotal(c) : 0.0;
+    const double credits = c.ResearchDevTaxCredit + creative + c.TotalSchedules + c.LifeAssuranceCompanyTaxCredit;
 
     // The credits meet the tax first; what is overpaid beyond the payable credits is a repayment of tax.
     if (Above0(c.TaxOverpaid)) {
@@ -155,7 +159,8 @@ void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation
     // before April 2015 has no box of its own for the conditional above-the-line credit, so it is paid with the
     // R&D credit there.
     if (Above0(p1)) {
-        f.payable_rd_credit = Floor(p1 - c.AboveTheLineTaxCredit - CreativeCreditsSetAgainstTheRAndDCredit(c));
+        f.payable_rd_credit = Floor(p1 - c.AboveTheLineTaxCredit -
+                                    (april2015 ? creative : CreativeCreditsSetAgainstTheRAndDCredit(c)));
         if (!april2015) f.payable_rd_credit += conditionalCredit;
     }
     f.payable_rd_expenditure_credit = conditionalCredit;
@@ -265,7 +270,7 @@ void SetCT600RepaymentClaims(CT600Struct& r, const CT600RepaymentClaimFigures& f
 double CalculateRepaymentDue(const CT600Struct& r, long ctapStart) {
     const CT600Reconciliation& c = r.reconciliation;
     double credits = c.ResearchDevTaxCredit + c.TotalSchedules + c.CapitalAllowancesTaxCredit;
-    if (UsesApril2015Return(ctapStart)) credits += c.LifeAssuranceCompanyTaxCredit;
+    if (UsesApril2015Return(ctapStart)) credits += c.LifeAssuranceCompanyTaxCredit + CreativeCreditsTotal(c);
     return Floor(credits - (c.ResearchDevCreditPayable + GetCT600Repayments(r).payable_land_or_life_credit +
                             c.TaxPayable));
 }
@@ -341,8 +346,9 @@ std::int32_t ReadRepaymentClaims(std::int32_t code) {
         b.claimed = 1;
     static_cast<void>(ReadRepayments(code));
     const CT600RepaymentFigures p = GetCT600Repayments(*r);
+    // The payable creative credit (box 885) is a repayment due as much as the payable R&D credit.
     for (double figure : {p.repayment_of_corporation_tax, p.repayment_of_income_tax, p.third_figure,
-                          p.payable_rd_credit})
+                          p.payable_rd_credit, r->reconciliation.PayableFilmTaxCredit})
         if (kqdoubcmp(figure, 0.0) != 0) b.claimed = 1;
     return status;
 }

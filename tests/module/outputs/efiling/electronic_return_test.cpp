@@ -751,7 +751,12 @@ TEST(FilingRulesTest, TextsAddressesReferencesAndDatesAtTheirEdges) {
     EXPECT_FALSE(CValidation::ValidateEndDate(start, civil::DayNumber(2021, 3, 1)));
     EXPECT_FALSE(CValidation::ValidateEndDate(start, start - 1));
     EXPECT_TRUE(CValidation::ValidateEndDate(civil::DayNumber(2020, 2, 29), civil::DayNumber(2021, 2, 27)));
-    EXPECT_FALSE(CValidation::ValidateEndDate(civil::DayNumber(2020, 2, 29), civil::DayNumber(2021, 2, 28)));
+    // From a leap day, twelve months end on 28 February: 28/02/2021 less twelve months is 28/02/2020, before the start.
+    EXPECT_TRUE(CValidation::ValidateEndDate(civil::DayNumber(2020, 2, 29), civil::DayNumber(2021, 2, 28)));
+    EXPECT_FALSE(CValidation::ValidateEndDate(civil::DayNumber(2020, 2, 29), civil::DayNumber(2021, 3, 1)));
+    // To a leap day: 29/02/2024 less twelve months is 28/02/2023, so a period from 28/02/2023 is one day too long.
+    EXPECT_TRUE(CValidation::ValidateEndDate(civil::DayNumber(2023, 3, 1), civil::DayNumber(2024, 2, 29)));
+    EXPECT_FALSE(CValidation::ValidateEndDate(civil::DayNumber(2023, 2, 28), civil::DayNumber(2024, 2, 29)));
 }
 
 // Live filing takes the credentials kept under the GUID of the client's agent, the company's own tax reference, the

@@ -78,7 +78,8 @@ TEST_F(IncomeTest, TradingLossesBroughtForwardNeverExceedTheTradingProfits) {
     EXPECT_DOUBLE_EQ(Section().a.NetTradingProfits, 0);
 }
 
-TEST_F(IncomeTest, TheSuppressedTradeComputationClearsTheTradingProfit) {
+// Suppressing the trade computation is a choice of what the printed computation shows: the trading profit stands.
+TEST_F(IncomeTest, TheSuppressedTradeComputationKeepsTheTradingProfit) {
     LoadOneCTAP();
     D()->sch_d_case1 = 6000;
     D()->total_profits = 6000;
@@ -86,9 +87,9 @@ TEST_F(IncomeTest, TheSuppressedTradeComputationClearsTheTradingProfit) {
     options.setSuppressTradeComputation(true, true);
     ASSERT_TRUE(options.Save());
     ReadIncome(6);
-    EXPECT_DOUBLE_EQ(Section().a.TradingProfits, 0);
-    EXPECT_DOUBLE_EQ(Section().a.NetTradingProfits, 0);
-    EXPECT_DOUBLE_EQ(D()->sch_d_case1, 0) << "the result record's trading profit";
+    EXPECT_DOUBLE_EQ(Section().a.TradingProfits, 6000);
+    EXPECT_DOUBLE_EQ(Section().a.NetTradingProfits, 6000);
+    EXPECT_DOUBLE_EQ(D()->sch_d_case1, 6000) << "the result record's trading profit";
 }
 
 struct TickCase {

@@ -60,7 +60,8 @@ TEST_F(LossesPage, TradingLossesArisingAndAvailableForSurrender) {
     }
 }
 
-TEST_F(LossesPage, SuppressingTheTradeComputationClearsTheTradingLoss) {
+// Suppressing the trade computation is a choice of what the printed computation shows: the trading loss stands.
+TEST_F(LossesPage, SuppressingTheTradeComputationKeepsTheTradingLoss) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     Result(1)->sch_d_case1 = -1000;
     CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no,
@@ -68,8 +69,8 @@ TEST_F(LossesPage, SuppressingTheTradeComputationClearsTheTradingLoss) {
     options.setSuppressTradeComputation(true, true);
     ASSERT_TRUE(options.Save());
     const CT600Losses& l = Read(6);
-    EXPECT_DOUBLE_EQ(l.TradingLossesCaseIArising, 0);
-    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 0) << "the result record's trading figure itself is cleared";
+    EXPECT_DOUBLE_EQ(l.TradingLossesCaseIArising, 1000);
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, -1000) << "the result record's trading figure is kept";
 }
 
 TEST_F(LossesPage, PropertyLossesAndExcessDonationsLessWhatTheDeductionsPageUsed) {
