@@ -99,6 +99,18 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
     double value = p->wdv_bf + p->add_value;
     if (!(p->add_value > 0) && purchased >= periodStart) value += a->initial_wdv;
     else if (purchased < periodStart && j.find("value_brought_forward") == j.end()) value += a->initial_wdv;
+    // The annual investment allowance is given on expenditure of the period (CAA 2001 s.38A): no more than the
+    // asset's addition (an asset bought in the period without one: its initial value). It is checked before the
+    // allowance, which is measured after it, so that the field that is wrong is the one named.
+    double addition = p->add_value > 0 ? p->add_value : (purchased >= periodStart ? a->initial_wdv : 0.0);
+    const auto aiaAbove = [&](const std::string& at, double aia) {
+        if (std::round(aia * 100) <= std::round(std::max(0.0, addition) * 100)) return false;
+        c.Fail(at, "is more than the asset's addition of " + AmountText(std::max(0.0, addition)) +
+                       " (the annual investment allowance is given only on what is spent in the period; \"" +
+                       kq::Quoted(a->description) + "\")");
+        return true;
+    };
+    if (aiaAbove(path + ".aia", p->aia)) return false;
     const auto above = [&](const std::string& at, double allowance, double aia) {
         const double most = std::max(0.0, value - aia);
         if (std::round(allowance * 100) <= std::round(most * 100)) return false;
@@ -130,10 +142,12 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
         double additions = 0;
         for (size_t k = 0; k < cs->size(); ++k) additions += p->add_ctap[k];
         if (additions > p->add_value) value += additions - p->add_value;
+        if (additions > addition) addition = additions;
         double allowances = 0, aia = 0;
         for (size_t k = 0; k < cs->size(); ++k) {
             allowances += p->wda_ctap[k];
             aia += p->aia_ctap[k];
+            if (aiaAbove(path + ".ctaps[" + std::to_string(k) + "].aia", aia)) return false;
             if (above(path + ".ctaps[" + std::to_string(k) + "].allowance", allowances, aia)) return false;
         }
     }

@@ -1,6 +1,8 @@
 // Step 16 of a CTAP's computation: shadow ACT and then ACT set against the CTAP's corporation tax, limited to a
 // percentage of its profits chargeable apportioned between its years by days, with the surplus, excess and
 // carried-forward figures of both kinds.
+#include <algorithm>
+
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -101,10 +103,11 @@ void DoACT(G_CURRENCY* client, ctap_datastruct* r) {
     if (s > k) mode = ActMode::AfterCutOff;
     else if (e < k) mode = ActMode::BeforeCutOff;
 
-    // 2. Amounts available, with and without the amounts brought back.
-    const double a = r->act_bf + r->act_brought_back + r->act_paid - r->act_written_off;
+    // 2. Amounts available, with and without the amounts brought back. ACT written off takes away only ACT there
+    // is: what is left is never below nothing, so no set-off is negative.
+    const double a = std::max(0.0, r->act_bf + r->act_brought_back + r->act_paid - r->act_written_off);
     const double sa = r->shadow_act_bf + r->shadow_act_brought_back + r->shadow_act_paid;
-    const double aNoBack = r->act_bf + r->act_paid - r->act_written_off;
+    const double aNoBack = std::max(0.0, r->act_bf + r->act_paid - r->act_written_off);
     const double saNoBack = r->shadow_act_bf + r->shadow_act_paid;
 
     // 3. Days of the two parts.

@@ -83,6 +83,10 @@ double TradingLossCarriedBackOf(const ctap_datastruct* result);
 // claims set against its total profits or carried back, and less what it gave up for credits (CTA 2009 s.1062).
 // The return's maximum available for surrender and the result's `loss_for_group_relief` are this figure.
 double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const CT600Struct* returnRecord);
+// The most of the CTAP's trading loss that a surrender as group relief may take, its other claims as they stand: the
+// claim against the CTAP's total profits takes only what the surrender leaves, so only what is carried back or
+// given up for credits is not surrenderable.
+double TradingLossSurrenderableAtMost(const ctap_datastruct* result, const CT600Struct* returnRecord);
 // The loss of the CTAP that may be surrendered for the SME payable R&D credit (CTA 2009 ss.1055-1056), before the
 // enhanced expenditure limits it: its loss less the relief it has or could have against the CTAP's total profits,
 // what is carried back, what is surrendered as group relief and what other credits took.

@@ -60,31 +60,34 @@ std::vector<SurrenderLimit> GroupReliefSurrenderLimits(const CT600Struct& r, con
 
     return {
         // The first group in full (s.99(3)): what the CTAP's own claims leave of them.
-        {"trading losses", "loss", gr.trading_losses, result.loss_for_group_relief},
+        {"trading losses", "loss", gr.trading_losses, result.loss_for_group_relief, 0},
         {"excess non-trade capital allowances", "allowances", gr.excess_non_trade_capital_allowances,
-         losses.ExcessNonTradeCapitalAllowancesMaxAvail},
+         losses.ExcessNonTradeCapitalAllowancesMaxAvail, 2},
         {"non-trade deficits on loan relationships", "deficit", gr.loan_relationship_deficits,
-         losses.NonTradeDeficitsOnLoanRelationshipsMaxAvail},
+         losses.NonTradeDeficitsOnLoanRelationshipsMaxAvail, 4},
         // The second group beyond the gross profits.
-        {olderEdition ? "excess charges" : "qualifying donations", "excess", gr.excess_charges, beyond[0]},
-        {"UK property business losses", "excess", gr.excess_schedule_a_losses, beyond[1]},
-        {"management expenses", "excess", gr.excess_management_expenses, beyond[2]},
-        {"non-trading losses on intangible fixed assets", "excess", gr.non_trading_intangibles_losses, beyond[3]},
+        {olderEdition ? "excess charges" : "qualifying donations", "excess", gr.excess_charges, beyond[0], 5},
+        {"UK property business losses", "excess", gr.excess_schedule_a_losses, beyond[1], 6},
+        {"management expenses", "excess", gr.excess_management_expenses, beyond[2], 7},
+        {"non-trading losses on intangible fixed assets", "excess", gr.non_trading_intangibles_losses, beyond[3], 3},
         // Losses carried forward (s.188BB): the part from 1 April 2017 the CTAP's own deductions leave; the CTAP's
         // own amount of a kind is used before those brought forward.
         {"carried-forward trading losses", "losses", gr.trading_losses_bf,
          BroughtForwardLeft(result.trading_losses_bf, result.trading_losses_bf_post,
-                            result.trading_losses_used + d.TradingLossesCarriedForwardClaimed)},
+                            result.trading_losses_used + d.TradingLossesCarriedForwardClaimed),
+         9},
         {"carried-forward non-trade deficits on loan relationships", "deficits", gr.loan_relationship_deficits_bf,
          BroughtForwardLeft(deficits.bf_total, deficits.bf_post,
-                            deficits.bf_utilised_pre + deficits.bf_utilised_post + d.CarriedForwardNonTradeDeficits)},
+                            deficits.bf_utilised_pre + deficits.bf_utilised_post + d.CarriedForwardNonTradeDeficits),
+         10},
         {"carried-forward UK property business losses", "losses", gr.property_losses_bf,
-         BroughtForwardLeft(property.brought_forward, property.bf_post, d.ScheduleALosses - propertyLoss)},
+         BroughtForwardLeft(property.brought_forward, property.bf_post, d.ScheduleALosses - propertyLoss), 11},
         {"carried-forward management expenses", "expenses", gr.management_expenses_bf,
-         BroughtForwardLeft(management.bf_total, management.bf_post, d.ManagementExpenses - managementExpenses)},
+         BroughtForwardLeft(management.bf_total, management.bf_post, d.ManagementExpenses - managementExpenses), 12},
         {"carried-forward non-trading losses on intangible fixed assets", "losses", gr.intangibles_deficits_bf,
          BroughtForwardLeft(intangibles.loss_bf, intangibles.loss_bf_post,
-                            intangibles.utilised_against_gains + Floor(d.NonTradingLosses - intangiblesLoss))},
+                            intangibles.utilised_against_gains + Floor(d.NonTradingLosses - intangiblesLoss)),
+         13},
     };
 }
 

@@ -5,6 +5,7 @@
 // boxes carry them, the warning names both figures.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct SurrenderLimit {
     const char* what = "";  // what the amount available is of, "loss"
     double surrendered = 0;
     double available = 0;
+    std::size_t part = 0;   // the place of its amount in a surrender's analysis by type of loss (0 to 15)
 };
 
 // The second group of amounts (s.99(1)(d) to (g): qualifying donations, UK property business losses, management

@@ -18,6 +18,7 @@ enum class TradeFigure : std::uint8_t {
     LossesWithoutClaim,        // the losses of the trades that make no claim against total profits
     LossesArising,             // the trades' losses arising in the CTAP
     LossesLeftToSurrender,     // what the claims leave of them, which may be surrendered
+    LossesSurrenderableAtMost, // what the claims other than against total profits leave of them
 };
 
 struct TradeFigureKey {

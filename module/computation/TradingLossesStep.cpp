@@ -250,22 +250,43 @@ double TradesLossesArisingOf(const ctap_datastruct& result) {
                          [](const CCorpTradingLosses& l) { return l.GetLossesArisingInTheCTAP(); });
 }
 
-double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const CT600Struct* r) {
+namespace {
+
+// The CTAP's trading loss less what its claims carry back or surrender for credits and, with `lessClaimAgainstProfits`,
+// what its claim sets against its total profits.
+double TradingLossLeft(const ctap_datastruct* result, const CT600Struct* r, bool lessClaimAgainstProfits) {
     if (result == nullptr || r == nullptr) return 0.0;
     double left = 0.0;
     if (CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) {
-        // Each trade's loss less what its claims set against total profits or carried back.
-        left = SumOverTrades(g_CTaxCurrency, *result, TradeFigure::LossesLeftToSurrender,
-                             [](const CCorpTradingLosses& l) {
-                                 return l.GetLossesArisingInTheCTAP() - l.GetLessUtilizedAgainstTotalProfits() -
-                                        l.GetLossCarriedBack();
-                             });
+        // Each trade's loss less what its claims set against total profits (with `lessClaimAgainstProfits`) or
+        // carried back.
+        left = lessClaimAgainstProfits
+                   ? SumOverTrades(g_CTaxCurrency, *result, TradeFigure::LossesLeftToSurrender,
+                                   [](const CCorpTradingLosses& l) {
+                                       return l.GetLossesArisingInTheCTAP() - l.GetLessUtilizedAgainstTotalProfits() -
+                                              l.GetLossCarriedBack();
+                                   })
+                   : SumOverTrades(g_CTaxCurrency, *result, TradeFigure::LossesSurrenderableAtMost,
+                                   [](const CCorpTradingLosses& l) {
+                                       return l.GetLossesArisingInTheCTAP() - l.GetLossCarriedBack();
+                                   });
         left = BTSHFunctions::round(left);
     } else {
         const double own = OwnLossOf(result);
-        left = own - Smaller(own, NotBelowZero(result->loss_against_total_profits)) - OwnLossCarriedBack(*result);
+        left = own - (lessClaimAgainstProfits ? Smaller(own, NotBelowZero(result->loss_against_total_profits)) : 0.0) -
+               OwnLossCarriedBack(*result);
     }
     return NotBelowZero(left - result->rd_credit_loss_surrendered - LossSurrenderedForOtherCredits(*result, *r));
+}
+
+}  // namespace
+
+double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const CT600Struct* r) {
+    return TradingLossLeft(result, r, true);
+}
+
+double TradingLossSurrenderableAtMost(const ctap_datastruct* result, const CT600Struct* r) {
+    return TradingLossLeft(result, r, false);
 }
 
 namespace {

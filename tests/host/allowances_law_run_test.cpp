@@ -257,6 +257,33 @@ TEST_F(AllowancesLawRunTest, AnAllowanceAboveTheAssetsValueIsRefusedAtImport) {
     EXPECT_DOUBLE_EQ(FirstCTAP("ACME01")["motor_wda"].get<double>(), 39480);
 }
 
+// The annual investment allowance is given only on what is spent in the period (CAA 2001 s.38A): an `aia` above the
+// asset's addition is refused at import naming `aia`, nothing stored, whatever the asset's `allowance` (which is
+// measured after it). ACME01's car was bought before the period (no addition): its allowance of 2,369 kept, an aia
+// of 1,000,000 is more than its addition of 0; with an addition of 10,000, an aia of 50,000 is more than it. LONG03's
+// server racks, added 9,000 in its second CTAP, take no more than 9,000 there.
+TEST_F(AllowancesLawRunTest, AnAIAAboveTheAssetsAdditionIsRefusedAtImportNamingIt) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const json demo = json::parse(std::ifstream(Demo()));
+    json acme, long03;
+    for (const json& c : demo["clients"]) {
+        if (c["id"] == "ACME01") acme = c;
+        if (c["id"] == "LONG03") long03 = c;
+    }
+    json car = acme;
+    car["periods"][0]["assets"][0]["aia"] = 1000000;
+    ExpectImportRefused("car", json{{"clients", {car}}}.dump(),
+                        "$.clients[0].periods[0].assets[0].aia: is more than the asset's addition of 0.00");
+    car["periods"][0]["assets"][0]["addition"] = 10000;
+    car["periods"][0]["assets"][0]["aia"] = 50000;
+    ExpectImportRefused("added", json{{"clients", {car}}}.dump(),
+                        "$.clients[0].periods[0].assets[0].aia: is more than the asset's addition of 10000.00");
+    json racks = long03;
+    racks["periods"][0]["assets"][1]["ctaps"][1]["aia"] = 9000.01;
+    ExpectImportRefused("racks", json{{"clients", {racks}}}.dump(),
+                        "$.clients[0].periods[0].assets[1].ctaps[1].aia: is more than the asset's addition of 9000.00");
+}
+
 // The same on the asset's screen: the WDA keyed above the car's value is refused with a box, whatever is answered
 // to the rate's limit, and nothing is stored.
 TEST_F(AllowancesLawRunTest, AnAllowanceAboveTheAssetsValueIsRefusedOnItsScreen) {

@@ -689,6 +689,51 @@ TEST_F(FormScenarioRunTest, ACTBroughtForwardOfASecondCTAPIsTheFirstsCarriedForw
     EXPECT_EQ(r.code, 0) << r.err << r.out;
 }
 
+// Only ACT the company has can be written off: a write-off above what is brought forward, brought back and paid for
+// the year is refused on the form, naming that ACT, and the set-off is never below nothing. GRANGE06 has no ACT:
+// "Written off" 1,061 is refused naming £0.00 and its tax stays 23,972.00. With 500 brought forward, 500.01 written
+// off is refused naming £500.00; 200 written off leaves 300 to set off (far within 20% of its profits), the tax
+// 23,972.00 - 300.00 = 23,672.00.
+TEST_F(FormScenarioRunTest, ACTWrittenOffAboveTheACTAvailableIsRefused) {
+    const std::string open = "page 61\ndblclick Options = Advance Corporation Tax\nexpect form Advance Corporation Tax\n";
+    const auto said = [](const char* writtenOff, const char* available) {
+        return std::string("ACT written off of \u00a3") + writtenOff + " is more than the ACT of \u00a3" + available +
+               " available (brought forward, brought back and paid for the year): the most that may be written off "
+               "is \u00a3" +
+               available + ".";
+    };
+    Result r = Keyed("GRANGE06", open + "set 9567 = 1,061\nok\nanswer OK\nset 9567 = 0\nok\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find(said("1,061.00", "0.00")), std::string::npos) << r.out;
+    json c = Ctaps("GRANGE06")[0];
+    EXPECT_NEAR(c["act_written_off"].get<double>(), 0, 0.005);
+    EXPECT_NEAR(c["act_set_off"].get<double>(), 0, 0.005);
+    EXPECT_NEAR(c["tax_payable"].get<double>(), 23972.00, 0.005);
+
+    r = Keyed("GRANGE06", open + "set 9551 = 500\nset 9567 = 500.01\nok\nanswer OK\nset 9567 = 200\nok\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find(said("500.01", "500.00")), std::string::npos) << r.out;
+    c = Ctaps("GRANGE06")[0];
+    EXPECT_NEAR(c["act_written_off"].get<double>(), 200, 0.005);
+    EXPECT_NEAR(c["act_set_off"].get<double>(), 300, 0.005);
+    EXPECT_NEAR(c["tax_payable"].get<double>(), 23672.00, 0.005);
+}
+
+// A transfer from the long-life pool keyed on one trade's pools of TWIN07 (Wholesale, special-rate pool 5,000 brought
+// forward) joins the company's special-rate pool in `compute --json` as on the pools form: 5,000 + 1,003 = 6,003,
+// the writing-down allowance at 6% 360.18, 360 in whole pounds, 5,643 carried forward.
+TEST_F(FormScenarioRunTest, ATradesTransferFromTheLongLifePoolReachesTheCompanysPool) {
+    const Result r = Keyed("TWIN07", "menu 11844\npush E\nexpect form Select Trade\nchoose Trade = Wholesale\nok\n"
+                                     "expect form Multiple Trades - Maintain Asset Pools\nset 4173 = 1,003\nok\n"
+                                     "cancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const json special = Ctaps("TWIN07")[0]["special_pool"];
+    EXPECT_DOUBLE_EQ(special["wdv_bf"].get<double>(), 5000) << special.dump();
+    EXPECT_DOUBLE_EQ(special["fromLLP"].get<double>(), 1003) << special.dump();
+    EXPECT_DOUBLE_EQ(special["wda"].get<double>(), 360) << special.dump();
+    EXPECT_DOUBLE_EQ(special["wdvcf"].get<double>(), 5643) << special.dump();
+}
+
 // The business size is kept from each date it was keyed from, and every dated size is listed and can be changed.
 TEST_F(FormScenarioRunTest, BusinessSizesFromSeveralDatesAreEachShownAndChanged) {
     Result r = Keyed("ACME01",

@@ -300,8 +300,9 @@ TEST_F(ReliefsCappedRunTest, ATradingLossSurrenderedAboveTheLossAvailableIsWarne
 // - trading losses of 10,000 brought forward, all from after 1 April 2017 (the year before the period lay wholly
 //   after it), of which a trading profit of 4,000 takes 4,000: 6,000 may be surrendered (s.188BB), 6,000 is not
 //   warned of, 7,000 is.
-// The return carries what was surrendered in the period as keyed (the surrender's C-boxes), checked against the
-// schema and HMRC's rules, and the run says the warning.
+// A return within what is available carries what was surrendered in the period as keyed (the surrender's C-boxes),
+// checked against the schema and HMRC's rules; while a surrender above it stands, the return is not made, the run
+// naming the kind, what is surrendered and what is available.
 TEST_F(ReliefsCappedRunTest, EachKindSurrenderedAboveWhatIsAvailableIsWarnedOf) {
     struct Case {
         int sales, costs, rent, interest;
@@ -352,11 +353,16 @@ TEST_F(ReliefsCappedRunTest, EachKindSurrenderedAboveWhatIsAvailableIsWarnedOf) 
         else
             EXPECT_TRUE(Has(Limited(ctap), c.warning)) << Limited(ctap);
         if (broughtForward) continue;  // a surrender of losses brought forward needs its own consent
-
-        std::string said;
-        const std::string xml = FiledReturn("2024-03-31", &said);
+        if (*c.warning != '\0') {
+            const Result refused = MakeReturn("2024-03-31");
+            EXPECT_EQ(refused.code, 1) << refused.out;
+            EXPECT_TRUE(Has(refused.err, std::string("The ") + c.warning + ". Change the surrender on Group and "
+                                                                          "Consortium."))
+                << refused.err;
+            continue;
+        }
+        const std::string xml = FiledReturn("2024-03-31");
         EXPECT_NEAR(Amount(xml, c.element), c.surrendered, 0.005) << c.element;
-        if (*c.warning != '\0') EXPECT_TRUE(Has(said, std::string("ctax: warning: ") + c.warning)) << said;
     }
 }
 
@@ -510,6 +516,52 @@ TEST_F(ReliefsCappedRunTest, AGroupClaimAboveTheProfitsIsRefusedWhereItIsKeyed) 
     const std::string xml = FiledReturn("2024-03-31");
     EXPECT_NEAR(Amount(xml, "GroupRelief"), 40000, 0.005) << "box 310";
     EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+}
+
+// A surrender as group relief keyed on page 24 above what the CTAP may surrender of its kind (CTA 2010 s.99) is
+// refused where it is keyed, naming what is available; the entry stays open with what was keyed. SMALL04's year
+// from 1 April 2023:
+// - trading profits of 40,000 (sales 40,000, no costs): no trading loss, a surrender of 1,024 of trading losses is
+//   refused naming £0.00, and cancelled nothing is kept (no surrender, the return made without one);
+// - a trading loss of 20,000 (sales 10,000, costs 30,000) beside bank interest of 2,000: the claim against the
+//   period's total profits takes only what the surrender leaves, so the whole 20,000 may be surrendered: 20,000.01
+//   is refused naming £20,000.00, 20,000 keyed again is taken: the claim takes nothing, the interest of 2,000 is
+//   chargeable, 20,000 is available to surrender (box 785) and the return carries the surrender (C-boxes 20,000).
+TEST_F(ReliefsCappedRunTest, AGroupSurrenderAboveWhatIsAvailableIsRefusedWhereItIsKeyed) {
+    const auto surrenderKeyed = [](const char* amount) {
+        return std::string("page 24\nexpect form Group and Consortium (CT600C)\n"
+                           "choose Kind = Surrender as group relief\nset Company name = Consort Holdings Ltd\n"
+                           "set Accounting period from = 01/04/2023\nset Accounting period to = 31/03/2024\n"
+                           "set Tax reference part 2 = 12345\nset Tax reference part 3 = 67890\n"
+                           "set Amount claimed or surrendered = ") +
+               amount + "\nset Trading losses = " + amount +
+               "\nok\nexpect box Group and Consortium (CT600C)\nanswer OK\n"
+               "expect form Group and Consortium (CT600C)\n";
+    };
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 40000, 0, json()}}));
+    std::string seen = Keyed("2024-03-31", surrenderKeyed("1,024.00") + "cancel\nanswer Yes\n");
+    EXPECT_TRUE(Has(seen, "The trading losses surrendered as group relief of \u00a31,024.00 are more than the loss of "
+                          "\u00a30.00 available to surrender: the most that may be surrendered is \u00a30.00."))
+        << seen;
+    EXPECT_EQ(Limited(Computed("2024-03-31")), "");
+    std::string xml = FiledReturn("2024-03-31");
+    EXPECT_EQ(ElementText(xml, "SurrenderedGroupRelief"), "(none)");
+
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 10000, 30000, json()}},
+                                   [](json& client) { client["periods"][0]["totals"]["4000"] = 2000; }));
+    seen = Keyed("2024-03-31", surrenderKeyed("20,000.01") +
+                                   "set Amount claimed or surrendered = 20,000.00\nset Trading losses = 20,000.00\nok\n");
+    EXPECT_TRUE(Has(seen, "The trading losses surrendered as group relief of \u00a320,000.01 are more than the loss "
+                          "of \u00a320,000.00 available to surrender: the most that may be surrendered is "
+                          "\u00a320,000.00."))
+        << seen;
+    const json ctap = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(ctap, "pcct"), 2000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "loss_for_group_relief"), 20000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 0, 0.005);
+    EXPECT_EQ(Limited(ctap), "");
+    xml = FiledReturn("2024-03-31");
+    EXPECT_NEAR(Amount(xml, "TotalSurrender"), 20000, 0.005);
 }
 
 }  // namespace

@@ -17,11 +17,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
     }
     // Runs the script for ACME01; the transcript's text.
-    std::string Run(const std::string& name, const std::string& script, int expected = 0) {
+    std::string Run(const std::string& name, const std::string& script, int expected = 0,
+                    const std::string& client = "ACME01") {
         const fs::path s = Write(name + ".key", script);
         const fs::path transcript = dir_.string() + "_" + name + ".txt";
         written_.push_back(transcript);
-        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(s) + " --transcript " + Q(transcript));
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(s) + " --transcript " +
+                              Q(transcript));
         EXPECT_EQ(r.code, expected) << r.err << r.out;
         return Slurp(transcript);
     }
@@ -44,6 +46,28 @@ TEST_F(RestitutionTaxRunTest, KeyedAmountsAreStoredAndTheWithheldTaxIsCheckedAga
     EXPECT_NE(refused.find("stays at field 20098"), std::string::npos) << refused;
     // Cancel left the stored amounts.
     Run("after", "page 39\nexpect field 20098 = 100.00\nok\nleave\n");
+}
+
+// The self-assessment before restitution tax (K5) is the tax payable of box 525 as the computation has it, the
+// loans to participators' tax among the rest, and the self-assessment after it (K30) is K5 + K20 - K25, the box 528
+// of the return: restitution interest of 1,000 at 45% (K20 450.00) less 100 withheld adds 350.00.
+// - ACME01: box 525 41,785.21, K30 42,135.21;
+// - GRANGE06 (tax 20,597.00 on its profits and 3,375.00 on its loans to participators): 23,972.00, K30 24,322.00.
+TEST_F(RestitutionTaxRunTest, TheSelfAssessmentBeforeRestitutionTaxIsTheTaxPayable) {
+    const struct {
+        const char* client;
+        const char* k5;
+        const char* k30;
+    } cases[] = {{"ACME01", "41,785.21", "42,135.21"}, {"GRANGE06", "23,972.00", "24,322.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        Run("k5", std::string("page 39\nexpect field 20087 = ") + c.k5 +
+                      "\nset 20090 = 1,000\nset 20098 = 100\nok\nleave\n",
+            0, c.client);
+        Run("again", std::string("page 39\nexpect field 20087 = ") + c.k5 + "\nexpect field 20094 = 450.00\n" +
+                         "expect field 20102 = " + c.k30 + "\ncancel\nleave\n",
+            0, c.client);
+    }
 }
 
 }  // namespace

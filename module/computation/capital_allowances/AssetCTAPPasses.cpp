@@ -349,6 +349,7 @@ void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result) {
     data.SetSp_add_aia_fy2(sp.add_aia_fy2);
     data.SetSp_add_aia_fy3(sp.add_aia_fy3);
     data.SetSp_write_off_small_pool_value(sp.write_off_small_pool_value);
+    data.SetSp_fromLLP(sp.fromLLP);  // the transfer from the long-life pool is a part of the pool like its additions
     data.SetSp_balca(sp.balca != 0 ? 1.0 : 0.0);
 }
 

@@ -416,6 +416,13 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
             NoteElectronicReturnWarning("the test return is written without accounts or computation, or the "
                                         "reason for none (Summary page):" + warning);
     }
+    // A surrender as group relief of more than is available to surrender would file what the company does not
+    // have: the return is not made.
+    for (const std::string& above : SurrendersAboveAvailable(code)) {
+        static_cast<void>(ShowWarning(ctap_, "Electronic Tax Return Warning",
+                                      "The " + above + ". Change the surrender on Group and Consortium.", 24));
+        return false;
+    }
     // A claim or relief keyed above what it may relieve goes out as the computation limits it, and is said.
     for (const std::string& limited : ReliefLimitWarnings(code)) NoteElectronicReturnWarning(limited);
     // A claim to group relief with no profits left for it to relieve has no place in the return: box 310 or 312 is

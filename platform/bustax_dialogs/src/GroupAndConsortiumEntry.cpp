@@ -1,8 +1,10 @@
 #include "bustaxdialogs/GroupAndConsortiumEntry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -132,31 +134,65 @@ std::string Pounds(double v) {
     return std::string(cents < 0 ? "-" : "") + "\u00a3" + whole + pence;
 }
 
-// What is wrong with the claims to group relief of the lines against the profits they may relieve (CTA 2010 s.137;
-// the claim for carried-forward losses after the current year's, s.188BB); empty when nothing is.
-std::string CheckClaims(const std::vector<GroupAndConsortiumLine>& lines, double relievable) {
-    long current = 0, broughtForward = 0;
-    for (const GroupAndConsortiumLine& l : lines) {
-        if (l.kind != GroupReliefClaim::Claim) continue;
-        current += Cents(l.row.currentYearAmount);
-        broughtForward += Cents(l.row.broughtForwardAmount);
+// One most the lines are held to: what `of` takes of each line of `kind` adds up to no more than `most` (pence).
+// The refusal names the lines' amount, what the most is of and the most: "<what> of £X are more than <against> of
+// £Y<after>: <mostSaid> is £Y."
+struct Most {
+    GroupReliefType kind;
+    std::function<double(const GroupAndConsortiumLine&)> of;
+    long most;
+    std::string what, against, after, mostSaid;
+};
+
+long Total(const std::vector<GroupAndConsortiumLine>& lines, const Most& m) {
+    long total = 0;
+    for (const GroupAndConsortiumLine& l : lines)
+        if (l.kind == m.kind) total += Cents(m.of(l));
+    return total;
+}
+
+// What is wrong with the lines against the first most they go above; empty when they keep within every one.
+std::string CheckMosts(const std::vector<GroupAndConsortiumLine>& lines, const std::vector<Most>& mosts) {
+    for (const Most& m : mosts) {
+        const long most = m.most > 0 ? m.most : 0;
+        if (const long total = Total(lines, m); total > most)
+            return m.what + " of " + Pounds(total / 100.0) + " are more than " + m.against + " of " +
+                   Pounds(most / 100.0) + m.after + ": " + m.mostSaid + " is " + Pounds(most / 100.0) + ".";
     }
-    const long most = Cents(relievable) > 0 ? Cents(relievable) : 0;
-    if (current > most)
-        return "The claims to group relief (box 310) of " + Pounds(current / 100.0) + " are more than the profits of " +
-               Pounds(most / 100.0) + " they may relieve: the most they may claim is " + Pounds(most / 100.0) + ".";
-    if (broughtForward > most - current)
-        return "The claims to group relief for carried-forward losses (box 312) of " + Pounds(broughtForward / 100.0) +
-               " are more than the profits of " + Pounds((most - current) / 100.0) +
-               " the claims of the current year leave: the most they may claim is " +
-               Pounds((most - current) / 100.0) + ".";
     return {};
+}
+
+// The claims to group relief against the profits they may relieve (CTA 2010 s.137; the claim for carried-forward
+// losses after the current year's, s.188BB), and each kind surrendered against what may be surrendered of it.
+std::vector<Most> MostsOf(const std::vector<GroupAndConsortiumLine>& lines, std::optional<double> relievable,
+                          const std::vector<E::SurrenderMost>& surrenderable) {
+    std::vector<Most> mosts;
+    if (relievable) {
+        Most current{GroupReliefClaim::Claim, [](const GroupAndConsortiumLine& l) { return l.row.currentYearAmount; },
+                     Cents(*relievable), "The claims to group relief (box 310)", "the profits", " they may relieve",
+                     "the most they may claim"};
+        const long left = std::max(current.most, 0L) - std::min(Total(lines, current), std::max(current.most, 0L));
+        mosts.push_back(std::move(current));
+        mosts.push_back({GroupReliefClaim::Claim,
+                         [](const GroupAndConsortiumLine& l) { return l.row.broughtForwardAmount; }, left,
+                         "The claims to group relief for carried-forward losses (box 312)", "the profits",
+                         " the claims of the current year leave", "the most they may claim"});
+    }
+    for (const E::SurrenderMost& s : surrenderable) {
+        if (s.part >= 16) continue;
+        const std::size_t part = s.part;
+        mosts.push_back({GroupReliefClaim::Surrender, [part](const GroupAndConsortiumLine& l) { return l.analysis[part]; },
+                         Cents(s.most), "The " + s.kind + " surrendered as group relief", "the " + s.what,
+                         " available to surrender", "the most that may be surrendered"});
+    }
+    return mosts;
 }
 
 class EntryForm : public fp_FORM {
 public:
-    EntryForm(std::vector<GroupAndConsortiumLine>& lines, int startKind, std::optional<double> relievable)
-        : fp_FORM(E::kDialogId), lines_(lines), relievable_(relievable) {
+    EntryForm(std::vector<GroupAndConsortiumLine>& lines, int startKind, std::optional<double> relievable,
+              std::vector<E::SurrenderMost> surrenderable)
+        : fp_FORM(E::kDialogId), lines_(lines), relievable_(relievable), surrenderable_(std::move(surrenderable)) {
         for (int k = 0; k < 4; ++k) kind.add_mapping(kKindTexts[k], k + 1);
         startKind_ = startKind >= 1 && startKind <= 4 ? startKind : 1;
         for (const auto& [at, caption] : kAnalysisFields) {
@@ -218,11 +254,10 @@ public:
                                   "none of them.");
             return E::kAuthorisedPerson;
         }
-        if (relievable_) {
-            if (const std::string wrong = CheckClaims(lines_, *relievable_); !wrong.empty()) {
-                wp_messagebox(kTitle, wrong.c_str());
-                return E::kAmount;
-            }
+        if (const std::string wrong = CheckMosts(lines_, MostsOf(lines_, relievable_, surrenderable_));
+            !wrong.empty()) {
+            wp_messagebox(kTitle, wrong.c_str());
+            return E::kAmount;
         }
         return 0;
     }
@@ -278,6 +313,7 @@ private:
 
     std::vector<GroupAndConsortiumLine>& lines_;
     std::optional<double> relievable_;
+    std::vector<E::SurrenderMost> surrenderable_;
     int startKind_ = 1;
     std::size_t current_ = 0;
     bool loading_ = false;
@@ -351,7 +387,7 @@ GroupAndConsortiumEntry::GroupAndConsortiumEntry(std::vector<GroupAndConsortiumL
 
 bool GroupAndConsortiumEntry::Run() {
     std::vector<GroupAndConsortiumLine> working = lines_;
-    EntryForm form(working, startKind_, relievable_);
+    EntryForm form(working, startKind_, relievable_, surrenderable_);
     form.authorisedPerson.set(authorisation_.person);
     form.authorisingCompany.set(authorisation_.company);
     form.authorisedStatus.set(authorisation_.status);

@@ -261,6 +261,18 @@ const char* Box450LimitMessage(std::int32_t code) {
                : "Box 450 must not be greater than Box 440 minus Box 445";
 }
 
+std::vector<std::string> SurrendersAboveAvailable(std::int32_t code) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return {};
+    // Each kind surrendered as group relief no more than the amount available to surrender (a trading loss what
+    // the period's own claims leave of it, the second group's amounts what is beyond the gross profits, losses
+    // carried forward the part from 1 April 2017 the period leaves).
+    static_cast<void>(ReadGroupRelief(code));
+    static_cast<void>(ReadLosses(code));  // always 1
+    return SurrenderAboveAvailableWarnings(GroupReliefSurrenderLimits(*r, *result, CTAPStartsBeforeLegislationDate(code)));
+}
+
 std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
     std::vector<std::string> said;
     const CT600Struct* r = GetCT600StructForCTAP(code);
@@ -280,15 +292,7 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
                        pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than the profits of " +
                        pounds(Floor(relievable - d.GroupRelief)) + " it may relieve; " +
                        pounds(d.GroupReliefForCarriedForwardLosses) + " is taken (box 312)");
-    // Each kind surrendered as group relief no more than the amount available to surrender (a trading loss what
-    // the period's own claims leave of it, the second group's amounts what is beyond the gross profits, losses
-    // carried forward the part from 1 April 2017 the period leaves); the amounts surrendered stand as keyed.
-    static_cast<void>(ReadGroupRelief(code));
-    static_cast<void>(ReadLosses(code));  // always 1
-    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr)
-        for (std::string& surrendered : SurrenderAboveAvailableWarnings(
-                 GroupReliefSurrenderLimits(*r, *result, CTAPStartsBeforeLegislationDate(code))))
-            said.push_back(std::move(surrendered));
+    for (std::string& surrendered : SurrendersAboveAvailable(code)) said.push_back(std::move(surrendered));
     // Reliefs in terms of tax (boxes 445 and 450).
     const CT600Deductions& b = r->deductions;
     const double chargeable = r->tax_calculation.corporation_tax_chargeable;

@@ -98,6 +98,7 @@ void CorpTaxCalcAdvanceCorporationTax::Calculate() {
     if (Above(r->act_brought_back)) available += r->act_brought_back;
     if (Above(r->act_paid)) available += r->act_paid;
     if (Above(r->act_written_off)) available -= r->act_written_off;
+    if (!Above(available)) available = 0.0;  // a write-off takes away only ACT there is
     if (act_item_count > 1) act_available_for_offset = available;
 
     // 6. What is set against this CTAP's tax.

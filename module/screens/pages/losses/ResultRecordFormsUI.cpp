@@ -1,9 +1,11 @@
 #include "screens/pages/losses/ResultRecordFormsUI.h"
 
 #include <cstdio>
+#include <string>
 
 #include "bustax/btshfunctions.h"
 #include "computation/pages/losses/ResultRecordForms.h"
+#include "forms/format.h"
 #include "forms/oldforms.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -74,6 +76,8 @@ long OnGainsBroughtForward(long, long, int event) {
 
 long OnACTCarriedBack(long field, long word, int event);
 long OnACTPaidForYear(long field, long word, int event);
+long OnACTWrittenOff(long field, long word, int event);
+long ACTFormExit();
 
 fp_FIELDDEF g_actRows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTBroughtForward},
@@ -81,9 +85,10 @@ fp_FIELDDEF g_actRows[] = {
     {FPT_MONEY, OnACTPaidForYear, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTPaidForYear},
     {FPT_MONEY, OnACTCarriedBack, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTCarriedBack},
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kACTCarriedForward},  // worked out, as the computation does
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTWrittenOff},
+    {FPT_MONEY, OnACTWrittenOff, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTWrittenOff},
 };
-fp_FORMDEF g_actForm{kACTDialog, g_actRows, static_cast<int>(sizeof g_actRows / sizeof g_actRows[0]), nullptr, nullptr};
+fp_FORMDEF g_actForm{kACTDialog, g_actRows, static_cast<int>(sizeof g_actRows / sizeof g_actRows[0]), ACTFormExit,
+                     nullptr};
 const fp_DIALOG_REGISTRATION kACTDialogTable{{kACTDialog,
                                               "Advance Corporation Tax",
                                               {{kACTBroughtForward, "Brought Forward"},
@@ -135,6 +140,25 @@ long OnACTPaidForYear(long, long, int event) {
     g_act.total_surplus = back + forward;
     return 0;
 }
+
+// Only ACT the company has can be written off: what is brought forward, brought back and paid for the year. A
+// write-off above it is refused, naming the ACT available, and the field keeps the focus.
+long OnACTWrittenOff(long, long, int event) {
+    if (event != FP_EXIT_LEFT && event != FP_EXIT_FORM) return 0;
+    const double writtenOff = fp_getmoney(&g_actForm, kACTWrittenOff);
+    const double available = fp_getmoney(&g_actForm, kACTBroughtForward) + fp_getmoney(&g_actForm, kACTBroughtBack) +
+                             fp_getmoney(&g_actForm, kACTPaidForYear);
+    if (kqdoubcmp(writtenOff, available) <= 0) return 0;
+    const std::string text = "ACT written off of " + fp::FormatMoney(writtenOff, 2, true) +
+                             " is more than the ACT of " + fp::FormatMoney(available, 2, true) +
+                             " available (brought forward, brought back and paid for the year): the most that may "
+                             "be written off is " +
+                             fp::FormatMoney(available, 2, true) + ".";
+    wp_messagebox("Advance Corporation Tax", text.c_str());
+    return kACTWrittenOff;
+}
+
+long ACTFormExit() { return OnACTWrittenOff(kACTWrittenOff, 0, FP_EXIT_FORM); }
 
 // ---- Shadow ACT ------------------------------------------------------------------------------------------------
 

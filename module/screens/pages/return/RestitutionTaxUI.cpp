@@ -10,6 +10,7 @@
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -110,6 +111,11 @@ private:
         version3_ = !CTAPStartsBeforeLegislationDate(code);
         work_ = RestitutionTaxBlock{};
         if (!version3_) return;
+        // The self-assessment before restitution tax is the tax payable (box 525) as the figures now stand: the tax
+        // chargeable and the deductions are worked out again first, as the Tax Outstanding page does.
+        static_cast<void>(CalculateTaxChargeable(code));              // always 1
+        static_cast<void>(ReadControlledForeignCompanies(code, false));  // always 1
+        static_cast<void>(ReadDeductions(code));                        // always 1
         static_cast<void>(ReadRestitutionTax(code, true));  // always 1
         if (const CT600Struct* r = GetCT600StructForCTAP(code)) work_ = RestitutionTaxBlockOf(*r);
         k10_.set(work_.interest);

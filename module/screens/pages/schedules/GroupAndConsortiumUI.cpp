@@ -1,11 +1,17 @@
 #include "screens/pages/schedules/GroupAndConsortiumUI.h"
 
+#include <utility>
+#include <vector>
+
 #include "bustaxdialogs/GroupAndConsortiumEntry.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/ComputationSteps.h"
+#include "computation/GroupReliefSurrenderLimits.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
+#include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/GroupReliefEntry.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
@@ -38,6 +44,15 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         static_cast<void>(ReadDeductionsAndReliefs(code));  // always 1
         const CT600DeductionsAndReliefs& d = GetCT600StructForCTAP(code)->deductions_and_reliefs;
         entry.LimitClaimsTo(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);  // below 0: none
+        // Each kind surrendered no more than is available to surrender of it; a trading loss's claim against the
+        // period's total profits takes only what the surrender leaves, so the surrender may take that part too.
+        static_cast<void>(ReadGroupRelief(code));
+        static_cast<void>(ReadLosses(code));  // always 1
+        const CT600Struct& r = *GetCT600StructForCTAP(code);
+        std::vector<GroupAndConsortiumEntry::SurrenderMost> most;
+        for (const SurrenderLimit& l : GroupReliefSurrenderLimits(r, *result, CTAPStartsBeforeLegislationDate(code)))
+            most.push_back({l.part, l.kind, l.what, l.part == 0 ? TradingLossSurrenderableAtMost(result, &r) : l.available});
+        entry.LimitSurrendersTo(std::move(most));
     }
     if (!entry.Run()) return false;
 

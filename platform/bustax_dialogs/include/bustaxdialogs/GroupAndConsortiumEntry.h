@@ -11,13 +11,16 @@
 // every line (a name and an accounting period for a line that holds anything, the period's end not before its
 // start, no brought-forward amount or analysis for EUFT, the Northern Ireland part of the trading losses not above
 // them, and a surrender's analysis adding up to its amounts) and answers the lines; a line left empty is dropped.
-// Given the profits the claims may relieve, OK also refuses claims to group relief above them, naming the most.
+// Given the profits the claims may relieve, OK also refuses claims to group relief above them, naming the most;
+// given what may be surrendered of each kind of loss, surrenders above it, naming what is available.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "busobjects/GroupReliefClaim.h"
@@ -70,6 +73,17 @@ public:
     // are not known) nothing is refused for it.
     void LimitClaimsTo(double relievableProfits) { relievable_ = relievableProfits; }
 
+    // What the company may surrender of one kind of loss as group relief: the place of its amount in a surrender's
+    // analysis (0 to 15), the kind and what its amount is of in the refusal's words ("trading losses", "loss"),
+    // and the most. OK refuses surrenders whose analyses add up to more of a kind than its most.
+    struct SurrenderMost {
+        std::size_t part = 0;
+        std::string kind;
+        std::string what;
+        double most = 0;
+    };
+    void LimitSurrendersTo(std::vector<SurrenderMost> most) { surrenderable_ = std::move(most); }
+
     // Shows the form; true when the person confirmed it (the lines then hold what was keyed).
     bool Run();
     const std::vector<GroupAndConsortiumLine>& Lines() const { return lines_; }
@@ -80,6 +94,7 @@ private:
     int startKind_;
     GroupReliefClaimsAuthorisation authorisation_;
     std::optional<double> relievable_;
+    std::vector<SurrenderMost> surrenderable_;
 };
 
 }  // namespace Orba::Tax::Wrappers
