@@ -23,6 +23,7 @@
 #include "Practice.h"
 #include "practicefile/PostingFiles.h"
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 #include "base/shown.h"
 #include "bustax/clientindex.h"
 #include "bustax/paths.h"
@@ -251,7 +252,18 @@ void NameLastingWaits() {
 
 // What the command makes in the data folder is its owner's alone unless the practice's KQ.INI shares the folder
 // with a group ([PRACTICE] SHAREWITHGROUP=1).
-void UseFolderSharing() { kq::ShareNewFilesWithGroup(kq::IniGetString("PRACTICE", "SHAREWITHGROUP", "0") == "1"); }
+// A shared folder's folders pass their group on to what is made in them, whoever makes it (each owner's command sets
+// the bit on the folders it owns): a member's report, log or lock is then the group's, never the member's own group,
+// which would lock the owner out of it.
+void UseFolderSharing() {
+    const bool shared = kq::IniGetString("PRACTICE", "SHAREWITHGROUP", "0") == "1";
+    kq::ShareNewFilesWithGroup(shared);
+    if (shared && !kq::PassGroupOnInFolders(kq::GetDataFolder()))
+        std::cerr << "ctax: " << kq::GetDataFolder()
+                  << " is shared with a group but does not pass its group on to the files made in it; until its "
+                     "owner runs a command on it (or gives its folders the set-group-id bit: find DIR -type d -exec "
+                     "chmod g+s {} +), what this command makes takes your own group\n";
+}
 
 // "client ID's period ending DATE" of a client number and period id, as a message names it.
 std::string PeriodName(std::uint32_t clientNo, std::uint32_t periodId) {
@@ -839,7 +851,7 @@ int CmdInit(const std::vector<std::string>& args) {
     for (const char* folder : {"", "postings"}) {
         std::error_code ec;
         std::filesystem::permissions(std::filesystem::path(args[0]) / folder,
-                                     kq::NewFilesSharedWithGroup() ? std::filesystem::perms(0770)
+                                     kq::NewFilesSharedWithGroup() ? std::filesystem::perms(02770)
                                                                    : std::filesystem::perms::owner_all,
                                      ec);
         if (ec) return Fail("cannot make " + args[0] + " private: " + ec.message());

@@ -65,8 +65,8 @@ std::string Reason(int err) { return std::strerror(err); }
 std::chrono::milliseconds LockWait() { return std::chrono::milliseconds(LockWaitMilliseconds()); }
 
 int OpenLockFile(const fs::path& path, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) *error = "cannot open the lock file " + path.string() + ": " + Reason(errno);
     return fd;
 }
@@ -805,7 +805,7 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
     list += "end\n";
     {
         const fs::path listPath = staging / kList;
-        const int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) return fail(listPath.string() + ": create failed: " + Reason(errno));
         bool ok = recordstore::ChargeTestWrite(list.size());
         int err = ok ? 0 : ENOSPC;
@@ -1550,11 +1550,11 @@ private:
         }
         text += "end " + std::to_string(files.size()) + "\n";
         const fs::path temporary = path.string() + "." + std::to_string(::getpid()) + ".tmp";
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno == ENOENT && path.filename() != kRecordName) {
             // The parts' folder is made with the first part.
-            if (::mkdir(path.parent_path().c_str(), 0755) != 0 && errno != EEXIST) return false;
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (::mkdir(path.parent_path().c_str(), 0777) != 0 && errno != EEXIST) return false;
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         }
         if (fd < 0) return false;
         const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());

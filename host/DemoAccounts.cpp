@@ -68,17 +68,21 @@ std::string Line(const char* caption, const char* element, long long amount, boo
            "</td></tr>\n";
 }
 
-// The stored copy of a document: true when a copy of the same name, period and bytes is already kept for the client.
+// Whether the client's latest copy of the document (of the same name and period: the one a return encloses) has
+// these bytes. An earlier copy with the same bytes does not count: accounts imported again after others were kept
+// are stored again, so that the latest copy is the accounts of the last import.
 bool AlreadyStored(const std::vector<documentstore::StoredDocument>& stored, const std::string& name, long periodEnd,
                    const std::string& text) {
+    const documentstore::StoredDocument* latest = nullptr;
     for (const documentstore::StoredDocument& d : stored) {
         if (d.template_code != kHMRCCopyTemplate || d.name != name || d.period_end != periodEnd) continue;
-        std::ifstream in(documentstore::PathOf(d), std::ios::binary);
-        if (!in) continue;  // a copy that cannot be read is made again
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (bytes == text) return true;
+        if (latest == nullptr || documentstore::NewerThan(d, *latest)) latest = &d;
     }
-    return false;
+    if (latest == nullptr) return false;
+    std::ifstream in(documentstore::PathOf(*latest), std::ios::binary);
+    if (!in) return false;  // a copy that cannot be read is made again
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes == text;
 }
 
 }  // namespace

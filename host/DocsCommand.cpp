@@ -98,10 +98,17 @@ int CmdDocs(const std::vector<std::string>& args) {
                 if (c.client_no == d.client_no) owner = c.id;
             char code[16];
             std::snprintf(code, sizeof code, "0x%08X", d.template_code);
-            std::printf("%u  %-10s  template %s  category %u  status %u  %s  %s%s\n", d.number, owner.c_str(), code,
-                        d.category, static_cast<unsigned>(d.status), StampText(d.time_stamp).c_str(),
+            // A copy that a later one of the same name, kind and period replaces says so: the two are not alike.
+            std::string replaced;
+            for (const documentstore::StoredDocument& later : documents)
+                if (later.client_no == d.client_no && later.template_code == d.template_code && later.name == d.name &&
+                    later.period_end == d.period_end && documentstore::NewerThan(later, d))
+                    replaced = "  (replaced by " + std::to_string(later.number) + ")";
+            std::printf("%u  %-10s  template %s  category %u  status %u  %s  %s%s%s\n", d.number, owner.c_str(),
+                        code, d.category, static_cast<unsigned>(d.status), StampText(d.time_stamp).c_str(),
                         kq::Printable(d.name).c_str(),
-                        d.period_end != 0 ? ("  period ending " + IsoDate(d.period_end)).c_str() : "");
+                        d.period_end != 0 ? ("  period ending " + IsoDate(d.period_end)).c_str() : "",
+                        replaced.c_str());
         }
         if (documents.empty()) std::printf("no documents\n");
         return 0;

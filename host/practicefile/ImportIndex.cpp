@@ -314,7 +314,8 @@ ChartCodes::~ChartCodes() {
 int ChartCodes::Load(const std::string& chart) {
     chart_ = chart;
     const int opened = OpenIndex(&index_, kBtModeReadOnly);
-    if (opened != kBsOk && opened != kBsFileNotFound) return opened;
+    index_failed_ = opened != kBsOk && opened != kBsFileNotFound;
+    if (index_failed_) return opened;
     Marker m;
     if (index_ != nullptr && InStep(index_, chart, &m) &&
         postingcodes::Open(&codes_, chart, kBtModeReadOnly, kSource, __LINE__) == kBsOk) {

@@ -48,6 +48,8 @@ public:
     // Reads what the chart needs (a few gets when indexed). Status kBsOk, or the failure of a read.
     [[nodiscard]] int Load(const std::string& chart);
     bool indexed() const { return index_ != nullptr; }
+    // Whether the failure of Load was the look-up file's own (it could not be opened), not the chart's.
+    bool IndexFailed() const { return index_failed_; }
 
     // The code the client holds on the chart before the import (as stored, upper case; possibly empty): false when
     // the chart holds no record for it.
@@ -76,6 +78,7 @@ private:
     std::map<std::uint32_t, std::string> held_;
     // Indexed.
     KQ_FCB* index_ = nullptr;
+    bool index_failed_ = false;
     KQ_FCB* codes_ = nullptr;
     std::uint32_t count_ = 0, digits_ = 0;
     std::map<std::string, std::uint32_t> taken_;

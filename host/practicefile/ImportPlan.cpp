@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "base/datafolder.h"
 #include "bustax/clientindex.h"
 #include "practicefile/ImportIndex.h"
 
@@ -72,8 +74,15 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
         if (codes != nullptr) continue;
         codes = std::make_unique<importindex::ChartCodes>();
         if (const int status = codes->Load(c.chart); status != kBsOk) {
-            *error = "the posting codes of chart " + c.chart + " cannot be read (" +
-                     std::string(recordstore::StatusText(status)) + ")";
+            // The look-up file holds nothing the clients' own records do not: the next import rebuilds it.
+            *error = codes->IndexFailed()
+                         ? "the import's look-up file " +
+                               (std::filesystem::path(kq::GetDataFolder()) / importindex::kFileName).string() +
+                               " cannot be read (" + std::string(recordstore::StatusText(status)) +
+                               "); it holds only what the clients' own records hold: remove it and import again, "
+                               "and the import builds it anew"
+                         : "the posting codes of chart " + c.chart + " cannot be read (" +
+                               std::string(recordstore::StatusText(status)) + ")";
             return false;
         }
     }

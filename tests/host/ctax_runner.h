@@ -228,9 +228,18 @@ protected:
     std::vector<fs::path> written_;
 };
 
-// Runs `ctax ARGS` as the unprivileged user "nobody" (65534) when `asNobody`, else as the caller; its exit code and
-// standard error (the superuser reads every file: a test of a file that cannot be read runs as nobody).
-inline Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
+// Who a command runs as: a user id, its primary group and its other groups, and the home folder its configuration
+// lives under ("" keeps the caller's).
+struct RunAsUser {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    std::vector<gid_t> groups;
+    std::string home;
+    bool same = false;  // runs as the caller: no user or group is changed
+};
+
+// Runs `ctax ARGS` as `user`; its exit code and standard error.
+inline Result CtaxAsUser(const RunAsUser& user, const std::vector<std::string>& args) {
     int errPipe[2];
     if (::pipe(errPipe) != 0) return {};
     const pid_t child = ::fork();
@@ -238,7 +247,11 @@ inline Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
         ::dup2(errPipe[1], 2);
         ::close(errPipe[0]);
         if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        if (!user.home.empty() && (::setenv("HOME", user.home.c_str(), 1) != 0 || ::unsetenv("XDG_CONFIG_HOME") != 0))
+            ::_exit(124);
+        if (!user.same && (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
+                           ::setuid(user.uid) != 0))
+            ::_exit(125);
         std::vector<char*> argv{const_cast<char*>(CTAX_BINARY)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -253,6 +266,15 @@ inline Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
     int status = 0;
     if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) r.code = WEXITSTATUS(status);
     return r;
+}
+
+// Runs `ctax ARGS` as the unprivileged user "nobody" (65534) when `asNobody`, else as the caller; its exit code and
+// standard error (the superuser reads every file: a test of a file that cannot be read runs as nobody).
+inline Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
+    if (asNobody) return CtaxAsUser(RunAsUser{}, args);
+    RunAsUser caller;
+    caller.same = true;
+    return CtaxAsUser(caller, args);
 }
 
 }  // namespace ctaxtest

@@ -5,7 +5,10 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -218,6 +221,70 @@ TEST_F(DemoAccountsRunTest, ALossIsSignedAndOnlyTheDemoFlagMakesAccounts) {
     EXPECT_EQ(d.Value("core:ProfitLossOnOrdinaryActivitiesBeforeTax"), -603300);
     EXPECT_EQ(d.Value("core:GrossProfitLoss"), -320000);
     EXPECT_NE(text.find("(<ix:nonFraction name=\"core:ProfitLossOnOrdinaryActivitiesBeforeTax\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of base64 text (blanks left out).
+std::string DecodedFromBase64(std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+               text.end());
+    std::string bytes(text.size() / 4 * 3 + 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return {};
+    bytes.resize(static_cast<std::size_t>(n));
+    while (!text.empty() && text.back() == '=') {  // the padding's bytes are not the document's
+        text.pop_back();
+        bytes.pop_back();
+    }
+    return bytes;
+}
+
+// The demo imported, then a copy whose ACME01 turnover is 862,345, then the demo again: every figure is the first
+// import's again, and so are the accounts the return encloses (the latest copy kept is the last import's, though the
+// same bytes were kept before); `docs list` says which copies a later one replaced.
+TEST_F(DemoAccountsRunTest, TheAccountsAReturnEnclosesAreThoseOfTheLastImport) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    std::string changed = Slurp(Demo());
+    const std::string sales = "\"1000\": 850000,";
+    ASSERT_NE(changed.find(sales), std::string::npos);
+    changed.replace(changed.find(sales), sales.size(), "\"1000\": 862345,");
+    const Result other = Ctax("import " + Q(dir_) + " " + Q(Write("changed.json", changed)));
+    ASSERT_EQ(other.code, 0) << other.err;
+    const Result again = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+    ASSERT_EQ(again.code, 0) << again.err;
+
+    const Result listed = Ctax("docs list " + Q(dir_) + " --client ACME01");
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    std::vector<std::string> lines;
+    std::stringstream in(listed.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << listed.out;  // the three imports' copies, the later two of other bytes
+    EXPECT_NE(lines[0].find("(replaced by "), std::string::npos) << listed.out;
+    EXPECT_NE(lines[1].find("(replaced by "), std::string::npos) << listed.out;
+    EXPECT_EQ(lines[2].find("(replaced by "), std::string::npos) << listed.out;
+
+    const std::string config = dir_.string() + "_config";
+    written_.push_back(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const Result set = Ctax("credentials set " + Q(dir_) + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 --user "
+                            "DEMOAGENT <" + Q(Write("password.txt", "Accounts-Test-5510\n")));
+    const Result filed = Ctax("run " + Q(dir_) + " --client ACME01 --event 1005 --ctap 1");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(set.code, 0) << set.err;
+    ASSERT_EQ(filed.code, 0) << filed.err;
+    const std::string xml = Slurp(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml");
+    const std::string open = "Filename=\"ACME01-accounts-2024-03-31.xhtml\"";
+    const std::size_t at = xml.find(open);
+    ASSERT_NE(at, std::string::npos) << xml.substr(0, 2000);
+    const std::size_t from = xml.find('>', at) + 1;
+    const std::size_t to = xml.find('<', from);
+    const AccountsDocument enclosed = Read(DecodedFromBase64(xml.substr(from, to - from)));
+    ASSERT_TRUE(enclosed.parsed);
+    EXPECT_EQ(enclosed.Value("core:TurnoverRevenue"), 850000);  // not the 862,345 imported in between
 }
 
 }  // namespace

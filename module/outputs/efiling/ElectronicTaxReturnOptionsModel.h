@@ -166,7 +166,9 @@ private:
 
     std::uint32_t gateway_test_ = 0;
     std::string sender_id_;
-    std::string password_;
+    // The agent whose gateway password is handed to the library: the password itself is read from the credentials
+    // store only as it is handed over and wiped at once, never kept for the run.
+    std::string credentials_agent_;
     std::string tax_reference_;
     std::string channel_uri_;
     std::string email_;

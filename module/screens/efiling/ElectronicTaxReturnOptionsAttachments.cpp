@@ -357,7 +357,9 @@ CommunicationTrackingDocument CElectronicTaxReturnOptions::FindLatestAccountsCop
         single = single || code == kTemplateHMRCCopy;
         group = group || code == kTemplateGroupHMRCCopy;
         if (GetAttachmentType(d.local_path.str()) != AttachmentType_iXBRL) continue;
-        if (!found || ComparePMCOTimestamps(d.time_stamp, latest.time_stamp) > 0) {
+        // Listed in the order they were added: of two copies stamped alike (stamps go by two seconds) the later
+        // added is the more recent.
+        if (!found || ComparePMCOTimestamps(d.time_stamp, latest.time_stamp) >= 0) {
             latest = d;
             found = true;
         }
@@ -379,7 +381,9 @@ CommunicationTrackingDocument CElectronicTaxReturnOptions::FindLatestComputation
             std::end(kTemplateComputations))
             continue;
         if (GetAttachmentType(d.local_path.str()) != AttachmentType_iXBRL) continue;
-        if (!found || ComparePMCOTimestamps(d.time_stamp, latest.time_stamp) > 0) {
+        // Listed in the order they were added: of two copies stamped alike (stamps go by two seconds) the later
+        // added is the more recent.
+        if (!found || ComparePMCOTimestamps(d.time_stamp, latest.time_stamp) >= 0) {
             latest = d;
             found = true;
         }

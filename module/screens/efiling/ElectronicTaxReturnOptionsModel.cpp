@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 #include "forms/format.h"
 #include "bustax/ctaxlog.h"
 #include "bustax/validation.h"
@@ -137,10 +138,7 @@ std::string FormatTaxLiabilityCell(const OptionalAmount& amount, const std::stri
 
 CElectronicTaxReturnOptionsModel::CElectronicTaxReturnOptionsModel() { static_cast<void>(ReadGatewaySettings()); }
 
-CElectronicTaxReturnOptionsModel::~CElectronicTaxReturnOptionsModel() {
-    // The password is overwritten before its memory is given back.
-    std::fill(password_.begin(), password_.end(), '\0');
-}
+CElectronicTaxReturnOptionsModel::~CElectronicTaxReturnOptionsModel() = default;
 
 bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
     char path[261] = {};
@@ -173,6 +171,7 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
     std::string userId;
     std::string password;
     not_ready_reason_.clear();
+    credentials_agent_.clear();
     if (!guid.empty()) {
         std::string error;
         if (!credentials::Read(kq::GetDataFolder(), guid, &userId, &password, &error)) {
@@ -190,7 +189,7 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
     }
     if (test) {
         sender_id_ = userId;
-        password_ = password;
+        if (!password.empty()) credentials_agent_ = guid;
         // The test reference follows the one rule of the test switch (ten digits, each replacement logged).
         tax_reference_ = GatewayTestTaxReference();
         gateway_test_ = 1;
@@ -198,7 +197,7 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
         ready_ = !userId.empty() && !password.empty();
     } else if (!userId.empty() && !password.empty()) {
         sender_id_ = userId;
-        password_ = password;
+        credentials_agent_ = guid;
         const CT600Struct* record = GetCT600Struct(g_ComputeCTAPCode);
         tax_reference_ = record != nullptr
                              ? PmFieldText(record->company_information.tax_district,
@@ -215,7 +214,7 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
         gateway_test_ = 0;
         ready_ = false;
     }
-    std::fill(password.begin(), password.end(), '\0');
+    credentials::Wipe(password);
     return ready_;
 }
 
@@ -293,9 +292,17 @@ void CElectronicTaxReturnOptionsModel::SetGatewayDetails(const CT600Struct* reco
     long start = record != nullptr ? record->company_information.ctap_start.GetDay() : 0;
     if (start == 0) start = GetCTAPStartDate(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false)));
     const SYSTEMTIME periodStart = ToSystemTime(start);
+    // The password is read for this hand-over alone and wiped as soon as the library has it.
+    std::string password;
+    std::string userId;
+    std::string error;
+    if (!credentials_agent_.empty() &&
+        !credentials::Read(kq::GetDataFolder(), credentials_agent_, &userId, &password, &error))
+        CTaxLog::Write("Gateway credentials of the client's agent: %s\n", error.c_str());
     // The library's answer tells nothing the generation acts on.
-    static_cast<void>(Library().SetGatewayDetails(sender_id_, password_, tax_reference_, channel_uri_, &periodStart,
+    static_cast<void>(Library().SetGatewayDetails(sender_id_, password, tax_reference_, channel_uri_, &periodStart,
                                                   gateway_test_, test_return_ ? 1 : 0, email_));
+    credentials::Wipe(password);
 }
 
 void CElectronicTaxReturnOptionsModel::WriteReturnType() {
@@ -696,6 +703,18 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     // are kept, so that a return under its name is always a whole one and a stopped one leaves nothing there.
     const bool filing = mode_ == 2;
     const std::string folder = filing ? ReturnStagingMessageFolderOf(returnFolder) : returnFolder;
+    // A link planted where the return goes (its folder, the folder it is made in, the message's place) would send
+    // the return out of the data folder: nothing is written through one.
+    for (const std::string& place : {returnFolder + name + ".xml", folder + name + kPartialSuffix + ".xml"}) {
+        const std::string link = kq::LinkInDataFolder(place);
+        if (link.empty()) continue;
+        const std::string why = "The electronic return could not be written: " + link +
+                                " is a link, and a return is never written through one (remove it and make the "
+                                "return again)";
+        ReturnMessage(why);
+        CTaxLog::Write("%s\n", why.c_str());
+        return false;
+    }
     std::string irmark;
     std::string xml;
     if (!Library().WriteReturn(folder, filing ? name + kPartialSuffix : name, stylesheet, irmark, xml)) {

@@ -93,7 +93,7 @@ namespace {
 bool ReplaceFile(const std::string& path, const std::string& content, bool synced) {
     if (path.empty()) return false;
     const std::string temp = TempNameBeside(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     errno = 0;
     bool ok = WriteAll(fd, content.data(), content.size()) && (!synced || ::fsync(fd) == 0);

@@ -226,7 +226,7 @@ Value* FindValue(Key& key, const std::string& name) {
 class WriteLock {
 public:
     WriteLock() : guard_(g_mutex) {
-        fd_ = ::open((SettingsPath() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = ::open((SettingsPath() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~WriteLock() {

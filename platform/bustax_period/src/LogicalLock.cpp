@@ -82,7 +82,7 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
 
     std::error_code ec;
     std::filesystem::create_directories(LockFolder(), ec);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         _BusTaxError(0, ("The lock file " + path + " cannot be opened: " + std::strerror(errno)).c_str(), 0,
                      "LogicalLock", __LINE__);

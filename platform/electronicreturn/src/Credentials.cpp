@@ -1,6 +1,8 @@
 #include "electronicreturn/Credentials.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,16 +272,30 @@ bool Read(const std::string& dataFolder, const std::string& agent, std::string* 
         *error = "the credentials of agent " + Agent(agent) + " do not match the key or were changed";
         return false;
     }
-    const std::string both(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(n + m));
-    ossl::OPENSSL_cleanse(plain.data(), plain.size());
-    const std::size_t nul = both.find('\0');
-    if (nul == std::string::npos) {
+    // From here the password is in this process's memory in clear: no core of it is ever written.
+    static_cast<void>(::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0));
+    const struct rlimit noCore {0, 0};
+    static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+    const auto* text0 = reinterpret_cast<const char*>(plain.data());
+    const auto length = static_cast<std::size_t>(n + m);
+    const char* nul = static_cast<const char*>(std::memchr(text0, '\0', length));
+    if (nul == nullptr) {
+        ossl::OPENSSL_cleanse(plain.data(), plain.size());
         *error = "the credentials of agent " + Agent(agent) + " are damaged";
         return false;
     }
-    if (userId != nullptr) *userId = both.substr(0, nul);
-    if (password != nullptr) *password = both.substr(nul + 1);
+    if (userId != nullptr) userId->assign(text0, nul);
+    if (password != nullptr) {
+        Wipe(*password);  // its old buffer is overwritten before a new one may be taken
+        password->assign(nul + 1, text0 + length);
+    }
+    ossl::OPENSSL_cleanse(plain.data(), plain.size());
     return true;
+}
+
+void Wipe(std::string& text) {
+    if (!text.empty()) ossl::OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
 }
 
 bool Clear(const std::string& dataFolder, const std::string& agent, std::string* error) {

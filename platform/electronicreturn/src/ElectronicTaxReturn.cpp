@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 #include "electronicreturn/ElementMap.h"
 #include "electronicreturn/IRmark.h"
 #include "electronicreturn/XbrlDocumentFacts.h"
@@ -416,7 +417,7 @@ bool CElectronicTaxReturnDataAccess::StartReturn(int kind) {
     attachments_.clear();
     calls_.assign(1, "StartReturn " + std::to_string(kind));
     sender_id_.clear();
-    password_.clear();
+    has_password_ = false;
     tax_reference_.clear();
     channel_uri_.clear();
     email_.clear();
@@ -466,7 +467,7 @@ bool CElectronicTaxReturnDataAccess::SetGatewayDetails(const std::string& sender
                                                        std::uint8_t testReturn, const std::string& email) {
     calls_.push_back("SetGatewayDetails");
     sender_id_ = senderId;
-    password_ = password;
+    has_password_ = !password.empty();
     tax_reference_ = taxReference;
     channel_uri_ = channelUri;
     period_start_ = periodStart != nullptr ? *periodStart : SYSTEMTIME{};
@@ -768,12 +769,21 @@ bool CElectronicTaxReturnDataAccess::WriteReturn(const std::string& folder, cons
         return false;
     }
     std::error_code ec;
-    fs::create_directories(folder, ec);
     const fs::path file = fs::path(folder) / (name + ".xml");
+    // A link planted on the way (the return's folder, or a file in it) would send the return out of the folder.
+    for (const fs::path& written : {file, fs::path(folder) / sheet}) {
+        const std::string link = kq::LinkInDataFolder(written.string());
+        if (link.empty()) continue;
+        last_error_ = "the return could not be written to " + file.string() + ": " + link +
+                      " is a link, and a return is never written through one (remove it and make the return again)";
+        irmark.clear();
+        return false;
+    }
+    fs::create_directories(folder, ec);
     // Written whole beside its place, readable by its owner alone, then put there: a write that fails leaves no
     // file under the return's name.
     const fs::path part = file.string() + ".tmp";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     bool written = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     for (std::size_t at = 0; written && at < message.size();) {
         const ssize_t n = ::write(fd, message.data() + at, message.size() - at);

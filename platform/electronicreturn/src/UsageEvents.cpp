@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 #include "electronicreturn/TaxServices.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::vector<telemetry::UsageEvent> g_usageEvents;
 void WriteUsageLine(const telemetry::UsageEvent& event) {
     const std::string folder = kq::GetDataFolder();
     if (folder.empty()) return;
-    std::FILE* f = std::fopen((folder + "/ctax.log").c_str(), "a");
+    std::FILE* f = kq::OpenLogToAppend(folder + "/ctax.log");
     if (f == nullptr) return;
     const std::time_t now = std::time(nullptr);
     std::tm tm{};

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 
 namespace kq {
 namespace {
@@ -45,7 +46,7 @@ void WriteLogLine(const ErrorReport& r) {
     struct stat before;
     const bool existed = ::stat(path.c_str(), &before) == 0;
     int err = 0;
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    std::FILE* f = OpenLogToAppend(path);
     if (f == nullptr) {
         err = errno;
     } else {

@@ -325,7 +325,7 @@ bool AppendToClientLists(const std::map<std::uint32_t, std::string>& texts, std:
         const fs::path path = ListPath(list);
         Fd f(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
         if (f.fd < 0 && errno == ENOENT) {
-            f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
             madeList = true;
         }
         struct stat st {};
@@ -402,7 +402,7 @@ bool MakeClientLists(int indexFd, std::uint64_t size, std::string* error) {
     if (!AppendToClientLists(texts, error)) return false;
     // The lists are on the disk: the mark that they are whole is made (its name is all it says, so no temporary
     // file is needed for it).
-    const Fd mark(::open(CompletePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const Fd mark(::open(CompletePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (mark.fd < 0 || !WriteAll(mark.fd, "1\n") || ::fsync(mark.fd) != 0 || !SyncPath(ClientListsFolder())) {
         *error = "the document store's list " + CompletePath().string() + " could not be written: " + Reason();
         return false;
@@ -665,10 +665,10 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
     // Additions to the store queue on its lock. Readers take none: what they read is written before anything names
     // it.
     const std::string lockPath = (fs::path(StoreFolder()) / ".lock").string();
-    const Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX) != 0)
         return fail("the document store's lock " + lockPath + " cannot be had: " + Reason());
-    const Fd index(::open(IndexPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const Fd index(::open(IndexPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
     struct stat st {};
     if (index.fd < 0 || ::fstat(index.fd, &st) != 0)
         return fail("the document store's index " + IndexPath().string() + " cannot be read: " + Reason());
@@ -736,7 +736,7 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
                 ok = !in.bad() && in.is_open();
                 if (!ok) why = "it cannot be read: " + Reason();
             }
-            const Fd out(ok ? ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644) : -1);
+            const Fd out(ok ? ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666) : -1);
             if (ok && out.fd < 0) why = Reason();
             ok = out.fd >= 0 && WriteAll(out.fd, bytes);
             if (out.fd >= 0 && !ok) why = Reason();
@@ -789,6 +789,12 @@ std::string PathOf(const std::string& storedName) {
     StoredDocument d;
     if (!FindByNumber(static_cast<std::uint32_t>(number), &d) || d.stored_name != storedName) return "";
     return PathOf(d);
+}
+
+bool NewerThan(const StoredDocument& a, const StoredDocument& b) {
+    if (a.time_stamp.day != b.time_stamp.day) return a.time_stamp.day > b.time_stamp.day;
+    if (a.time_stamp.half_seconds != b.time_stamp.half_seconds) return a.time_stamp.half_seconds > b.time_stamp.half_seconds;
+    return a.number > b.number;
 }
 
 std::string PathOf(const StoredDocument& listed) {

@@ -736,9 +736,15 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     struct stat st;
     if (looked != nullptr) {
         st = *looked;
-    } else if (::stat(path.c_str(), &st) != 0) {
+    } else if (::lstat(path.c_str(), &st) != 0) {
         t_open_errno = errno;
         return kBsFileNotFound;
+    }
+    // A record file is never reached through a link: one planted in the folder would have the command read or
+    // write another folder's file.
+    if (S_ISLNK(st.st_mode)) {
+        t_open_errno = ELOOP;
+        return kBsIoError;
     }
     if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
     ConfigureSqliteOnce();
@@ -746,12 +752,12 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     sqlite3* db = nullptr;
     bool read_write = true;
     const char* vfs = StoreVfs();
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, vfs);
     if (rc != SQLITE_OK && read_only) {
         CloseConnection(db);
         db = nullptr;
         read_write = false;
-        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, vfs);
     }
     if (rc != SQLITE_OK) {
         t_open_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
@@ -1486,10 +1492,14 @@ int AcquireFile(const std::string& path, bool read_only, const char* owner, Shar
         return kBsOk;
     }
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::lstat(path.c_str(), &st) != 0) {
         for (bool writable : {true, false})
             if (auto it = c.files.find({path, writable}); it != c.files.end()) Retire(it->second);
         return kBsFileNotFound;
+    }
+    if (S_ISLNK(st.st_mode)) {  // never followed (see OpenDatabase)
+        t_open_errno = ELOOP;
+        return kBsIoError;
     }
     if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
     for (bool writable : {true, false}) {
@@ -1584,7 +1594,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     // The new file is synced once, whole, before it is published; SQLite need not sync it on the way.
     bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA synchronous = OFF") && Exec(db, "PRAGMA journal_mode = WAL") &&
@@ -1641,7 +1651,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
 // BeginCallerSyncedWrites), and keeps its connection open for the writes that follow: no temporary file, no link,
 // no sync. The file is made empty first, so that a file someone else made meanwhile is never taken over.
 int CreateInPlace(const std::string& path, const FileSpec& spec, const char* owner) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         const int err = errno;
         if (err == EEXIST) return kBsFileAlreadyExists;
@@ -1656,7 +1666,7 @@ int CreateInPlace(const std::string& path, const FileSpec& spec, const char* own
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
     auto s = std::make_unique<SharedFile>();
-    int rc = sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     // Syncing is off before the switch to the log: the switch itself then syncs nothing either.
     bool ok = rc == SQLITE_OK && Exec(s->db, "PRAGMA synchronous = OFF", &rc) &&
               Exec(s->db, "PRAGMA journal_mode = WAL", &rc) && Exec(s->db, "BEGIN IMMEDIATE", &rc) &&
@@ -1815,10 +1825,15 @@ int CheckRecordFile(const std::string& path, std::string* reason, int* system_er
     err = 0;
     t_open_errno = 0;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::lstat(path.c_str(), &st) != 0) {
         err = errno;
         *reason = std::strerror(err);
         return err == ENOENT ? kBsFileNotFound : kBsIoError;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        err = ELOOP;
+        *reason = "it is a link, and a record file is never reached through one";
+        return kBsIoError;
     }
     if (!S_ISREG(st.st_mode)) {
         *reason = "not a file";
@@ -1998,7 +2013,7 @@ bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, cons
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StoreVfs()) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, StoreVfs()) == SQLITE_OK) {
         WaitOnLocks(db);
         (void)Exec(db, "PRAGMA schema_version");
     }
@@ -2203,7 +2218,7 @@ bool SyncFolderOf(const std::string& path) {
 // Writes the journal whole under a temporary name, synced, and puts it in place.
 bool WriteJournal(const std::string& journal, const std::string& body) {
     const std::string temporary = journal + ".new";
-    const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     bool ok = WriteWhole(fd, body.data(), body.size() / 2);
     if (ok) TestStopAt(1);
@@ -2326,7 +2341,7 @@ JournalReplay ReplayWriteJournal(const std::string& journal, std::string* reason
     }
     for (auto& [path, changes] : entries) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, 10000);
             rc = Exec(db, "BEGIN IMMEDIATE") ? SQLITE_OK : sqlite3_errcode(db);
@@ -2517,7 +2532,7 @@ bool CopyLogsIn(const std::vector<std::string>& paths, const std::function<bool(
             continue;
         }
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StoreVfs());
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, StoreVfs());
         int logged = -1, done = -1;
         if (rc == SQLITE_OK) {
             WaitOnLocks(db);

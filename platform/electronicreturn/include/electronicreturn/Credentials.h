@@ -16,9 +16,12 @@ std::string KeyFilePath();
 [[nodiscard]] bool Store(const std::string& dataFolder, const std::string& agent, const std::string& userId,
                          const std::string& password, std::string* error);
 // Reads them back; false with the reason when none are stored, the key is missing or not owner-only, or the file
-// was changed.
+// was changed. A process that has read a password in clear dumps no core from then on (nor can another process of
+// its user attach to it): a crash or a kill never leaves the password in a core file.
 [[nodiscard]] bool Read(const std::string& dataFolder, const std::string& agent, std::string* userId,
                         std::string* password, std::string* error);
+// Overwrites a password (or any secret) held in `text` and empties it; the compiler cannot leave the overwrite out.
+void Wipe(std::string& text);
 // Removes the agent's credentials; false with the reason when there were none or they cannot be removed.
 [[nodiscard]] bool Clear(const std::string& dataFolder, const std::string& agent, std::string* error);
 

@@ -92,7 +92,7 @@ public:
     // Whether the last written return kept the module's own names (a return before the CT-2014 return).
     bool WroteEarlierReturn() const { return earlier_return_; }
     // Whether the password given with the gateway details was set (the password itself is never handed out).
-    bool HasPassword() const { return !password_.empty(); }
+    bool HasPassword() const { return has_password_; }
 
 private:
     // Records a write; `amount` is the money as given (0 for the other writes).
@@ -108,8 +108,11 @@ private:
     std::vector<double> amounts_;
     std::vector<AttachmentRecord> attachments_;
     std::vector<std::string> calls_;
-    std::string sender_id_, password_, tax_reference_, channel_uri_, email_, timestamp_;
+    std::string sender_id_, tax_reference_, channel_uri_, email_, timestamp_;
     SYSTEMTIME period_start_{};
+    // The password itself is not kept: nothing here sends the return, and a password kept in clear for the rest of
+    // the run is one a crash or a look at the process's memory could give away.
+    bool has_password_ = false;
     std::uint32_t gateway_test_ = 0;
     std::uint8_t test_return_ = 0;
     std::string last_error_;

@@ -83,6 +83,9 @@ struct StoredDocument {
     std::string name;         // the name it was added under
 };
 
+// Whether `a` is a more recent version than `b`: a later time stamp, or the same stamp and added after it (stamps
+// are to two seconds; the store's numbers follow the order of addition).
+bool NewerThan(const StoredDocument& a, const StoredDocument& b);
 // What a document is added with besides its file.
 struct NewDocument {
     std::uint32_t client_no = 0;

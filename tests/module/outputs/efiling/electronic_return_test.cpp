@@ -1,6 +1,10 @@
 // The electronic return of a CTAP: the element map, the generation for viewing and for filing with its IRmark,
 // submission record, finalisation and events, the XML check, the debugging copy, and the figures of the
 // confirmation.
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -792,6 +796,24 @@ TEST_F(ElectronicReturnGenerationTest, LiveFilingTakesTheCredentialsOfTheClients
     EXPECT_FALSE(test.CanProceed());  // the client has no agent, so no credentials
     EXPECT_TRUE(test.GetSenderId().empty());
     EXPECT_NE(test.NotReadyReason().find("no agent"), std::string::npos) << test.NotReadyReason();
+}
+
+// A process that has read the gateway password in clear writes no core from then on (nor may another process of its
+// user attach to it): a crash or a kill of a return run never leaves the password in a core file.
+TEST_F(ElectronicReturnGenerationTest, AProcessThatReadTheGatewayPasswordDumpsNoCore) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool before = ::prctl(PR_GET_DUMPABLE) == 1;
+        CElectronicTaxReturnOptionsModel model;
+        struct rlimit core {};
+        const bool after = ::prctl(PR_GET_DUMPABLE) == 0 && ::getrlimit(RLIMIT_CORE, &core) == 0 &&
+                           core.rlim_cur == 0 && core.rlim_max == 0;
+        ::_exit(model.CanProceed() && before && after ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // The confirmation form shows the three figures side by side; OK keeps the submission, Delete (or closing) does not.
