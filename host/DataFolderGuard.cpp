@@ -405,7 +405,7 @@ bool IsRecordFileName(const std::string& name) { return name.size() > 4 && Lower
 
 // Writes `text` to a new file at `path` and puts it on the disk; false with the reason.
 bool WriteSyncedFile(const fs::path& path, const std::string& text, std::string* error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     bool ok = fd >= 0;
     std::size_t at = 0;
     while (ok && at < text.size()) {
