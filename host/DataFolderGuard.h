@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The checks of the folder's files made as a command opens it.
+#include "RecordFileChecks.h"
+
 namespace host {
 
 // How long a command waits for a lock another command holds (the folder lock, a period lock): CTAX_LOCK_WAIT_MS,
@@ -124,39 +127,6 @@ inline constexpr const char* kInstalledList = "installed-files.lst";
 // Writes that list for the files as they are now under the folder's `layouts` and `Tax Files`. False with a reason.
 [[nodiscard]] bool WriteInstalledList(const std::string& folder, std::string* error);
 
-// Checks that every file `ctax init` creates is there, readable and whole (record files pass SQLite's quick check
-// and the record store opens them; KQ.INI holds the posting folder's setting; the installed files match their list;
-// every chart has its three files). False with "PATH: what is wrong" for the first that is not: a failure of the
-// system (no space, a permission) named as such, "damaged" only for a content proven wrong.
-// A record file or installed file that looks on disk as it did when a check last found it whole (the same file, size
-// and times, and the same SQLite log beside it; kept in the folder's ".ctax-checked") costs a `stat` and is not read.
-[[nodiscard]] bool CheckRequiredFiles(const std::string& folder, std::string* error);
-
-// Checks record files (full paths) as CheckRequiredFiles does, in the folder CheckRequiredFiles last checked.
-[[nodiscard]] bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error);
-
-// The check of record files shared between the process that holds the folder and the process that opens them for
-// use (a worker of `ctax mine`), so that a file is opened once, not once to be checked and again to be used.
-// RecordFilesToCheck looks at the files here (in the folder CheckRequiredFiles last checked) and answers those that
-// do not look as when a check last found them whole, keeping how each looked; each of those is checked whole with
-// CheckRecordFileNow by the process about to use it, just before it does (the check's connection is the one it then
-// uses), and NoteRecordFileChecked here records what that came to: a file found whole is taken as it looked before
-// its check, one found wrong is not taken as checked by the next command either.
-std::vector<std::string> RecordFilesToCheck(const std::vector<std::string>& paths);
-// False with "PATH: what is wrong" (as CheckRecordFiles names it) when the record file is not whole.
-[[nodiscard]] bool CheckRecordFileNow(const std::string& path, std::string* error);
-void NoteRecordFileChecked(const std::string& path, bool whole);
-
-// At the end of a command that holds the folder: the files it found whole and then wrote itself are recorded as
-// they look now, so that the next command need not check them whole again.
-void NoteFilesWrittenByThisCommand();
-
-// A failure of the storage the record store met (recordstore::FirstStorageFailure) as a command says it: the file,
-// what failed and the system's reason, then what it means ("the disk is full: free some space, ..."); empty when
-// there was none.
-std::string StorageFailureText();
-// A command's refusal with that failure's cause and what it means added (unchanged when there was none).
-std::string WithStorageCause(const std::string& message);
 
 struct Practice;
 

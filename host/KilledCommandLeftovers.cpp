@@ -1,0 +1,282 @@
+#include "KilledCommandLeftovers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CtapJson.h"
+#include "DataFolderGuard.h"
+#include "ForkedWorkers.h"
+#include "MineRun.h"
+#include "Practice.h"
+#include "practicefile/PostingFiles.h"
+#include "base/datafolder.h"
+#include "base/folderaccess.h"
+#include "base/shown.h"
+#include "bustax/clientindex.h"
+#include "bustax/paths.h"
+#include "bustax/xsdsearch.h"
+#include "electronicreturn/TaxServices.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
+#include "recordstore/creationfiles.h"
+#include "recordstore/kqerror.h"
+#include "busobjects/CorpLoan.h"
+#include "bustaxdialogs/DirectorsScreen.h"
+#include "practice/links.h"
+#include "ctax/compute.h"
+#include "ctax/datamining.h"
+#include "ctax/efiling.h"
+#include "ctax/entry.h"
+#include "ctax/report.h"
+#include "ctax/session.h"
+#include "recordstore/kqhelpers.h"
+#include "recordstore/kqini.h"
+#include "postings/PostingFile.h"
+#include "practice/addressbook.h"
+#include "reporting/Reporting.h"
+#include "reportwriter/rp.h"
+#include "reportlayouts/lrd.h"
+#include "reportwriter/taxi.h"
+#include "sharedtypes/toolbar.h"
+#include "taxdata/TaxRateTable.h"
+#include "taxdata/daynumber.h"
+#include "suite/toolbar.h"
+#include "useragent/agents.h"
+#include "useragent/useragent.h"
+#include "winctl/loop.h"
+#include "winctl/menu.h"
+#include "winctl/window.h"
+
+#ifndef CTAX_SOURCE_DIR
+#define CTAX_SOURCE_DIR "."
+#endif
+
+namespace host {
+
+namespace {
+
+// "client ID's period ending DATE" of a client number and period id, as a message names it.
+std::string PeriodName(std::uint32_t clientNo, std::uint32_t periodId) {
+    for (const ClientSummary& c : ListClients()) {
+        if (c.client_no != clientNo) continue;
+        for (size_t i = 0; i < c.period_ids.size() && i < c.periods.size(); ++i)
+            if (c.period_ids[i] == periodId) return "client " + c.id + "'s period ending " + IsoDate(c.periods[i].second);
+        return "client " + c.id + "'s period " + std::to_string(periodId);
+    }
+    return "client number " + std::to_string(clientNo) + "'s period " + std::to_string(periodId);
+}
+
+// Whether `name` ends as the temporary file of a report's atomic write does (".tmp<pid>.<hex>"), with the pid.
+bool TemporaryReportFile(const std::string& name, long* pid) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos) return false;
+    const std::size_t dot = name.find('.', at + 4);
+    if (dot == std::string::npos || dot == at + 4 || dot + 1 == name.size()) return false;
+    const std::string digits = name.substr(at + 4, dot - at - 4);
+    const std::string hex = name.substr(dot + 1);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (hex.size() > 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+    *pid = std::stol(digits);
+    return *pid > 0;
+}
+
+// Removes the temporary file of an atomic write (`TemporaryReportFile`) whose writer is gone, said on stderr as `what`.
+void RemoveStoppedWrite(const std::filesystem::path& path, const std::string& what) {
+    long pid = 0;
+    if (!TemporaryReportFile(path.filename().string(), &pid)) return;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;  // its writer still runs
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec)) std::cerr << "ctax: removed " << what << ": " << path.string() << "\n";
+}
+
+// The mark a running `mine` keeps in the data folder (".ctax-mine.PID"): the process is named in *pid.
+bool MineMarkOf(const std::string& name, long* pid) {
+    const std::string prefix = kMineMark;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    *pid = std::strtol(digits.c_str(), nullptr, 10);
+    return *pid > 0 && *pid <= 0x7fffffffL;
+}
+
+}  // namespace
+
+// The files that commands which did not close their record files (stopped, or refused room by a full disk) left
+// beside those of `folder`: an empty log or an index goes as its file closes, a log with figures goes into its file
+// (SQLite does either when no other process has the file open). Each said on stderr, naming `what` the files are;
+// answers how many went.
+std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what) {
+    if (folder.empty()) return 0;
+    const std::vector<std::string> empty = recordstore::RemoveEmptyLogsLeftBeside(folder);
+    if (!empty.empty()) {
+        std::cerr << "ctax: removed " << empty.size() << " empty file" << (empty.size() == 1 ? "" : "s")
+                  << " left beside " << what << " by a command that did not close them (stopped, or refused room by "
+                  << "a full disk):";
+        for (const std::string& file : empty) std::cerr << " " << file;
+        std::cerr << "\n";
+    }
+    const std::vector<std::string> logs = recordstore::PutInLogsLeftBeside(folder);
+    if (!logs.empty()) {
+        std::cerr << "ctax: put into their " << what << " " << logs.size() << " log" << (logs.size() == 1 ? "" : "s")
+                  << " left beside them by a command that did not close them (stopped, or refused room by a full "
+                  << "disk):";
+        for (const std::string& file : logs) std::cerr << " " << file;
+        std::cerr << "\n";
+    }
+    return empty.size() + logs.size();
+}
+
+// What a command killed while it wrote left in the folder: the journal of a bring forward stopped while it stored its
+// figures (its commit finished whole, or, never begun, nothing of it kept), and the temporary files of a record file
+// it was making (removed). Each said on stderr. A journal whose period another command holds is that command's own.
+void ClearWhatAKilledCommandLeft(const std::string& folder) {
+    std::set<std::string> journals;
+    // The folder's names as the command's opening of the folder read them (the folder is not read again for them).
+    for (std::string name : recordstore::FolderFileNames(folder)) {
+        // A change of the settings killed while it wrote them leaves its temporary beside settings.reg.
+        if (name.rfind("settings.reg.tmp", 0) == 0)
+            RemoveStoppedWrite(std::filesystem::path(folder) / name, "what a stopped change of the settings left");
+        if (name.rfind(".ctax-bring-forward.", 0) != 0) continue;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) name.resize(name.size() - 4);
+        journals.insert(name);
+    }
+    for (const std::string& name : journals) {
+        unsigned long clientNo = 0, periodId = 0;
+        if (std::sscanf(name.c_str(), ".ctax-bring-forward.%lu.%lu", &clientNo, &periodId) != 2) continue;
+        auto period = static_cast<std::uint32_t>(periodId);
+        if (PeriodLockedElsewhere(period)) continue;  // a bring forward that is storing its figures now
+        const bool held = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4);
+        if (!held && !CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4)) continue;
+        std::string reason;
+        const recordstore::JournalReplay replay =
+            recordstore::ReplayWriteJournal((std::filesystem::path(folder) / name).string(), &reason);
+        if (!held) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4);
+        const std::string what = "ctax: the bring forward of " + PeriodName(static_cast<std::uint32_t>(clientNo), period);
+        switch (replay) {
+            case recordstore::JournalReplay::Finished:
+                std::cerr << what << " was stopped while it stored its figures: they have now been stored whole\n";
+                break;
+            case recordstore::JournalReplay::Undone:
+                std::cerr << what << " was stopped before it stored its figures: nothing of it was kept (Edit > Bring "
+                                     "Forward brings the period forward again)\n";
+                break;
+            case recordstore::JournalReplay::Failed:
+                std::cerr << what << " was stopped while it stored its figures and could not be finished yet: " << reason
+                          << "\n";
+                break;
+            case recordstore::JournalReplay::None:
+                break;
+        }
+    }
+    const std::vector<std::string> left = recordstore::RemoveLeftCreationFiles(folder);
+    if (!left.empty()) {
+        std::cerr << "ctax: removed " << left.size() << " temporary file" << (left.size() == 1 ? "" : "s")
+                  << " a stopped command left while it made a record file:";
+        for (const std::string& file : left) std::cerr << " " << file;
+        std::cerr << "\n";
+    }
+    ClearLogsLeftIn(folder, "record files");
+    // A `mine` stopped (killed) leaves its mark, and its workers' logs beside the posting files they read: those go
+    // now, and the mark.
+    for (const std::string& name : recordstore::FolderFileNames(folder)) {
+        long pid = 0;
+        if (!MineMarkOf(name, &pid) || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // that mine still runs
+        const std::size_t cleared = ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
+        std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "
+                  << (cleared == 0 ? "it left nothing beside the posting files\n"
+                                   : "what its workers left beside the posting files is cleared\n");
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(folder) / name, ec);
+    }
+}
+
+// Whether the data folder holds an entry of this name: the folder's names, read already this command, say so without
+// a look at the entry.
+bool DataFolderHolds(const std::string& name) {
+    const std::vector<std::string> names = recordstore::FolderFileNames(kq::GetDataFolder());
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// What a return generation killed half-way left for the client: its staging folder (Internet/CT<client>_<end>.partial/)
+// and, when the CTAP has no return made whole, the computation made for it. Left alone while another command holds the
+// period (it may be generating the return now). Each said on stderr.
+void ClearKilledReturnOf(const ClientSummary& client) {
+    const std::filesystem::path internet = std::filesystem::path(kq::GetDataFolder()) / "Internet";
+    // A folder that never filed a return has no such folder.
+    if (!DataFolderHolds(internet.filename().string())) return;
+    const std::string prefix = "CT" + std::to_string(client.client_no) + "_";
+    std::error_code ec;
+    std::vector<std::filesystem::path> staged;
+    for (const auto& entry : std::filesystem::directory_iterator(internet, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0 &&
+            entry.is_directory(ec))
+            staged.push_back(entry.path());
+        // A file of the return (its computation) killed while it was written leaves its temporary beside it.
+        long pid = 0;
+        if (name.rfind(prefix, 0) == 0 && TemporaryReportFile(name, &pid) && entry.is_regular_file(ec))
+            RemoveStoppedWrite(entry.path(), "client " + client.id + ": what a stopped electronic return left");
+    }
+    for (const std::filesystem::path& folder : staged) {
+        const std::string name = folder.filename().string();
+        const std::string returnName = name.substr(0, name.size() - 8);
+        long end = 0;
+        try {
+            end = std::stol(returnName.substr(prefix.size()));
+        } catch (...) {
+            continue;
+        }
+        bool busy = false;
+        for (size_t i = 0; i < client.periods.size() && i < client.period_ids.size(); ++i)
+            if (client.periods[i].first <= end && end <= client.periods[i].second)
+                busy = PeriodLockedElsewhere(client.period_ids[i]);
+        if (busy) continue;
+        std::filesystem::remove_all(folder, ec);
+        std::string said = "ctax: client " + client.id + ": removed what a stopped electronic return left: " +
+                           folder.string();
+        const std::filesystem::path computation = internet / (returnName + "_computation.html");
+        if (!std::filesystem::is_directory(internet / returnName, ec) && std::filesystem::exists(computation, ec)) {
+            std::filesystem::remove(computation, ec);
+            said += " and " + computation.string();
+        }
+        std::cerr << said << "\n";
+    }
+}
+
+// A print killed part way may leave the temporary file of a report it was writing: the client's next command
+// removes those of the client's reports in the folder whose writer is gone.
+void ClearKilledPrintsOf(const ClientSummary& client, const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    const std::string prefix = client.id + "-";
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        long pid = 0;
+        if (name.rfind(prefix, 0) != 0 || !TemporaryReportFile(name, &pid) || !entry.is_regular_file(ec)) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+        left.push_back(entry.path());
+    }
+    for (const std::filesystem::path& path : left)
+        if (std::filesystem::remove(path, ec))
+            std::cerr << "ctax: client " << client.id << ": removed what a stopped print left: " << path.string()
+                      << "\n";
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// What a command stopped part way (killed, or refused room by a full disk) leaves in the data folder, cleared by the
+// next command that opens the folder or the client: a bring forward's journal finished or undone, the temporary
+// files of a record file, a report or a return being made, the logs left beside record and posting files, and the
+// mark of a `mine` run. Each is said on stderr.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+struct ClientSummary;
+
+// The mark a running `mine` keeps in the data folder (".ctax-mine.PID").
+inline constexpr const char* kMineMark = ".ctax-mine.";
+
+// Clears what commands that did not close their record files left beside those of `folder` (an empty log or index
+// removed, a log with figures put into its file), said on stderr naming `what` the files are; answers how many went.
+std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what);
+// What a command killed while it wrote left in the folder: a bring forward's journal, the temporary files of a record
+// file being made, logs beside the record files, and a stopped `mine` run's mark and its workers' logs.
+void ClearWhatAKilledCommandLeft(const std::string& folder);
+// Whether the data folder holds an entry of this name (by the names the command's opening of the folder read).
+bool DataFolderHolds(const std::string& name);
+// What a return generation killed half-way left for the client.
+void ClearKilledReturnOf(const ClientSummary& client);
+// The temporary files a print killed part way left among the client's reports in `folder`.
+void ClearKilledPrintsOf(const ClientSummary& client, const std::string& folder);
+
+}  // namespace host
