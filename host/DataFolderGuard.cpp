@@ -940,38 +940,6 @@ std::vector<std::string> RequiredFiles() {
     return files;
 }
 
-namespace {
-
-// FNV-1a over a file's bytes: a damaged or replaced file is found by it (it guards against accidents, not against
-// someone who means to deceive).
-bool Checksum(const fs::path& path, std::uint64_t* sum, std::uintmax_t* size, int* err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *err = errno;
-        return false;
-    }
-    std::uint64_t h = 1469598103934665603ull;
-    std::uintmax_t total = 0;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *err = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        for (ssize_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
-        total += static_cast<std::uintmax_t>(n);
-    }
-    ::close(fd);
-    *sum = h;
-    *size = total;
-    return true;
-}
-
-}  // namespace
 
 bool WriteInstalledList(const std::string& folder, std::string* error) {
     std::vector<fs::path> files;

@@ -3,10 +3,17 @@
 // failure of the storage is named for what it is.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace host {
+
+// FNV-1a over a file's bytes, with its size: what the list of installed files keeps of each file, so that a damaged
+// or replaced file is found (it guards against accidents, not against someone who means to deceive). False with the
+// system's error number in *err when the file cannot be read.
+bool Checksum(const std::filesystem::path& path, std::uint64_t* sum, std::uintmax_t* size, int* err);
 
 // Checks that every file `ctax init` creates is there, readable and whole (record files pass SQLite's quick check
 // and the record store opens them; KQ.INI holds the posting folder's setting; the installed files match their list;
