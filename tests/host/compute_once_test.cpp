@@ -155,6 +155,7 @@ TEST_F(ComputeOnceTest, AChangeBetweenRunsIsAlwaysComputed) {
              EXPECT_EQ(after[0]["net_chargeable_gains"].get<double>(), 10000.0);
              EXPECT_EQ(after[1]["net_chargeable_gains"], before[1]["net_chargeable_gains"]);
          }},
+        // (The option changes what is printed, never the tax: the figures stay as they were.)
         {"the trade computation suppressed by a stored option",
          [] {
              CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
@@ -164,7 +165,7 @@ TEST_F(ComputeOnceTest, AChangeBetweenRunsIsAlwaysComputed) {
          [](const json& before, const json& after) {
              for (int i = 0; i < 2; ++i) {
                  EXPECT_GT(before[i]["sch_d_case1"].get<double>(), 0.0) << i;
-                 EXPECT_EQ(after[i]["sch_d_case1"].get<double>(), 0.0) << i;
+                 EXPECT_EQ(after[i]["sch_d_case1"], before[i]["sch_d_case1"]) << i;
              }
          }},
         {"the second CTAP computed on its own with a keyed gain",

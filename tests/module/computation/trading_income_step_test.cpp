@@ -34,14 +34,16 @@ TEST_F(TradingIncomeStepTest, AccountsAdjustedForDepreciationPostingsAndAllowanc
     EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0);
 }
 
-TEST_F(TradingIncomeStepTest, SuppressedTradeComputationGivesNothing) {
+// Suppressing the trade computation leaves it out of the printed computation only: the trade's profits stay in the
+// tax.
+TEST_F(TradingIncomeStepTest, SuppressedTradeComputationKeepsTheTradingProfit) {
     LoadAccounts();
     CCorpTaxComputationOptionsModel options(kClient, g_CTaxCurrency.period_id, 0);
     options.setSuppressTradeComputation(true, true);
     ASSERT_TRUE(options.Save());
     Result(1)->sch_d_case1 = 999.0;
     do_sdc1(&g_CTaxCurrency, Result(1));
-    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 0.0);
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0);  // as without the option
 }
 
 TEST_F(TradingIncomeStepTest, ChargesSetOffByTheLastComputationComeOffAndAShareApplies) {
