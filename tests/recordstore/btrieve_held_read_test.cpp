@@ -395,33 +395,30 @@ TEST_F(HeldReadTest, AReadOfTheFileItselfGoesOnIntoTheNextPhaseUntilSomethingIsC
     kq::EndFolderPhases();
 }
 
-// A record file that is a symbolic link to a file of another folder, used while the folder is held: its log is the
-// one beside the file it links to, which every connection to that file shares, whichever way it names the file.
-TEST_F(HeldReadTest, AFileReachedThroughALinkSharesTheLogOfTheFileItLinksTo) {
+// A record file that is a symbolic link (planted in a shared folder, say) is never followed, in a phase or out of
+// one: the open fails and the file it points at is left as it was, with no log beside the link.
+TEST_F(HeldReadTest, ARecordFileThatIsALinkIsNotFollowed) {
     TempFolder linking;
     std::error_code ec;
     std::filesystem::create_symlink(folder_.File("pages.kql"), linking.File("pages.kql"), ec);
     ASSERT_FALSE(ec) << ec.message();
     OtherConnection other(folder_.File("pages.kql"));
     ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(other.Mark(60));
     for (int phase = 0; phase < 2; ++phase) {
         SCOPED_TRACE(phase);
-        kq::BeginFolderPhase();
+        if (phase == 1) kq::BeginFolderPhase();
         KQ_FCB* f = OpenPages(linking, "pages.kql");
-        ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(other.Mark(static_cast<unsigned char>(60 + phase)));
-        EXPECT_EQ(MarkSeen(f), 60 + phase);
-        f->rec[kMarkAt] = static_cast<char>(70 + phase);
-        ASSERT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
-        _btclose(&f, kHere, __LINE__, 0);
+        EXPECT_EQ(f, nullptr);
+        if (f != nullptr) _btclose(&f, kHere, __LINE__, 0);
         struct stat st;
         EXPECT_NE(::lstat(linking.File("pages.kql-wal").c_str(), &st), 0);
-        KQ_FCB* g = OpenPages(folder_, "pages.kql");
-        ASSERT_NE(g, nullptr);
-        EXPECT_EQ(MarkSeen(g), 70 + phase);
-        _btclose(&g, kHere, __LINE__, 0);
     }
     kq::EndFolderPhases();
+    KQ_FCB* g = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(MarkSeen(g), 60);
+    _btclose(&g, kHere, __LINE__, 0);
     recordstore::CloseAllFiles();
 }
 

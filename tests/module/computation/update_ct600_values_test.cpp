@@ -75,7 +75,9 @@ TEST(UpdateReconciliation, CreditsPayableSplitBetweenRAndDAndCreativeReliefs) {
     r.C().AboveTheLineTaxCredit = 500;
     r.Update();
     EXPECT_DOUBLE_EQ(r.C().RAndDAndVaccCreditPayable, 3000);
-    EXPECT_DOUBLE_EQ(r.C().PayableFilmTaxCredit, 1500);  // 5,000 − 500 − 3,000
+    // From the April 2015 return the film credit (box 540) stands apart from the R&D credit (box 530): the two,
+    // 8,000, against the tax of 1,000 leave 7,000 payable, which holds the film credit whole.
+    EXPECT_DOUBLE_EQ(r.C().PayableFilmTaxCredit, 2000);
     // Without creative credits the R&D payable is the repayment page's.
     r.C().Film.TaxCredit = 0;
     r.ret->repayments.PayableResearchAndDevelopmentTaxCredit = 4200;

@@ -62,9 +62,17 @@ void Clear(ctap_datastruct* r) {
     for (ap_data* p : {r->general_pool, r->motor_pool, r->special_pool}) *p = ap_data{};
 }
 
-void ExpectFilled(const ctap_datastruct* r, int ctap) {
+// `loaded`: the CTAPs as loading the client sets them up, where the loss brought back into each CTAP is the share
+// the Trading Losses page stored for it (none here), not the figure the CTAP's record kept from its last computation.
+void ExpectFilled(const ctap_datastruct* r, int ctap, bool loaded = false) {
     SCOPED_TRACE(ctap);
-    for (std::size_t m = 0; m < std::size(kCTAPAmounts); ++m) EXPECT_EQ(r->*kCTAPAmounts[m], Figure(ctap, int(m))) << m;
+    for (std::size_t m = 0; m < std::size(kCTAPAmounts); ++m) {
+        if (loaded && kCTAPAmounts[m] == &ctap_datastruct::losses_claimed_a) {
+            EXPECT_EQ(r->losses_claimed_a, 0.0);
+            continue;
+        }
+        EXPECT_EQ(r->*kCTAPAmounts[m], Figure(ctap, int(m))) << m;
+    }
     EXPECT_STREQ(r->field_11, "1234");
     EXPECT_EQ(r->associates_fy1, ctap);
     EXPECT_EQ(r->override_gp_wdvbf, 1);
@@ -106,8 +114,8 @@ TEST_F(CTAPPoolRecordsTest, TheRecordsOfTwoCTAPsComeBackExactlyAsWritten) {
 
     // Loading the client again reads them: the period record is not spread over them.
     SetUpAgain();
-    ExpectFilled(Result(1), 1);
-    ExpectFilled(Result(2), 2);
+    ExpectFilled(Result(1), 1, true);
+    ExpectFilled(Result(2), 2, true);
 }
 
 TEST_F(CTAPPoolRecordsTest, RecordsOfAnotherTradeAreKeptApart) {
