@@ -5,6 +5,7 @@
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/SessionGlobals.h"
+#include "busobjects/PeriodData.h"
 #include "computation/CompDriver.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -236,7 +237,98 @@ double CarryBackRoom(const std::vector<CarryBackTarget>& targets) {
     return kqround(room, 2, 2);
 }
 
-bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets) {
+namespace {
+
+// The last day of the window of period ends `capWindow` (see ExtensionCapWindowOf).
+std::int32_t CapWindowEnd(int capWindow) {
+    return capWindow == 1 ? taxdata::DayNumber(2021, 3, 31) : taxdata::DayNumber(2022, 3, 31);
+}
+
+// The latest start of a loss-making CTAP after CTAP `ctapNo` of the loaded period that ends within the window of
+// period ends `capWindow` and whose period carries its loss back (0 when none): the later loss whose 12 months begin
+// last. The later periods are computed for it. False when a later period could not be computed.
+bool LatestLaterLossStart(int ctapNo, int capWindow, std::int32_t* latest, bool* computedOther) {
+    *latest = 0;
+    const auto consider = [&](const ctap_datastruct* first, int after) {
+        int n = 1;
+        for (const ctap_datastruct* r = first; r != nullptr; r = r->next, ++n)
+            if (n > after && kqdoubcmp(r->sch_d_case1, 0.0) < 0 &&
+                ExtensionCapWindowOf(r->ctap_end.GetDay()) == capWindow)
+                *latest = std::max(*latest, static_cast<std::int32_t>(r->ctap_start.GetDay()));
+    };
+    consider(g_CTaxCurrency.ctap_data, ctapNo);
+    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
+    std::int32_t periodEnd = g_CTaxCurrency.period_end.GetDay();
+    bool ok = true;
+    for (int guard = 0; guard < 24; ++guard) {
+        G_CURRENCY probe{};
+        probe.client_no = client.client_no;
+        probe.client_ref = client;
+        const std::int32_t later = AccountPeriodHelper().GetFollowingPeriodNumber(&probe, periodEnd);
+        if (later <= 0) break;
+        const std::int32_t end = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodEndDate(later));
+        bool found = false;
+        const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &found));
+        if (end <= periodEnd || !found || start <= 0 || start > CapWindowEnd(capWindow)) break;
+        periodEnd = end;
+        const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
+        if (entry.posting_entry_no == 0) continue;  // no accounts for it: no loss to carry back
+        *computedOther = true;
+        ok = WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
+                 if (record.period_id != static_cast<std::uint32_t>(later) || record.ctap_data == nullptr) return;
+                 if (kqdoubcmp(record.ctap_data->losses_claimed_b, 0.0) > 0) consider(record.ctap_data, 0);
+             }) && ok;
+    }
+    return ok;
+}
+
+// Takes into the targets the carry-backs of the other losses as the targets' stored figures brought back hold them:
+// what each brings back less the earlier losses' shares (`brought_back`) and less this loss's own claim `claimedNow`
+// (shared latest first over what is left). Those shares stay the other losses': the rooms are no more than the
+// profits they leave, and what the later losses of the same window of period ends took beyond their 12 months comes
+// off the cap (`cap`, the cap left for the loss). False when a later period could not be computed.
+bool AllowForOtherCarryBacks(std::vector<CarryBackTarget>* targets, int ctapNo, std::int32_t lossEnd,
+                             double claimedNow, double* cap, bool* computedOther) {
+    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
+    std::vector<double> others;
+    double own = NotBelowZero(claimedNow);
+    bool any = false;
+    for (const CarryBackTarget& t : *targets) {
+        const CPeriodData data = GetPeriodData(client, t.period_id, t.ctap_no, 0, t.ctap_count <= 1);
+        double left = NotBelowZero(kqround(data.GetLoss_bb() - t.brought_back, 2, 2));
+        const double ownShare = std::min(own, left);
+        own = kqround(own - ownShare, 2, 2);
+        left = kqround(left - ownShare, 2, 2);
+        others.push_back(left);
+        any = any || kqdoubcmp(left, 0.0) > 0;
+    }
+    if (!any) return true;
+    std::int32_t latest = 0;
+    const int capWindow = ExtensionCapWindowOf(lossEnd);
+    const bool capped = capWindow != 0 && *cap >= 0;
+    const bool ok = !capped || LatestLaterLossStart(ctapNo, capWindow, &latest, computedOther);
+    double beyond = 0.0;
+    for (std::size_t i = 0; i < targets->size(); ++i) {
+        CarryBackTarget& t = (*targets)[i];
+        if (kqdoubcmp(others[i], 0.0) <= 0) continue;
+        if (capped && latest > 0) {
+            // The later loss takes its 12 months first: what it could take within them of the profits the earlier
+            // losses leave.
+            const double within = std::min(
+                kqround(t.profits_left * CarryBackShareOfCTAP(t.start, t.end, latest, CarryBackWindowStart(latest)), 2, 2),
+                NotBelowZero(kqround(t.profits_left - t.brought_back, 2, 2)));
+            beyond += NotBelowZero(kqround(others[i] - within, 2, 2));
+        }
+        t.brought_back = kqround(t.brought_back + others[i], 2, 2);
+        LeaveForLaterLoss(&t);
+    }
+    if (capped) *cap = NotBelowZero(kqround(*cap - beyond, 2, 2));
+    return ok;
+}
+
+}  // namespace
+
+bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets) {
     targets->clear();
     G_CURRENCY& record = g_CTaxCurrency;
     const ctap_datastruct* loss = record.ctap_data;
@@ -275,9 +367,13 @@ bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets) {
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false)));
         cap = r != nullptr ? kqround(NotBelowZero(r->losses.TradingLossesCaseIArising) * window.terminalShare, 2, 2) : 0.0;
     }
+    bool othersRead = true;
+    if (window.terminalShare <= 0.0)
+        othersRead = AllowForOtherCarryBacks(targets, ctapNo, loss->ctap_end.GetDay(), claimedNow, &cap, &computedOther);
     CapCarryBackExtension(targets, cap);
-    if (!computedOther) return true;
+    if (!computedOther) return othersRead;
     // The loaded client is computed again: the record holds its figures as before.
     CTaxCompDriver again;
-    return again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no));
+    return again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no)) &&
+           othersRead;
 }

@@ -73,5 +73,7 @@ double CarryBackRoom(const std::vector<CarryBackTarget>& targets);
 // The CTAPs a loss of CTAP `ctapNo` (1 to 4) of the loaded period can be carried back to, latest first: its own
 // period's earlier CTAPs as computed now, and the CTAPs of the earlier periods within its window, each computed
 // for the purpose (the loaded period is computed again afterwards). An earlier period that cannot be computed
-// gives no target. False when the loaded period could not be computed again.
-[[nodiscard]] bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets);
+// gives no target. The other losses' shares of what the targets bring back as stored (beside the earlier losses' and
+// the loss's own claim `claimedNow`) are kept in `brought_back`, and the rooms leave them and the cap they used.
+// False when the loaded period, or a later period looked at for the cap, could not be computed.
+[[nodiscard]] bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets);

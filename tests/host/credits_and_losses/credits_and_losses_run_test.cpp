@@ -159,6 +159,15 @@ protected:
         if (succeeds) EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
         return Slurp(transcript) + r.err + r.out;
     }
+    // Runs the keying script on SMALL04's period ending `end`; the transcript is handed back.
+    std::string KeyedFor(const std::string& end, const std::string& script) {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --script " +
+                              Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript) + r.err + r.out;
+    }
     // The R&D overview of page 12 with the SME's R&D enhanced expenditure and the payable credit keyed.
     static std::string CreditKeys(const std::string& credit) {
         return "page 12\npush 20056\nset 39907 = 100,000\nset 39902 = 230,000\nset 39903 = " + credit + "\nok\n";
@@ -782,22 +791,14 @@ TEST_F(CreditsAndLossesRunTest, TwoShortPeriodsEndingInOneYearShareTheExtensions
         client["incorporated"] = "2016-06-01";
         client["trade_began"] = "2017-01-01";
     }));
-    const auto keyedFor = [this](const std::string& end, const std::string& script) {
-        const fs::path transcript = dir_.string() + "_transcript.txt";
-        written_.push_back(transcript);
-        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --script " +
-                              Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
-        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
-        return Slurp(transcript) + r.err + r.out;
-    };
-    keyedFor("2020-06-30", "menu 40007\nset Loss carried back to the previous period = 2,500,000.00\nok\n");
+    KeyedFor("2020-06-30", "menu 40007\nset Loss carried back to the previous period = 2,500,000.00\nok\n");
     EXPECT_NEAR(Figure(Computed("2020-06-30"), "losses_claimed_b"), 2500000.0, 0.005);
     EXPECT_NEAR(Figure(Computed("2018-12-31"), "losses_claimed_a"), 1000000.0, 0.005);
 
-    const std::string seen = keyedFor(
+    const std::string seen = KeyedFor(
         "2020-12-31", "menu 40007\nset Loss carried back to the previous period = 1,000,000.01\nok\nanswer OK\ncancel\n");
     EXPECT_NE(seen.find("at most 1000000.00 can be carried back"), std::string::npos) << seen;
-    keyedFor("2020-12-31", "menu 40007\nset Loss carried back to the previous period = 1,000,000.00\nok\n");
+    KeyedFor("2020-12-31", "menu 40007\nset Loss carried back to the previous period = 1,000,000.00\nok\n");
     const json loss = Computed("2020-12-31");
     EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 1000000.0, 0.005);
     EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 2000000.0, 0.005);
@@ -809,6 +810,71 @@ TEST_F(CreditsAndLossesRunTest, TwoShortPeriodsEndingInOneYearShareTheExtensions
         const json year = Computed(y.end);
         EXPECT_NEAR(Figure(year, "losses_claimed_a"), y.broughtBack, 0.005) << y.end;
         EXPECT_NEAR(Figure(year, "pcct"), y.chargeable, 0.005) << y.end;
+    }
+}
+
+// The same two windows' loss periods keyed the other way round, the later first: April to September 2020 (A) and
+// October 2020 to March 2021 (B), each a loss of 3,000,000, end within the year from 1 April 2020 and share one cap
+// of 2,000,000 beyond their 12 months (FA 2021 Sch 2). B carries back 2,000,000 first; A's claim of 2,000,000 then
+// finds only what B left, is refused naming the most, and B's shares stay where they are: every pound of the
+// 6,000,000 lost is relieved once or carried forward.
+// - Profits of 5,000,000 in the year to March 2019 and none in the year to March 2020: B's window runs from 1 October
+//   2017, its 12 months from 1 October 2019 (nothing to take), so its 2,000,000 all goes beyond them to 2019, using
+//   the whole cap. A's 12 months (the year to March 2020) have nothing and the cap has nothing left: at most 0.00.
+//   2019 brings back 2,000,000 (3,000,000 chargeable); A carries forward 3,000,000, B 1,000,000: 4,000,000.
+// - Profits of 1,000,000 in each year to March 2018, 2019 and 2020: B's 12 months take 1,000,000 x 183/366 = 500,000
+//   of 2020; the rest of 2020 (500,000) and 2019 (1,000,000) go beyond them: 1,500,000 of the cap, 500,000 left.
+//   A's 12 months (2020) and 2019 have nothing left; 2018 (1,000,000, all beyond A's 12 months) takes at most the
+//   500,000 the cap leaves. A carries back 500,000 (2018 is left with 500,000 chargeable) and forward 2,500,000; B
+//   forward 1,000,000. Relieved 2,500,000 + carried forward 3,500,000 = 6,000,000.
+TEST_F(CreditsAndLossesRunTest, TheEarlierLossKeyedAfterTheLaterTakesOnlyWhatTheirCapLeaves) {
+    const struct {
+        std::vector<Period> profitYears;
+        const char* most;    // what A may carry back once B has claimed
+        const char* claimA;  // A's claim within it
+        std::vector<std::pair<const char*, double>> brought;  // each profit year's end, its loss brought back
+        double chargeableOldest, forwardA, forwardB;
+    } cases[] = {
+        {{{"2018-04-01", "2019-03-31", 5000000, 0, 0, json()}, {"2019-04-01", "2020-03-31", 0, 0, 0, json()}},
+         "0.00", nullptr, {{"2020-03-31", 0}, {"2019-03-31", 2000000}}, 3000000, 3000000, 1000000},
+        {{{"2017-04-01", "2018-03-31", 1000000, 0, 0, json()},
+          {"2018-04-01", "2019-03-31", 1000000, 0, 0, json()},
+          {"2019-04-01", "2020-03-31", 1000000, 0, 0, json()}},
+         "500000.00", "500,000.00", {{"2020-03-31", 1000000}, {"2019-03-31", 1000000}, {"2018-03-31", 500000}}, 500000,
+         2500000, 1000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.most);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));  // each case on a folder of its own
+        std::vector<Period> periods = c.profitYears;
+        periods.push_back({"2020-04-01", "2020-09-30", 0, 3000000, 0, json()});
+        periods.push_back({"2020-10-01", "2021-03-31", 0, 3000000, 0, json()});
+        ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [&periods](json& client) {
+            client["periods"] = Periods(periods);
+            client["incorporated"] = "2016-06-01";
+            client["trade_began"] = periods.front().start;
+        }));
+        KeyedFor("2021-03-31", "menu 40007\nset Loss carried back to the previous period = 2,000,000.00\nok\n");
+        EXPECT_NEAR(Figure(Computed("2021-03-31"), "losses_claimed_b"), 2000000.0, 0.005);
+
+        const std::string seen = KeyedFor(
+            "2020-09-30", "menu 40007\nset Loss carried back to the previous period = 2,000,000.00\nok\nanswer OK\ncancel\n");
+        EXPECT_NE(seen.find(std::string("at most ") + c.most + " can be carried back"), std::string::npos) << seen;
+        if (c.claimA != nullptr)
+            KeyedFor("2020-09-30", std::string("menu 40007\nset Loss carried back to the previous period = ") +
+                                       c.claimA + "\nok\n");
+        const json a = Computed("2020-09-30"), b = Computed("2021-03-31");
+        EXPECT_NEAR(Figure(a, "trading_losses_cf"), c.forwardA, 0.005);
+        EXPECT_NEAR(Figure(b, "trading_losses_cf"), c.forwardB, 0.005);
+        EXPECT_NEAR(Figure(b, "losses_claimed_b"), 2000000.0, 0.005);
+        double relieved = 0.0;
+        for (const auto& [end, taken] : c.brought) {
+            const json year = Computed(end);
+            EXPECT_NEAR(Figure(year, "losses_claimed_a"), taken, 0.005) << end;
+            relieved += Figure(year, "losses_claimed_a");
+        }
+        EXPECT_NEAR(Figure(Computed(c.brought.back().first), "pcct"), c.chargeableOldest, 0.005);
+        EXPECT_NEAR(relieved + Figure(a, "trading_losses_cf") + Figure(b, "trading_losses_cf"), 6000000.0, 0.005);
     }
 }
 

@@ -230,10 +230,14 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     }
     int ctapNo = 1;
     for (const ctap_datastruct* c = client.ctap_data; c != nullptr && c != GetCTAPDataForCTAP(code); c = c->next) ++ctapNo;
-    // The CTAPs the loss can go back to, with what their profits leave (earlier periods are computed for it, and the
-    // loaded one again after).
+    // Carried back now: to earlier periods (the period's figure) and into the earlier CTAPs of the period.
+    double carriedBack = client.ctap_data->losses_claimed_b;
+    for (const ctap_datastruct* c = client.ctap_data; c != nullptr && c != GetCTAPDataForCTAP(code); c = c->next)
+        carriedBack += c->losses_claimed_a;
+    // The CTAPs the loss can go back to, with what their profits and the other losses' shares leave (earlier periods
+    // are computed for it, and the loaded one again after).
     std::vector<CarryBackTarget> targets;
-    if (!FindCarryBackTargets(ctapNo, &targets)) {
+    if (!FindCarryBackTargets(ctapNo, carriedBack, &targets)) {
         wp_display("Trading Losses: the computation could not be brought up to date.");
         return false;
     }
@@ -257,10 +261,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         declined ? Smaller(figures.lossOfPeriod, NotBelowZero(available))
                  : Smaller(figures.lossOfPeriod, NotBelowZero(result->loss_against_total_profits));
     figures.claimAgainstTotalProfits = !declined;
-    // Carried back now: to earlier periods (the period's figure) and into the earlier CTAPs of the period.
-    figures.carriedBack = first->losses_claimed_b;
-    for (const ctap_datastruct* c = first; c != nullptr && c != result; c = c->next)
-        figures.carriedBack += c->losses_claimed_a;
+    figures.carriedBack = carriedBack;
     figures.broughtBack = result->losses_claimed_a;
     figures.broughtBackRoom = NotBelowZero(available);
     figures.previousPeriod = Reached(targets);
@@ -307,7 +308,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const CarryBackTarget& target = targets[i];
         CPeriodData data = GetPeriodData(client.client_ref, target.period_id, target.ctap_no, 0, target.ctap_count <= 1);
-        // What the CTAP brings back is this loss's share beside the shares of the earlier losses carried back to it.
+        // What the CTAP brings back is this loss's share beside the shares of the other losses carried back to it.
         const double broughtBack = kqround(shares[i] + target.brought_back, 2, 2);
         if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
             data.SetLoss_bb(broughtBack);
@@ -319,7 +320,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         }
         ctap_datastruct* c = first;
         for (int n = 1; c != nullptr && n < target.ctap_no; ++n) c = c->next;
-        if (c != nullptr) c->losses_claimed_a = shares[i];
+        if (c != nullptr) c->losses_claimed_a = broughtBack;
     }
     g_PeriodData.field_53 = toEarlierPeriods;
     for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->losses_claimed_b = toEarlierPeriods;
