@@ -113,7 +113,7 @@ const FormCase kForms[] = {
     // that the demo's figures refuse alone is left out too: Northern Ireland figures (7950, 1089-1094) without Northern
     // Ireland trading, a first year tax credit (1225) or an R&D tax credit (39903) without a loss to surrender, losses
     // and deficits claimed (47108, 47204) without any brought forward, and page 78's refund surrendered within the
-    // group, which is keyed with its joint Notice or not at all. Radio buttons are chosen with `set F = chosen`.
+    // group, which is keyed with its joint Notice or not at all and only within a repayment due. Radio buttons are chosen with `set F = chosen`.
     {"Company Information", "ACME01", "page 1\n", "",
      {{"19013", true, "yes", "no", "yes"},  // Show the address on the return
       {"19014", false, "3", "4", "8"}}},  // Company type code

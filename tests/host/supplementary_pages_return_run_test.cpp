@@ -252,9 +252,11 @@ TEST_F(SupplementaryPagesReturnRunTest, ARepaymentIsClaimedOnlyWhenTaxPaidExceed
 
 // A repayment stopped until the joint Notice comes (box 915) is part of a surrender of a refund within the group
 // (box 900), which is filed with the Notice attached or to follow (boxes 905 and 910): the page refuses each alone,
-// naming what is missing, and the three together are filed.
+// naming what is missing, and the three together are filed. ACME01 has paid 50,000 of its tax payable of 41,785.21:
+// a repayment of 8,214.79 is due, of which 1,000 is surrendered.
 TEST_F(SupplementaryPagesReturnRunTest, AStoppedRepaymentIsFiledWithItsSurrenderAndNotice) {
-    const Result keyed = Key("surrender", "page 78\nset 1027 = 500\nok\nset 1024 = 1000\nok\ntick 1032\nok\nleave\n");
+    const Result keyed = Key("surrender", "page 10\nset 1158 = 50000\nok\n"
+                                          "page 78\nset 1027 = 500\nok\nset 1024 = 1000\nok\ntick 1032\nok\nleave\n");
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     EXPECT_NE(keyed.out.find("A repayment stopped until the Notice (box 915) is part of a surrender"),
               std::string::npos)
@@ -268,6 +270,38 @@ TEST_F(SupplementaryPagesReturnRunTest, AStoppedRepaymentIsFiledWithItsSurrender
     EXPECT_EQ(ElementText(surrender, "StopUntilNotice"), "500.00");
 }
 
+// Only a tax refund the company is due can be surrendered within its group (CTA 2010 s.963): page 78 refuses a
+// surrender above the repayment due, naming it. ACME01's tax payable is 41,785.21:
+// - nothing paid, 40,775.21 outstanding: no repayment is due, a surrender of 1,078 is refused naming £0.00;
+// - 50,000 paid: 8,214.79 is repayable (box 860); 8,214.80 is refused naming £8,214.79, 8,214.79 is filed (box 900);
+// - the payment keyed back to nothing while the surrender stands: the return is not made, naming the surrender and
+//   the repayment due of £0.00.
+TEST_F(SupplementaryPagesReturnRunTest, ARefundSurrenderedAboveTheRepaymentDueIsRefused) {
+    const auto said = [](const char* surrendered, const char* due) {
+        return std::string("The surrender of a tax refund within the group of \u00a3") + surrendered +
+               " is more than the repayment due of \u00a3" + due +
+               " (the repayment of corporation tax and of income tax): the most that may be surrendered is \u00a3" +
+               due + ".";
+    };
+    Result keyed = Key("none-due", "page 78\nset 1024 = 1078\ntick 1032\nok\nset 1024 = 0\nuntick 1032\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find(said("1,078.00", "0.00")), std::string::npos) << keyed.out;
+    EXPECT_EQ(ElementText(FiledReturn(), "Surrender"), "(none)");
+
+    keyed = Key("due", "page 10\nset 1158 = 50000\nok\n"
+                       "page 78\nset 1024 = 8214.80\ntick 1032\nok\nset 1024 = 8214.79\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find(said("8,214.80", "8,214.79")), std::string::npos) << keyed.out;
+    const std::string xml = FiledReturn();
+    EXPECT_EQ(ElementText(ElementText(xml, "Surrender"), "Amount"), "8214.79");
+    EXPECT_EQ(ElementText(ElementText(xml, "RepaymentsForThePeriodCoveredByThisReturn"), "CorporationTax"), "8214.79");
+
+    keyed = Key("paid-back", "page 10\nset 1158 = 0\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const Result refused = Ctax("run " + Q(dir_) + " --client ACME01 --event 1005 --overwrite");
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.err.find(said("8,214.79", "0.00")), std::string::npos) << refused.err;
+}
 
 // The Northern Ireland answers of Company Information (the return's boxes 5 to 8) are keyed there and kept, and page
 // 35 then opens its screen without its reminder (without the trading activity it shows the reminder and still

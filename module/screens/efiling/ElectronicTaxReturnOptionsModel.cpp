@@ -39,6 +39,7 @@
 #include "outputs/ct600/CT600MainPages.h"
 #include "records/pages/losses/RingFenceTradesDataAccess.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/return/TaxPayable.h"
 #include "practice/bankdetails.h"
 #include "practice/addressbook.h"
@@ -423,11 +424,19 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
             NoteElectronicReturnWarning("the test return is written without accounts or computation, or the "
                                         "reason for none (Summary page):" + warning);
     }
-    // A surrender as group relief of more than is available to surrender would file what the company does not
-    // have: the return is not made.
+    // A surrender as group relief of more than is available to surrender, and a tax refund surrendered within the
+    // group above the repayment due, would file what the company does not have: the return is not made.
     for (const std::string& above : SurrendersAboveAvailable(code)) {
         static_cast<void>(ShowWarning(ctap_, "Electronic Tax Return Warning",
                                       "The " + above + ". Change the surrender on Group and Consortium.", 24));
+        return false;
+    }
+    static_cast<void>(ReadRepayments(code));  // the repayment as the figures now stand
+    if (const std::string above =
+            SurrenderAboveRefundDue(GetCT600RepaymentClaims(*record).surrendered, TaxRefundDue(*record));
+        !above.empty()) {
+        static_cast<void>(ShowWarning(ctap_, "Electronic Tax Return Warning",
+                                      above + " Change the surrender on Overpayments and Repayments.", 78));
         return false;
     }
     // A claim or relief keyed above what it may relieve goes out as the computation limits it, and is said.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "busobjects/Reconciliation.h"
+#include "forms/format.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/ResearchAndDevelopmentCalculations.h"
@@ -273,6 +274,19 @@ double CalculateRepaymentDue(const CT600Struct& r, long ctapStart) {
     if (UsesApril2015Return(ctapStart)) credits += c.LifeAssuranceCompanyTaxCredit + CreativeCreditsTotal(c);
     return Floor(credits - (c.ResearchDevCreditPayable + GetCT600Repayments(r).payable_land_or_life_credit +
                             c.TaxPayable));
+}
+
+double TaxRefundDue(const CT600Struct& r) {
+    const CT600RepaymentFigures f = GetCT600Repayments(r);
+    return Floor(f.repayment_of_corporation_tax) + Floor(f.repayment_of_income_tax);
+}
+
+std::string SurrenderAboveRefundDue(double surrendered, double due) {
+    if (kqdoubcmp(surrendered, Floor(due)) <= 0) return {};
+    return "The surrender of a tax refund within the group of " + fp::FormatMoney(surrendered, 2, true) +
+           " is more than the repayment due of " + fp::FormatMoney(Floor(due), 2, true) +
+           " (the repayment of corporation tax and of income tax): the most that may be surrendered is " +
+           fp::FormatMoney(Floor(due), 2, true) + ".";
 }
 
 bool ReadRepayments(std::int32_t code) {

@@ -60,3 +60,11 @@ void SetCT600PaymentToPerson(CT600Struct& record, const CT600PaymentToPersonText
 // credit, and from the April 2015 return the life assurance company credit) leave once the tax payable, the R&D
 // credit payable and the land remediation or life assurance credit payable are met; never below 0.
 double CalculateRepaymentDue(const CT600Struct& record, long ctapStart);
+
+// The tax refund of the CTAP a company may surrender within its group (CTA 2010 s.963): the repayment of
+// corporation tax and of income tax the figures as last read give (boxes 860 and 865; 2002's return its own).
+double TaxRefundDue(const CT600Struct& record);
+
+// What is wrong with a surrender of `surrendered` where the tax refund due is `due`, naming the refund due; empty
+// when the surrender is within it.
+std::string SurrenderAboveRefundDue(double surrendered, double due);

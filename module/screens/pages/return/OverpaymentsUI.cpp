@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -357,27 +358,37 @@ long RepaymentClaimsUI::field_exit(long field, unsigned long*, int exitCode, boo
 long RepaymentClaimsUI::form_exit() {
     Collect();
     for (const auto& [ctap, e] : entries_) {
-        if (CTAPStartsBeforeLegislationDate(CodeOf(ctap))) continue;
+        const std::int32_t code = CodeOf(ctap);
         const bool surrendered = e.surrendered > 0.0;
-        const char* why = nullptr;
+        std::string why;
         long field = kRCSurrendered;
-        if (!surrendered && e.stopped > 0.0)
-            why = "A repayment stopped until the Notice (box 915) is part of a surrender of a tax refund within the "
-                  "group: enter the amount surrendered (box 900), or clear box 915.";
-        else if (surrendered && !e.attached && !e.will_follow) {
-            why = "A surrender of a tax refund within the group (box 900) is filed with the joint Notice: select box "
-                  "905 if it is attached or box 910 if it will follow.";
-            field = kRCNoticeAttached;
-        } else if (!surrendered && (e.attached || e.will_follow))
-            why = "The joint Notice (box 905 or 910) goes with a surrender of a tax refund within the group: enter "
-                  "the amount surrendered (box 900), or clear the box.";
-        if (why == nullptr) continue;
+        // Only a refund the company is due can be surrendered (CTA 2010 s.963): the CTAP's repayment as its
+        // figures stand.
+        if (CT600Struct* r = GetCT600StructForCTAP(code); r != nullptr && surrendered) {
+            static_cast<void>(ReadRepayments(code));  // a CTAP without a stored record works its figures out
+            why = SurrenderAboveRefundDue(e.surrendered, TaxRefundDue(*r));
+        }
+        // The joint Notice goes with a surrender, from the return of April 2015 on.
+        if (why.empty() && !CTAPStartsBeforeLegislationDate(code)) {
+            if (!surrendered && e.stopped > 0.0) {
+                why = "A repayment stopped until the Notice (box 915) is part of a surrender of a tax refund within "
+                      "the group: enter the amount surrendered (box 900), or clear box 915.";
+            } else if (surrendered && !e.attached && !e.will_follow) {
+                why = "A surrender of a tax refund within the group (box 900) is filed with the joint Notice: select "
+                      "box 905 if it is attached or box 910 if it will follow.";
+                field = kRCNoticeAttached;
+            } else if (!surrendered && (e.attached || e.will_follow)) {
+                why = "The joint Notice (box 905 or 910) goes with a surrender of a tax refund within the group: "
+                      "enter the amount surrendered (box 900), or clear the box.";
+            }
+        }
+        if (why.empty()) continue;
         if (ctap != ctap_) {
             ctap_ = ctap;
             picker_.setSelectedCTAP(static_cast<int>(ctap_));
             Load();
         }
-        wp_messagebox("Overpayments and Repayment Claims", why);
+        wp_messagebox("Overpayments and Repayment Claims", why.c_str());
         return field;
     }
     return 0;

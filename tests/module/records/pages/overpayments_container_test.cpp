@@ -19,8 +19,11 @@ class OverpaymentsContainerTest : public ReliefPagesFixture {
 protected:
     void SetUp() override {
         ReliefPagesFixture::SetUp();
-        // Two CTAPs: 1 January to 31 December 2021 and 1 January to 30 June 2022.
+        // Two CTAPs: 1 January to 31 December 2021 and 1 January to 30 June 2022. No tax is payable and 300 has
+        // been paid on each, so 300 is repayable on each: a refund the company may surrender within its group.
         LoadCTAPs(Day(2021, 1, 1), Day(2022, 6, 30), {0.67, 0.33});
+        Result(1)->reconciliation_figure = 300;
+        Result(2)->reconciliation_figure = 300;
     }
     void TearDown() override {
         wp_destroyall();
@@ -95,6 +98,23 @@ TEST_F(OverpaymentsContainerTest, TypedFiguresOutliveAChangeOfCTAPAndCancelStore
     EXPECT_EQ(Run(2, "set 1024 = 100\ntick 1031\nchoose 23205 = #2\nset 1024 = 200\ntick 1032\nok\n"), 1);
     EXPECT_DOUBLE_EQ(StoredClaims(6).surrendered, 100.0);
     EXPECT_DOUBLE_EQ(StoredClaims(7).surrendered, 200.0);
+}
+
+// A refund is surrendered within the group only up to the repayment due on its own CTAP (CTA 2010 s.963): with
+// 300 repayable on each CTAP, 300.01 typed on the second is refused at OK naming the 300.00 due, the container
+// stays open on that CTAP, and 300 on each is then stored.
+TEST_F(OverpaymentsContainerTest, ASurrenderAboveItsCTAPsRepaymentIsRefusedNamingTheRepaymentDue) {
+    EXPECT_EQ(Run(2, "set 1024 = 300\ntick 1031\nchoose 23205 = #2\nset 1024 = 300.01\ntick 1032\nok\nanswer OK\n"
+                     "expect field 1024 = 300.01\nset 1024 = 300\nok\n"),
+              1);
+    EXPECT_TRUE(Failure().empty()) << Failure();
+    const std::string boxes = Boxes();
+    EXPECT_NE(boxes.find("The surrender of a tax refund within the group of \u00a3300.01 is more than the repayment "
+                         "due of \u00a3300.00"),
+              std::string::npos)
+        << boxes;
+    EXPECT_DOUBLE_EQ(StoredClaims(6).surrendered, 300.0);
+    EXPECT_DOUBLE_EQ(StoredClaims(7).surrendered, 300.0);
 }
 
 TEST_F(OverpaymentsContainerTest, ATooLongNomineeReferenceOnAVisitedCTAPKeepsTheContainerOpen) {
