@@ -142,8 +142,10 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     const CT600Struct* kept = GetCT600StructForCTAP(code);
     const bool deficit = (own != nullptr && kqdoubcmp(own->loan_relationships, 0.0) < 0) ||
                          (kept != nullptr && kqdoubcmp(kept->schedule_d_case_3.record.carried_back, 0.0) != 0);
+    // (The targets' loan-relationship profits and deficits brought back are what a deficit uses: no trading loss of
+    // this CTAP is claimed here.)
     std::vector<CarryBackTarget> all;
-    if (deficit && !FindCarryBackTargets(ctapNo, &all)) {
+    if (deficit && !FindCarryBackTargets(ctapNo, 0.0, &all)) {
         wp_display((std::string(title) + ": the computation could not be brought up to date.").c_str());
         return false;
     }
