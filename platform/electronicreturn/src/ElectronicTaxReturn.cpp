@@ -21,7 +21,6 @@
 #include <utility>
 
 #include "base/datafolder.h"
-#include "base/folderaccess.h"
 #include "electronicreturn/ElementMap.h"
 #include "electronicreturn/IRmark.h"
 #include "electronicreturn/XbrlDocumentFacts.h"
@@ -770,15 +769,6 @@ bool CElectronicTaxReturnDataAccess::WriteReturn(const std::string& folder, cons
     }
     std::error_code ec;
     const fs::path file = fs::path(folder) / (name + ".xml");
-    // A link planted on the way (the return's folder, or a file in it) would send the return out of the folder.
-    for (const fs::path& written : {file, fs::path(folder) / sheet}) {
-        const std::string link = kq::LinkInDataFolder(written.string());
-        if (link.empty()) continue;
-        last_error_ = "the return could not be written to " + file.string() + ": " + link +
-                      " is a link, and a return is never written through one (remove it and make the return again)";
-        irmark.clear();
-        return false;
-    }
     fs::create_directories(folder, ec);
     // Written whole beside its place, readable by its owner alone, then put there: a write that fails leaves no
     // file under the return's name.
