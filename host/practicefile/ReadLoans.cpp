@@ -7,9 +7,10 @@ namespace host::practicefile {
 namespace {
 
 // A repayment window of a loan: amounts repaid and released or written off, and the date of the repayment, which
-// must fall within nine months of the end of the loan's CTAP (`within`) or later than that.
-bool ReadLoanRepayment(Check& c, const json& j, const std::string& path, bool within, long ctapEnd,
-                       CCorpLoanRepayment* out) {
+// must fall within nine months of the end of the loan's CTAP (`within`) or later than that; a loan made before the
+// period (`madeEarlier`) may also be repaid within its CTAP.
+bool ReadLoanRepayment(Check& c, const json& j, const std::string& path, bool within, bool madeEarlier,
+                       long ctapStart, long ctapEnd, CCorpLoanRepayment* out) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path, {"repaid", "released", "date"})) return false;
     double repaid = 0, released = 0;
@@ -18,12 +19,13 @@ bool ReadLoanRepayment(Check& c, const json& j, const std::string& path, bool wi
         !OptionalAmount(c, j, path, "released", &released, nullptr) || !Date(c, j, path, "date", &date, false))
         return false;
     const long limit = CorpLoanNineMonthsAfter(ctapEnd);
-    if (date != 0 && within && (date <= ctapEnd || date > limit))
-        return c.Fail(path + ".date", "must fall after the CTAP's end (" + IsoDate(ctapEnd) + ") and by " +
-                                          IsoDate(limit));
-    if (date != 0 && !within && date <= limit)
-        return c.Fail(path + ".date", "must fall later than nine months after the CTAP's end (after " +
-                                          IsoDate(limit) + ")");
+    const std::string inCTAP =
+        madeEarlier ? ", or within the CTAP (" + IsoDate(ctapStart) + " to " + IsoDate(ctapEnd) + ")" : "";
+    if (!CorpLoanRepaymentDateFits(within, madeEarlier, ctapStart, ctapEnd, date))
+        return c.Fail(path + ".date", within ? "must fall after the CTAP's end (" + IsoDate(ctapEnd) + ") and by " +
+                                                   IsoDate(limit) + inCTAP
+                                             : "must fall later than nine months after the CTAP's end (after " +
+                                                   IsoDate(limit) + ")" + inCTAP);
     *out = CCorpLoanRepayment(repaid, released, date);
     return true;
 }
@@ -56,11 +58,14 @@ bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, co
     out->ctap = 1;
     while (madeInPeriod && e.date_made > ctapEnds[static_cast<size_t>(out->ctap - 1)]) ++out->ctap;
     const long ctapEnd = ctapEnds[static_cast<size_t>(out->ctap - 1)];
+    const long ctapStart = out->ctap == 1 ? periodStart : ctapEnds[static_cast<size_t>(out->ctap - 2)] + 1;
     if (auto w = j.find("within_9_months");
-        w != j.end() && !ReadLoanRepayment(c, *w, path + ".within_9_months", true, ctapEnd, &e.within_9_months))
+        w != j.end() && !ReadLoanRepayment(c, *w, path + ".within_9_months", true, !madeInPeriod, ctapStart, ctapEnd,
+                                           &e.within_9_months))
         return false;
     if (auto a = j.find("after_9_months");
-        a != j.end() && !ReadLoanRepayment(c, *a, path + ".after_9_months", false, ctapEnd, &e.after_9_months))
+        a != j.end() && !ReadLoanRepayment(c, *a, path + ".after_9_months", false, !madeInPeriod, ctapStart, ctapEnd,
+                                           &e.after_9_months))
         return false;
     // Cents compared, so that a loan repaid to the penny is not refused for a rounding of its sum.
     const auto cents = [](double v) { return std::llround(v * 100.0); };

@@ -70,35 +70,65 @@ TEST_F(CorpLoanParticipantsTest, ParticipantsAreGroupedByNameAndKindDirectorsFir
     EXPECT_DOUBLE_EQ(ann.GetRepaymentWithin9MonthsTotal().GetRepaid(), 250);
     EXPECT_EQ(ann.GetRepaymentWithin9MonthsTotal().GetDate(), Day(2023, 6, 1) + 300);
     EXPECT_DOUBLE_EQ(ann.GetOutstandingAtEnd(), 3000);  // the 250 repaid after the CTAP does not lower it
+    // Bob's loan of 2021 is brought forward: what is released on it is relief for 2021's period, not this CTAP's.
     const CCorpLoanParticipant& bob = *all[1];
     EXPECT_FALSE(bob.HasLoanOutstanding());
-    EXPECT_TRUE(bob.HasRepaymentAfter9Months());
-    EXPECT_DOUBLE_EQ(bob.GetRepaymentAfter9MonthsTotal().GetReleased(), 200);
-    EXPECT_DOUBLE_EQ(bob.GetOutstandingAtEnd(), 500);
+    EXPECT_FALSE(bob.HasRepaymentAfter9Months());
+    EXPECT_DOUBLE_EQ(bob.GetOutstandingAtEnd(), 500);  // released after the CTAP's end
     EXPECT_EQ(loan->NumberOfItemsWithOutstanding(), 3u);
     EXPECT_EQ(loan->NumberOfItemsWithRepaidWithin9Months(), 1u);
-    EXPECT_EQ(loan->NumberOfItemsWithRepaidAfter9Months(), 1u);
+    EXPECT_EQ(loan->NumberOfItemsWithRepaidAfter9Months(), 0u);
     EXPECT_TRUE(loan->RequiredCT600A());
     EXPECT_EQ(loan->GetCTAPEndDate(), Day(2024, 3, 31));
 
-    // 3,110 made at 33.75% (1,049.63 to the penny), less 250 repaid at 33.75% and 200 released on a loan of 2021
-    // at 32.5%: the relief on that loan puts it on the other side of 6 April 2022's change, so the loans split.
+    // 3,110 made at 33.75% (1,049.63 to the penny), less 250 repaid at 33.75% (84.38). The 200 released on the
+    // loan of 2021 (65.00 at its 32.5%) is that period's relief: it neither lowers this tax nor splits the rates.
     const CCorpLoanTotals t = loan->GetCorpLoansTotals();
-    EXPECT_TRUE(t.HasSplitTax());
-    EXPECT_EQ(t.GetDateToSplitTax().GetDay(), Day(2022, 4, 6));
-    EXPECT_DOUBLE_EQ(t.GetTaxRatePreSpllt(), 0.325);
-    EXPECT_DOUBLE_EQ(t.GetTaxDue(1), 0);
-    EXPECT_DOUBLE_EQ(t.GetTaxDue(2), 965.25);
+    EXPECT_FALSE(t.HasSplitTax());
     EXPECT_DOUBLE_EQ(t.GetTotalLoanOutstanding(0), 3110);
     EXPECT_DOUBLE_EQ(t.GetTaxBeforeRelief(0), 1049.63);
     EXPECT_DOUBLE_EQ(t.GetReliefWithin9Months(0), 84.38);
-    EXPECT_DOUBLE_EQ(t.GetReliefAfter9Months(0), 65);
-    EXPECT_DOUBLE_EQ(t.GetTaxDue(0), 900.25);
+    EXPECT_DOUBLE_EQ(t.GetReliefAfter9Months(0), 0);
+    EXPECT_DOUBLE_EQ(t.GetTaxDue(0), 965.25);
+    EXPECT_DOUBLE_EQ(t.GetRepaymentOfEarlierLoans(), 200);
+    EXPECT_DOUBLE_EQ(t.GetReliefOnEarlierLoans(), 65);
     EXPECT_DOUBLE_EQ(t.GetTotalBroughtForward(), 500);
     EXPECT_DOUBLE_EQ(t.GetTotalOutstandingAtEnd(), 3610);  // 500 brought forward and 3,110 made
     EXPECT_DOUBLE_EQ(t.GetTaxRate(), 0.3375);
     EXPECT_EQ(t.GetTaxChargeableType(), CCorpLoanTotals::S455);
-    EXPECT_TRUE(t.HasReliefAfter9Months());
+    EXPECT_FALSE(t.HasReliefAfter9Months());
+}
+
+// A loan brought forward and repaid within the CTAP is outstanding at its end only for what is left; a repayment
+// dated after the end leaves it outstanding. Either window takes a date within the CTAP for such a loan, and no
+// other; a loan made in the CTAP keeps its windows after the end.
+TEST_F(CorpLoanParticipantsTest, ALoanBroughtForwardRepaidWithinTheCTAPIsNoLongerOutstandingAtItsEnd) {
+    CorpLoanEntry repaid = Loan("Tom", true, Day(2023, 10, 2), 10000, 0);
+    repaid.after_9_months = CCorpLoanRepayment(6000, 0, Day(2025, 6, 30));
+    repaid.within_9_months = CCorpLoanRepayment(1000, 0, Day(2026, 5, 1));  // after the end: still outstanding then
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2026, 3, 31), {repaid}));
+    const auto loan = busobjects::GetCorpLoan(kClient, 7, 1);
+    EXPECT_DOUBLE_EQ(loan->GetParticipants()[0]->GetOutstandingAtEnd(), 4000);
+    const CCorpLoanTotals t = loan->GetCorpLoansTotals();
+    EXPECT_DOUBLE_EQ(t.GetTotalOutstandingAtEnd(), 4000);
+    EXPECT_DOUBLE_EQ(t.GetTaxDue(0), 0);
+    EXPECT_DOUBLE_EQ(t.GetRepaymentOfEarlierLoans(), 7000);
+    EXPECT_DOUBLE_EQ(t.GetReliefOnEarlierLoans(), 2362.5);  // 7,000 at 33.75%
+    EXPECT_FALSE(loan->RequiredCT600A());
+
+    const long start = Day(2025, 4, 1), end = Day(2026, 3, 31);
+    const struct {
+        bool within, earlier;
+        long date;
+        bool fits;
+    } cases[] = {{true, true, Day(2025, 6, 30), true},   {false, true, Day(2025, 6, 30), true},
+                 {true, true, Day(2025, 3, 31), false},  {false, true, Day(2026, 12, 31), false},
+                 {true, false, Day(2025, 6, 30), false}, {false, false, Day(2025, 6, 30), false},
+                 {true, false, Day(2026, 12, 31), true}, {false, false, Day(2027, 1, 1), true},
+                 {true, true, 0, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CorpLoanRepaymentDateFits(c.within, c.earlier, start, end, c.date), c.fits)
+            << c.within << c.earlier << " " << c.date;
 }
 
 TEST_F(CorpLoanParticipantsTest, LoansOnBothSidesOfARateChangeAreSplitAndAddUp) {
@@ -132,14 +162,12 @@ TEST_F(CorpLoanParticipantsTest, LoansOnBothSidesOfARateChangeAreSplitAndAddUp) 
 }
 
 TEST_F(CorpLoanParticipantsTest, ReliefBeyondTheTaxLeavesNoTaxDueAndEarlyPeriodsAreUnderS419) {
-    // Relief after nine months on an earlier loan, with nothing lent in the CTAP: no tax is due, not a negative.
-    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31),
-                                      {Loan("Ann", true, Day(2023, 5, 1), 0, 100),
-                                       Loan("Ann", true, Day(2021, 5, 1), 5000, 0, 0, 5000)}));
+    // Relief within nine months above the tax (a loan repaid by more than was lent): no tax is due, not a negative.
+    CorpLoanEntry over = Loan("Ann", true, Day(2023, 5, 1), 0, 100);
+    over.within_9_months = CCorpLoanRepayment(100, 5000, Day(2024, 5, 1));
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31), {over}));
     const auto loan = busobjects::GetCorpLoan(kClient, 7, 1);
-    EXPECT_TRUE(loan->GetCorpLoansTotals().HasSplitTax());
     EXPECT_DOUBLE_EQ(loan->GetCorpLoansTotals().GetTaxDue(0), 0);
-    EXPECT_DOUBLE_EQ(loan->GetCorpLoansTotals().GetTaxDue(2), 33.75);
 
     ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 2, Day(2010, 3, 31), {Loan("Ann", true, Day(2009, 6, 1), 0, 100)}));
     EXPECT_EQ(busobjects::GetCorpLoan(kClient, 7, 2)->GetCorpLoansTotals().GetTaxChargeableType(),

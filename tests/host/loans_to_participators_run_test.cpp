@@ -21,6 +21,7 @@
 #include "base/datafolder.h"
 #include "busobjects/CorpLoan.h"
 #include "ctax_runner.h"
+#include "electronic_return_checks.h"
 #include "report_files.h"
 #include "taxdata/daynumber.h"
 
@@ -78,12 +79,19 @@ TEST_F(LoansToParticipatorsRunTest, ADirectorsLoanOf2023GivesTheNoteAt33Point75P
     EXPECT_TRUE(check.ok) << Describe(check);
     EXPECT_TRUE(Has(text, "2 LOANS TO PARTICIPATORS AND ASSOCIATES")) << text;
     EXPECT_TRUE(Has(text, "Note 2 - Loans to Participators and")) << text;
-    // 10,000 at 33.75% less 500 repaid more than nine months after on a loan of 2021 at 32.5%.
+    // 10,000 at 33.75%. The 500 repaid on the loan of 2021 brought forward is relief for 2021's period (at its
+    // 32.5%, 162.50), not for this one: the tax stays 3,375.00, and the computation says where the relief goes.
     EXPECT_TRUE(Has(text, "\u00a310,000.00 x 33.75%")) << text;
     EXPECT_TRUE(Has(text, "\u00a33,375.00")) << text;
-    EXPECT_TRUE(Has(text, "\u00a3500.00 x 32.5%")) << text;
-    EXPECT_TRUE(Has(text, "\u00a33,212.50")) << text;
+    EXPECT_FALSE(Has(text, "\u00a3500.00 x 32.5%")) << text;
+    EXPECT_FALSE(Has(text, "\u00a33,212.50")) << text;
     EXPECT_TRUE(Has(text, "Tax payable on loans to participators")) << text;
+    const Result computed = Ctax("compute " + Q(dir_) + " --client ACME01");
+    EXPECT_TRUE(Has(computed.out,
+                    "the relief of \u00a3162.50 on Carl Other's loan of 01/05/2021 (\u00a3500.00 repaid, "
+                    "released or written off by 01/03/2025, at 32.50%) is given for the period the loan "
+                    "was made in"))
+        << computed.out;
     // The name is escaped in the document and the contexts are numbered, never named after the participant.
     EXPECT_TRUE(Has(document, "Jane &lt;Smith&gt; &amp; Co")) << document;
     EXPECT_TRUE(Has(document, "_Loan1\"")) << document;
@@ -244,8 +252,16 @@ TEST_F(LoansToParticipatorsRunTest, BadLoansAreRefusedWithTheirPlaceAndTheFolder
          at + ": repaid, released or written off more than the loan"},
         {"within too late", {{"within_9_months", {{"repaid", 10}, {"date", "2025-01-01"}}}},
          at + ".within_9_months.date: must fall after the CTAP's end (2024-03-31) and by 2024-12-31"},
-        {"after too early", {{"after_9_months", {{"repaid", 10}, {"date", "2024-12-31"}}}},
+        {"after too early",
+         {{"after_9_months", {{"repaid", 10}, {"date", "2024-12-31"}}}},
          at + ".after_9_months.date: must fall later than nine months after the CTAP's end (after 2024-12-31)"},
+        {"brought forward, repaid before the CTAP",
+         {{"date", "2022-05-01"},
+          {"advanced", nullptr},
+          {"brought_forward", 1000},
+          {"within_9_months", {{"repaid", 10}, {"date", "2023-03-01"}}}},
+         at + ".within_9_months.date: must fall after the CTAP's end (2024-03-31) and by 2024-12-31, or within the "
+              "CTAP (2023-04-01 to 2024-03-31)"},
         {"unknown field", {{"amount", 1}}, at + ".amount: unknown field"},
         {"director not a flag", {{"director", "yes"}}, at + ".director: must be true or false"},
     };
@@ -364,6 +380,158 @@ TEST_F(LoansToParticipatorsRunTest, TheLoansOutstandingAtThePeriodsEndAreTheCT60
     }
     const TaxonomyCheckResult check = CheckTaggedDocument(document);
     EXPECT_TRUE(check.ok) << Describe(check);
+}
+
+}  // namespace
+
+namespace {
+
+// GRANGE06's loan of 2 October 2023 (15,000, 5,000 repaid on 28 June 2024) is brought forward at 10,000 into the
+// years to 31 March 2025 and 2026 with Edit > Bring Forward, and repaid on 30 June 2025, in the second of them. The
+// repayment is keyed on that year's page 20 with its date. The loan's tax was charged for the year to 31 March
+// 2024; the relief on its repayment (CTA 2010 s.458: 10,000 x 33.75% = 3,375.00, due nine months after 31 March
+// 2026) is given for that year, so the later year's tax on loans stays 0.00, its return has no CT600A (HMRC's rules
+// take its A45 and A70 only up to its own A20, nil here) and says where the relief goes, and the loan is not
+// brought forward into the year to 31 March 2027. The practice file keying the same repayment gives the same.
+class LoanRepaidInALaterYearTest : public LoansToParticipatorsRunTest {
+protected:
+    // GRANGE06 with its demo year and the three years after it (their figures the demo year's; no loans, group
+    // relief or assets of their own); `laterLoans` the loans of the year to 31 March 2026.
+    json FourYears(const json& laterLoans) const {
+        json practice = Client("GRANGE06", {});
+        json& client = practice["clients"][0];
+        const json first = client["periods"][0];
+        for (int year = 2024; year <= 2026; ++year) {
+            json p = first;
+            p.erase("loans_to_participators");
+            p.erase("group_relief");
+            p["start"] = std::to_string(year) + "-04-01";
+            p["end"] = std::to_string(year + 1) + "-03-31";
+            p["ctaps"] = json::array(
+                {{{"declaration", first["ctaps"][0]["declaration"]}, {"summary", first["ctaps"][0]["summary"]}}});
+            if (year == 2025 && !laterLoans.is_null()) p["loans_to_participators"] = laterLoans;
+            client["periods"].push_back(p);
+        }
+        return practice;
+    }
+    std::string Keyed(const std::string& periodEnd, const std::string& script) {
+        const fs::path transcript = dir_.string() + "_keyed.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client GRANGE06 --period " + periodEnd + " --script " +
+                              Q(Write("keys.key", script)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript);
+    }
+    void BringForwardInto(const std::string& previousEnd, const std::string& end) {
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client GRANGE06 --period " + previousEnd).code, 0);
+        const std::string t = Keyed(end, "menu 11848\nanswer Yes\npush Close\nleave\n");
+        ASSERT_TRUE(Has(t, "row 15: Loans to Participators | Brought forward")) << t;
+    }
+    // The loans of the year to 31 March 2026 as kept.
+    counted_ptr<CCorpLoan> LaterYearsLoans() {
+        kq::SetDataFolder(dir_.string());
+        host::ClientSummary client;
+        EXPECT_TRUE(host::FindClient("GRANGE06", &client));
+        counted_ptr<CCorpLoan> loans =
+            busobjects::GetCorpLoan(PMCO_INT_REF{kClientKindCompany, client.client_no}, client.period_ids[2], 1);
+        kq::SetDataFolder("");
+        return loans;
+    }
+    // The later year's computation and its return, made and checked as the tax authority would.
+    void ExpectRepaymentRelievedElsewhere(const std::string& label) {
+        SCOPED_TRACE(label);
+        const Result computed = Ctax("compute " + Q(dir_) + " --client GRANGE06 --period 2026-03-31");
+        ASSERT_EQ(computed.code, 0) << computed.err;
+        EXPECT_TRUE(Has(computed.out,
+                        "the relief of \u00a33,375.00 on Tom Grange's loan of 02/10/2023 (\u00a310,000.00 "
+                        "repaid, released or written off by 30/06/2025, at 33.75%) is given for the "
+                        "period the loan was made in, by that period's return or a claim of its own: "
+                        "it is not on this return"))
+            << computed.out;
+        const Result json = Ctax("compute " + Q(dir_) + " --client GRANGE06 --period 2026-03-31 --json");
+        ASSERT_EQ(json.code, 0) << json.err;
+        // No tax on loans beside the corporation tax, and the same words among the reliefs not taken as keyed.
+        const nlohmann::json ctap = nlohmann::json::parse(json.out)["ctaps"][0];
+        EXPECT_NEAR(ctap.value("tax_chargeable", -1.0), ctap.value("net_corporation_tax_liability", -2.0), 0.005);
+        EXPECT_TRUE(Has(ctap["reliefs_limited"].dump(), "Tom Grange's loan of 02/10/2023")) << ctap.dump();
+        const counted_ptr<CCorpLoan> loans = LaterYearsLoans();
+        ASSERT_EQ(loans->GetParticipants().size(), 1u);
+        EXPECT_DOUBLE_EQ(loans->GetParticipants()[0]->GetOutstandingAtEnd(), 0.0);
+        const CCorpLoanTotals totals = loans->GetCorpLoansTotals();
+        EXPECT_DOUBLE_EQ(totals.GetTaxDue(0), 0.0);
+        EXPECT_DOUBLE_EQ(totals.GetTotalOutstandingAtEnd(), 0.0);
+        EXPECT_DOUBLE_EQ(totals.GetReliefAfter9Months(0), 0.0);
+        EXPECT_DOUBLE_EQ(totals.GetReliefOnEarlierLoans(), 3375.0);
+        EXPECT_FALSE(loans->RequiredCT600A());
+
+        const Result made = Ctax("run " + Q(dir_) + " --client GRANGE06 --period 2026-03-31 --event 1005 --overwrite");
+        ASSERT_EQ(made.code, 0) << made.err;
+        EXPECT_TRUE(Has(made.err, "Tom Grange's loan of 02/10/2023")) << made.err;
+        const fs::path message = made.out.substr(0, made.out.find('\n'));
+        ExpectFileable(message, dir_.string(), written_);
+        const std::string xml = Slurp(message);
+        EXPECT_FALSE(Has(xml, "<LoansToParticipators>")) << xml;
+        EXPECT_FALSE(Has(xml, "CT600A")) << xml;
+    }
+    void SetUp() override {
+        LoansToParticipatorsRunTest::SetUp();
+        config_ = dir_.string() + "_config";
+        written_.push_back(config_);
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        LoansToParticipatorsRunTest::TearDown();
+    }
+    fs::path config_;
+};
+
+TEST_F(LoanRepaidInALaterYearTest, IsKeyedInItsYearAndRelievedForTheYearTheLoanWasMadeIn) {
+    ASSERT_EQ(Import(FourYears(nullptr)).code, 0);
+    ASSERT_EQ(UseTestGateway(dir_, config_, "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3",
+                             Write("password.txt", "Gw-Sekr1t-4417\n")),
+              "");
+    ASSERT_NO_FATAL_FAILURE(BringForwardInto("2024-03-31", "2025-03-31"));
+    ASSERT_NO_FATAL_FAILURE(BringForwardInto("2025-03-31", "2026-03-31"));
+    // A loan made before the period is not cleared as made in it: the page says where the repayment goes.
+    const std::string refused = Keyed("2026-03-31",
+                                      "page 20\nset Made and repaid, released or written off in the "
+                                      "period = 10,000\nok\nanswer OK\ncancel\nanswer Yes\n");
+    EXPECT_TRUE(Has(refused, "key what was repaid, released or written off in the period as a repayment with its date"))
+        << refused;
+    // A date before the period is refused, naming the period.
+    const std::string early = Keyed("2026-03-31",
+                                    "page 20\nset Repaid after nine months = 10,000\n"
+                                    "set Date of repayment after nine months = 30/06/2024\nok\n"
+                                    "answer OK\ncancel\nanswer Yes\n");
+    EXPECT_TRUE(Has(early,
+                    "a repayment after nine months falls after 31/12/2026 (or within the period, 01/04/2025 "
+                    "to 31/03/2026)"))
+        << early;
+    Keyed("2026-03-31",
+          "page 20\n"
+          "expect form Loans to Participators by Close Companies (CT600A)\n"
+          "expect field Participator or associate = Tom Grange\n"
+          "expect field Brought forward = 10,000.00\n"
+          "set Repaid after nine months = 10,000\n"
+          "set Date of repayment after nine months = 30/06/2025\n"
+          "expect field Tax chargeable on loans (A20) = 0\n"
+          "ok\nleave\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectRepaymentRelievedElsewhere("keyed"));
+    // The year to 31 March 2027 brings nothing forward: the loan is repaid.
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client GRANGE06 --period 2026-03-31").code, 0);
+    const std::string next = Keyed("2027-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
+    EXPECT_TRUE(Has(next, "row 15: Loans to Participators | Nothing to bring forward")) << next;
+
+    // The same repayment in the practice file, on the loan as the bring forward left it.
+    ASSERT_EQ(Import(FourYears(json::array({{{"name", "Tom Grange"},
+                                             {"director", true},
+                                             {"date", "2023-10-02"},
+                                             {"brought_forward", 10000},
+                                             {"after_9_months", {{"repaid", 10000}, {"date", "2025-06-30"}}}}})))
+                  .code,
+              0);
+    ASSERT_NO_FATAL_FAILURE(ExpectRepaymentRelievedElsewhere("practice file"));
 }
 
 }  // namespace

@@ -352,6 +352,12 @@ TEST_F(SupplementaryPagesReturnRunTest, ANorthernIrelandFigureIsNeverDroppedFrom
               std::string::npos)
         << refused.err;
     EXPECT_TRUE(refused.out.empty()) << "no return is made";
+    // Keyed back to nothing, the page gives Northern Ireland no figure and the return is made.
+    keyed = Key("ni-cleared", "page 35\nanswer OK\nset Trading profits: Northern Ireland = 0\nok\nleave\n", "BRIDGE02");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const std::string xml = FiledReturn("BRIDGE02");
+    EXPECT_NE(xml.find("<CompanyTaxReturn"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("NorthernIreland"), std::string::npos) << xml;
 }
 
 // A twelve-month period from a leap day, 29 February 2024 to 28 February 2025 (ACME01's figures): one CTAP, and a

@@ -146,7 +146,7 @@ void WriteRepaidAfterNineMonthsRows(counted_ptr<CCorpLoan> loans, LoanRowCursor*
 
 double GetLoansOutstandingAtPeriodEnd(CCorpLoanTotals totals, COverwriteValue<double> outstanding) {
     if (outstanding.IsOverwritten()) return outstanding.GetOverwriting();
-    return totals.GetTotalLoanOutstanding(0) + totals.GetTotalBroughtForward();
+    return totals.GetTotalOutstandingAtEnd();
 }
 
 void WriteLoansOtherInformation(counted_ptr<CCorpLoan> loans, LoanRowCursor* cursor) {

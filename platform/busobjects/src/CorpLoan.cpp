@@ -82,9 +82,11 @@ void EncodeLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, 
     Put<double>(r, kReleasedInPeriod, e.released_in_period);
 }
 
-// A loan that counts towards the tax: one made in the CTAP or repaid, released or written off.
+// A loan that counts towards the CTAP's tax: one made in the CTAP and outstanding at its end, or repaid, released
+// or written off after it.
 bool Taxed(const CorpLoanEntry& e) {
-    return e.advanced != 0.0 || e.within_9_months.GetTotal() != 0.0 || e.after_9_months.GetTotal() != 0.0;
+    return !CorpLoanMadeEarlier(e) &&
+           (e.advanced != 0.0 || e.within_9_months.GetTotal() != 0.0 || e.after_9_months.GetTotal() != 0.0);
 }
 // A loan the CT600A shows: one that counts towards the tax, or one made and cleared within the CTAP (box A1).
 bool Shown(const CorpLoanEntry& e) { return Taxed(e) || e.released_in_period != 0.0; }
@@ -153,15 +155,41 @@ double CorpLoanTaxRate(long dateMade) {
     return 0.25;
 }
 
+bool CorpLoanMadeEarlier(const CorpLoanEntry& loan) {
+    return loan.brought_forward != 0.0 && loan.advanced == 0.0 && loan.released_in_period == 0.0;
+}
+
+bool CorpLoanRepaymentDateFits(bool within, bool madeEarlier, long ctapStart, long ctapEnd, long date) {
+    if (date == 0) return true;
+    if (madeEarlier && date >= ctapStart && date <= ctapEnd) return true;
+    const long limit = CorpLoanNineMonthsAfter(ctapEnd);
+    return within ? date > ctapEnd && date <= limit : date > limit;
+}
+
+double CorpLoanClearedInCTAP(const CorpLoanEntry& loan, long ctapEnd) {
+    if (!CorpLoanMadeEarlier(loan)) return 0.0;
+    double cleared = 0.0;
+    for (const CCorpLoanRepayment& r : {loan.within_9_months, loan.after_9_months})
+        if (r.GetDate() != 0 && r.GetDate() <= ctapEnd) cleared += r.GetTotal();
+    return Pence(cleared);
+}
+
 bool CCorpLoanParticipant::HasData() const {
     return brought_forward_ != 0.0 || outstanding_ != 0.0 || within_.GetTotal() != 0.0 || after_.GetTotal() != 0.0;
 }
 
-double CCorpLoanParticipant::GetOutstandingAtEnd() const { return Pence(brought_forward_ + outstanding_); }
+double CCorpLoanParticipant::GetOutstandingAtEnd() const {
+    return Pence(brought_forward_ + outstanding_ - cleared_in_ctap_);
+}
 
-void CCorpLoanParticipant::AddLoan(const CorpLoanEntry& loan) {
+void CCorpLoanParticipant::AddLoan(const CorpLoanEntry& loan, long ctapEnd) {
     brought_forward_ += loan.brought_forward;
     outstanding_ += loan.advanced;
+    loans_.push_back(loan);
+    if (CorpLoanMadeEarlier(loan)) {
+        cleared_in_ctap_ += CorpLoanClearedInCTAP(loan, ctapEnd);
+        return;
+    }
     // A participant's window keeps the latest date of its repayments.
     within_ = CCorpLoanRepayment(within_.GetRepaid() + loan.within_9_months.GetRepaid(),
                                  within_.GetReleased() + loan.within_9_months.GetReleased(),
@@ -169,7 +197,6 @@ void CCorpLoanParticipant::AddLoan(const CorpLoanEntry& loan) {
     after_ = CCorpLoanRepayment(after_.GetRepaid() + loan.after_9_months.GetRepaid(),
                                 after_.GetReleased() + loan.after_9_months.GetReleased(),
                                 std::max(after_.GetDate(), loan.after_9_months.GetDate()));
-    loans_.push_back(loan);
 }
 
 CCorpLoanTotals::CCorpLoanTotals(double taxDue, bool reliefAfter9Months) : relief_after_9_months_(reliefAfter9Months) {
@@ -200,8 +227,14 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
     } sums[3];
     for (const CorpLoanEntry& e : loans) {
         brought_forward_ += e.brought_forward;
-        outstanding_at_end_ += e.brought_forward + e.advanced;
+        outstanding_at_end_ += e.brought_forward + e.advanced - CorpLoanClearedInCTAP(e, ctapEnd);
         const double rate = CorpLoanTaxRate(e.date_made);
+        if (CorpLoanMadeEarlier(e)) {
+            const double repaid = e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
+            earlier_repaid_ += repaid;
+            earlier_relief_ += repaid * rate;
+            continue;
+        }
         const int group = split_date_ == 0 ? 0 : e.date_made < split_date_ ? 1 : 2;
         Sums& s = sums[group];
         s.outstanding += e.advanced;
@@ -215,6 +248,8 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
     }
     brought_forward_ = Pence(brought_forward_);
     outstanding_at_end_ = Pence(outstanding_at_end_);
+    earlier_repaid_ = Pence(earlier_repaid_);
+    earlier_relief_ = Pence(earlier_relief_);
     const auto fill = [](Group& g, const Sums& s) {
         g.outstanding = Pence(s.outstanding);
         g.tax = Pence(s.tax);
@@ -286,12 +321,12 @@ void CCorpLoan::BuildParticipants(const std::vector<CorpLoanEntry>& loans) {
     int number = 0;
     for (const auto& [name, entries] : byDirector) {
         auto d = std::make_shared<CCorpLoanDirector>(++number, name);
-        for (const CorpLoanEntry& e : entries) d->AddLoan(e);
+        for (const CorpLoanEntry& e : entries) d->AddLoan(e, ctap_end_);
         directors_->push_back(d);
     }
     for (const auto& [name, entries] : byOther) {
         auto p = std::make_shared<CCorpLoanParticipant>(++number, name);
-        for (const CorpLoanEntry& e : entries) p->AddLoan(e);
+        for (const CorpLoanEntry& e : entries) p->AddLoan(e, ctap_end_);
         others_->push_back(p);
     }
 }

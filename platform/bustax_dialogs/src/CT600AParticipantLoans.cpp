@@ -165,22 +165,24 @@ long CCT600AParticipantLoansForm::Check(std::string* why) const {
             return kDateMade;
         }
         if (!madeInCTAP && (e.advanced != 0 || e.released_in_period != 0)) {
-            *why = loan + ": a loan made before the period is brought forward, not made in it.";
-            return kAdvanced;
+            *why = loan + ": a loan made before the period is brought forward, not made in it; key what was repaid, "
+                          "released or written off in the period as a repayment with its date.";
+            return e.advanced != 0 ? kAdvanced : kReleasedInPeriod;
         }
         if (madeInCTAP && e.brought_forward != 0) {
             *why = loan + ": a loan made in the period is not brought forward into it.";
             return kBroughtForward;
         }
-        const long within = e.within_9_months.GetDate();
-        if (within != 0 && (within <= ctap_end_ || within > limit)) {
+        // A loan brought forward may also be repaid within the period itself.
+        const std::string inPeriod =
+            madeInCTAP ? "" : " (or within the period, " + DateText(ctap_start_) + " to " + DateText(ctap_end_) + ")";
+        if (!CorpLoanRepaymentDateFits(true, !madeInCTAP, ctap_start_, ctap_end_, e.within_9_months.GetDate())) {
             *why = loan + ": a repayment within nine months falls after " + DateText(ctap_end_) + " and by " +
-                   DateText(limit) + ".";
+                   DateText(limit) + inPeriod + ".";
             return kDateWithin;
         }
-        const long after = e.after_9_months.GetDate();
-        if (after != 0 && after <= limit) {
-            *why = loan + ": a repayment after nine months falls after " + DateText(limit) + ".";
+        if (!CorpLoanRepaymentDateFits(false, !madeInCTAP, ctap_start_, ctap_end_, e.after_9_months.GetDate())) {
+            *why = loan + ": a repayment after nine months falls after " + DateText(limit) + inPeriod + ".";
             return kDateAfter;
         }
         if (Cents(e.within_9_months.GetTotal()) + Cents(e.after_9_months.GetTotal()) >

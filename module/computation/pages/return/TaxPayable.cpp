@@ -1,6 +1,7 @@
 #include "records/pages/return/TaxPayable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -306,5 +307,26 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
                        " is more than the tax of " +
                        pounds(Floor(chargeable - b.CVSInvestmentRelief - b.CommunityInvestmentRelief)) +
                        " it may relieve; " + pounds(b.DoubleTaxationRelief) + " is taken (box 450)");
+    // A loan of an earlier period repaid, released or written off: its relief (CTA 2010 s.458) is given for the
+    // period the loan was made in, by that period's return or a claim of its own, never on this CTAP's CT600A.
+    const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+    if (const counted_ptr<CCorpLoan> loans =
+            busobjects::GetCorpLoan(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo);
+        loans != nullptr && loans->IsPopulated()) {
+        for (const counted_ptr<CCorpLoanParticipant>& p : loans->GetParticipants())
+            for (const CorpLoanEntry& e : p->GetLoans()) {
+                if (!CorpLoanMadeEarlier(e)) continue;
+                const double repaid = e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
+                if (!(repaid > 0.005)) continue;
+                const double rate = CorpLoanTaxRate(e.date_made);
+                const double relief = std::round(repaid * rate * 100.0) / 100.0;
+                const long date = std::max(e.within_9_months.GetDate(), e.after_9_months.GetDate());
+                said.push_back("the relief of " + pounds(relief) + " on " + e.name + "'s loan of " +
+                               fp::FormatDate(e.date_made) + " (" + pounds(repaid) + " repaid, released or written off" +
+                               (date != 0 ? " by " + fp::FormatDate(date) : std::string()) + ", at " +
+                               fp::FormatMoney(rate * 100.0, 2) + "%) is given for the period the loan was made in, "
+                               "by that period's return or a claim of its own: it is not on this return");
+            }
+    }
     return said;
 }

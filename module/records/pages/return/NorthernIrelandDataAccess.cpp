@@ -153,11 +153,13 @@ int ReadNorthernIreland(int code, bool force) {
     block = CT600NorthernIreland{};
     NorthernIrelandRecord record{};
     NorthernIrelandFieldMap map(record);
-    bool split = false;
+    bool split = false, niFigures = false;
     for (std::uint32_t sequence : {1u, 2u}) {
         if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, sequence, map.Rows(), kSource) != 0) continue;
         CopyFigures(record, block.trading[sequence]);
         split = true;
+        if (sequence == 1)
+            for (int n = 1; n <= 36; ++n) niFigures = niFigures || Amount(record, n) != 0.0;
     }
     const bool mainFound = inMemory || ReadTypedPageRecord(kNorthernIrelandRecordType, code, 0, map.Rows(), kSource) == 0;
     if (inMemory) record = refreshed;
@@ -169,8 +171,8 @@ int ReadNorthernIreland(int code, bool force) {
         for (int i = 0; i < 3; ++i) block.spare[kNorthernIrelandFlagsAt + 1 + i] = record.flags[i] != 0;
     }
     block.spare[kNorthernIrelandSplitFoundAt] = split ? 1 : 0;
-    // The page holds data once its split has been entered.
-    block.has_data = split ? 1 : 0;
+    // The page holds data while its split gives Northern Ireland a figure: a split keyed back to nothing holds none.
+    block.has_data = split && niFigures ? 1 : 0;
     block.spare[kNorthernIrelandLoadedAt] = 1;
     return 1;
 }

@@ -19,6 +19,8 @@
 //   120 f64 repaid more than nine months after the CTAP's end | 128 f64 released or written off then
 //   136 f64 made in the CTAP and repaid, released or written off before its end (box A1 of the CT600A; earlier
 //       files hold 0 there)
+// A loan brought forward (made in an earlier period) may also hold, in either window, a repayment dated within the
+// CTAP itself.
 // The loans of one participant (same name and director mark) make one participant, numbered in the order of its
 // first loan. A missing file or record reads as no loans and the object is not populated; a file that cannot be
 // read whole is reported once a read (naming the file) and gives no loans (`IsReadWhole` false), so that a reader
@@ -112,14 +114,16 @@ public:
     CCorpLoanRepayment GetRepaymentAfter9MonthsTotal() const { return after_; }
     CCorpLoanRepayment GetRepaymentWithin9Months() const { return within_; }
     CCorpLoanRepayment GetRepaymentAfter9Months() const { return after_; }
-    // The participant's loans outstanding at the CTAP's end: brought forward and made in it. What is repaid,
-    // released or written off after the end lowers the tax, not this.
+    // The participant's loans outstanding at the CTAP's end: brought forward and made in it, less what of a loan
+    // brought forward was repaid, released or written off within the CTAP. What is repaid, released or written off
+    // after the end lowers the tax, not this.
     double GetOutstandingAtEnd() const;
     // The loans made to the participant, in the order kept.
     const std::vector<CorpLoanEntry>& GetLoans() const { return loans_; }
 
-    // Adds a loan's figures to the participant's.
-    void AddLoan(const CorpLoanEntry& loan);
+    // Adds a loan's figures to the participant's (`ctapEnd` the end of the CTAP that holds it). The repayments of a
+    // loan made in an earlier period are not this CTAP's relief: they lower only what is outstanding.
+    void AddLoan(const CorpLoanEntry& loan, long ctapEnd);
 
 private:
     int number_;
@@ -128,6 +132,7 @@ private:
     double outstanding_ = 0;
     CCorpLoanRepayment within_;
     CCorpLoanRepayment after_;
+    double cleared_in_ctap_ = 0;
     std::vector<CorpLoanEntry> loans_;
 };
 
@@ -160,6 +165,19 @@ long CorpLoanNineMonthsAfter(long ctapEnd);
 // The tax rate of loans made on the day: 25% before 6 April 2016, 32.5% from then, 33.75% from 6 April 2022.
 double CorpLoanTaxRate(long dateMade);
 
+// True for a loan made in an earlier period than its CTAP: one brought forward into it, nothing of it made in the
+// CTAP. Its tax was charged for the period it was made in, and the relief on its repayment (CTA 2010 s.458)
+// is given for that period, never on this CTAP's CT600A.
+bool CorpLoanMadeEarlier(const CorpLoanEntry& loan);
+
+// Whether a repayment's date fits its window (`within` the nine months after the CTAP's end, or later than them)
+// for a loan of the CTAP that starts on `ctapStart` and ends on `ctapEnd`. A loan made in an earlier period is
+// also repaid, released or written off within the CTAP itself, in either window.
+bool CorpLoanRepaymentDateFits(bool within, bool madeEarlier, long ctapStart, long ctapEnd, long date);
+
+// What was repaid, released or written off within the CTAP of a loan made in an earlier period (0 for another).
+double CorpLoanClearedInCTAP(const CorpLoanEntry& loan, long ctapEnd);
+
 class CCorpLoanTotals {
 public:
     // Which loans a total covers: all, those made before the date the rate changed, those made on or after it.
@@ -174,8 +192,13 @@ public:
     CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long ctapEnd);
 
     double GetTotalBroughtForward() const { return brought_forward_; }
-    // The loans outstanding at the CTAP's end (brought forward and made in it), as the CT600A states them.
+    // The loans outstanding at the CTAP's end (brought forward and made in it, less what of a loan brought forward
+    // was cleared within the CTAP), as the CT600A states them.
     double GetTotalOutstandingAtEnd() const { return outstanding_at_end_; }
+    // What of the loans made in earlier periods was repaid, released or written off (keyed on this CTAP), and the
+    // relief on it at each loan's own rate: relief for those periods, claimed apart from this CTAP's return.
+    double GetRepaymentOfEarlierLoans() const { return earlier_repaid_; }
+    double GetReliefOnEarlierLoans() const { return earlier_relief_; }
     double GetTotalLoanOutstanding(int type) const { return Of(type).outstanding; }
     double GetTaxBeforeRelief(int type) const { return Of(type).tax; }
     double GetTotalRepaidWithin9Months(int type) const { return Of(type).repaid_within; }
@@ -208,6 +231,8 @@ private:
     Group groups_[3];
     double brought_forward_ = 0;
     double outstanding_at_end_ = 0;
+    double earlier_repaid_ = 0;
+    double earlier_relief_ = 0;
     long split_date_ = 0;
     double rate_ = 0;
     double rate_pre_split_ = 0;

@@ -63,8 +63,8 @@ TEST_F(DirectorLoansSectionTest, ParticipantsWithDataAreNumberedThroughDirectors
     const long end = Day(2021, 3, 31);
     Store(end, {Loan("Ann Director", true, Day(2020, 6, 1), 0, 10000, 2000),
                 Loan("Idle Director", true, Day(2019, 6, 1), 0, 0),
-                Loan("Bea <Director> & Co", true, Day(2020, 7, 1), 0, 4000),
-                Loan("Other Person", false, Day(2019, 5, 1), 3000, 0, 0, 500)});
+                Loan("Bea <Director> & Co", true, Day(2020, 7, 1), 0, 4000, 0, 500),
+                Loan("Other Person", false, Day(2019, 5, 1), 3000, 0, 0, 700)});
     Run(Day(2020, 4, 1));
     ASSERT_EQ(Tables().size(), 2u);
     EXPECT_EQ(section_->GetSectionTitle(), "Note 1 - Loans to Participators and Associates");
@@ -75,11 +75,12 @@ TEST_F(DirectorLoansSectionTest, ParticipantsWithDataAreNumberedThroughDirectors
     EXPECT_EQ(loans.GetColumns()[0]->GetWidth(), 20);
     EXPECT_EQ(loans.GetColumns()[4]->GetHeading().size(), 6u);
     // The loans outstanding at the CTAP's end as the CT600A states them (brought forward and made), then what was
-    // repaid after the end, each on its own.
+    // repaid after the end, each on its own. The 700 repaid on the loan of 2019 brought forward is relief for 2019's
+    // period, not this CTAP's: it is in no column.
     EXPECT_EQ(RowLines(loans, Ctx()), (std::vector<std::string>{
                                           "Ann Director||10,000|10,000|2,000|",
-                                          "Bea <Director> & Co||4,000|4,000||",
-                                          "Other Person|3,000||3,000||500",
+                                          "Bea <Director> & Co||4,000|4,000||500",
+                                          "Other Person|3,000||3,000||",
                                           "|-|-|-|-|-",
                                           "|3,000|14,000|17,000|2,000|500",
                                           "|=|=|=|=|=",

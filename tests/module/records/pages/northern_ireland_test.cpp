@@ -100,6 +100,14 @@ TEST_F(NorthernIrelandRecords, TheWholeCompanysTotalsAreTheReturnsBoxesAndTheSpl
     EXPECT_EQ(r.northern_ireland.spare[kNorthernIrelandFlagsAt + 2], 1);
     EXPECT_EQ(r.northern_ireland.spare[kNorthernIrelandFlagsAt + 0], 0);
     EXPECT_EQ(r.northern_ireland.has_data, 1);
+
+    // The split keyed back to nothing for Northern Ireland holds no Northern Ireland figures.
+    SetNorthernIrelandItemAmount(records.northern_ireland, 0, 0);
+    SetNorthernIrelandItemAmount(records.rest_of_uk, 0, 20000);
+    ASSERT_TRUE(WriteNorthernIrelandSplit(6, records));
+    ASSERT_EQ(ReadNorthernIreland(6, true), 1);
+    EXPECT_DOUBLE_EQ(Figure(1, 1), 0);
+    EXPECT_EQ(r.northern_ireland.has_data, 0);
 }
 
 TEST_F(NorthernIrelandRecords, CTAPBeforeTheVersionThreeReturnWritesNoRecord) {
