@@ -13,58 +13,18 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
-#include "CtapJson.h"
 #include "DataFolderGuard.h"
-#include "ForkedWorkers.h"
-#include "MineRun.h"
 #include "Practice.h"
 #include "practicefile/PostingFiles.h"
 #include "base/datafolder.h"
 #include "base/folderaccess.h"
-#include "base/shown.h"
-#include "bustax/clientindex.h"
-#include "bustax/paths.h"
-#include "bustax/xsdsearch.h"
-#include "electronicreturn/TaxServices.h"
-#include "bustaxperiod/SessionGlobals.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
 #include "recordstore/creationfiles.h"
 #include "recordstore/kqerror.h"
-#include "busobjects/CorpLoan.h"
-#include "bustaxdialogs/DirectorsScreen.h"
-#include "practice/links.h"
-#include "ctax/compute.h"
-#include "ctax/datamining.h"
-#include "ctax/efiling.h"
-#include "ctax/entry.h"
-#include "ctax/report.h"
-#include "ctax/session.h"
-#include "recordstore/kqhelpers.h"
-#include "recordstore/kqini.h"
-#include "postings/PostingFile.h"
-#include "practice/addressbook.h"
-#include "reporting/Reporting.h"
-#include "reportwriter/rp.h"
-#include "reportlayouts/lrd.h"
-#include "reportwriter/taxi.h"
-#include "sharedtypes/toolbar.h"
-#include "taxdata/TaxRateTable.h"
-#include "taxdata/daynumber.h"
-#include "suite/toolbar.h"
-#include "useragent/agents.h"
-#include "useragent/useragent.h"
-#include "winctl/loop.h"
-#include "winctl/menu.h"
-#include "winctl/window.h"
-
-#ifndef CTAX_SOURCE_DIR
-#define CTAX_SOURCE_DIR "."
-#endif
 
 namespace host {
 
@@ -80,6 +40,9 @@ std::string PeriodName(std::uint32_t clientNo, std::uint32_t periodId) {
     }
     return "client number " + std::to_string(clientNo) + "'s period " + std::to_string(periodId);
 }
+
+// Whether the process `pid` has ended (no process of that number is left).
+bool ProcessGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 // Whether `name` ends as the temporary file of a report's atomic write does (".tmp<pid>.<hex>"), with the pid.
 bool TemporaryReportFile(const std::string& name, long* pid) {
@@ -99,7 +62,7 @@ bool TemporaryReportFile(const std::string& name, long* pid) {
 void RemoveStoppedWrite(const std::filesystem::path& path, const std::string& what) {
     long pid = 0;
     if (!TemporaryReportFile(path.filename().string(), &pid)) return;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;  // its writer still runs
+    if (!ProcessGone(pid)) return;  // its writer still runs
     std::error_code ec;
     if (std::filesystem::remove(path, ec)) std::cerr << "ctax: removed " << what << ": " << path.string() << "\n";
 }
@@ -196,7 +159,7 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
     for (const std::string& name : recordstore::FolderFileNames(folder)) {
         long pid = 0;
         if (!MineMarkOf(name, &pid) || pid == static_cast<long>(::getpid())) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // that mine still runs
+        if (!ProcessGone(pid)) continue;  // that mine still runs
         const std::size_t cleared = ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
         std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "
                   << (cleared == 0 ? "it left nothing beside the posting files\n"
@@ -270,7 +233,7 @@ void ClearKilledPrintsOf(const ClientSummary& client, const std::string& folder)
         const std::string name = entry.path().filename().string();
         long pid = 0;
         if (name.rfind(prefix, 0) != 0 || !TemporaryReportFile(name, &pid) || !entry.is_regular_file(ec)) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+        if (!ProcessGone(pid)) continue;  // its writer still runs
         left.push_back(entry.path());
     }
     for (const std::filesystem::path& path : left)

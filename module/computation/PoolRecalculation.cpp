@@ -661,7 +661,7 @@ bool AssetPoolsCalculation::RecalculatePools(G_CURRENCY* client, std::uint32_t p
     if (client == nullptr) return false;
     bool result;
     if (MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref))
-        result = RecalculatePoolsForMultipleTrades(&recorded);
+        result = RecalculatePoolsForMultipleTrades(recorded);
     else
         result = RecalculateAssetPools(client, periodId, recorded, 0, true, {}, false);
     g_PoolsRecalculated = 1;
@@ -674,8 +674,8 @@ void AssetPoolsCalculation::RecalculatePoolsCTAX() {
         GetWrapUIAccess()->ShowPoolsRecalculated();
 }
 
-bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades(bool* recorded) {
-    if (recorded != nullptr) *recorded = false;
+bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades(bool& recorded) {
+    recorded = false;
     G_CURRENCY* client = &g_CTaxCurrency;
     std::vector<CPoolsBroughtForward> list;
     TradePoolsBroughtForward().ReadTradePoolsBroughtForward(list, client->client_ref);
@@ -733,7 +733,7 @@ bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades(bool* recorded) {
         const bool done = RecalculateAssetPools(client, client->period_id, tradeRecorded,
                                                 static_cast<std::int32_t>(trade.GetMultipleTradeId()), false, list,
                                                 true);
-        if (tradeRecorded && recorded != nullptr) *recorded = true;
+        recorded = recorded || tradeRecorded;
         const bool written = BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
         client->trade_no = savedTrade;
         others.Forget(trade.GetMultipleTradeId());

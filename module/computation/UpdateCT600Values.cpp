@@ -71,7 +71,8 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_dat
     // From the April 2015 return the creative credits (box 540) are kept apart from the R&D credit (box 530), but
     // they are set against the tax as it is and what the tax leaves of them is paid: the credits set against the
     // tax are the two together (box 545), and their surplus over the tax is the credit payable (box 570).
-    const double creative = laterForm ? CreativeCreditsTotal(c) : 0.0;
+    const double creativeAll = CreativeCreditsTotal(c);
+    const double creative = laterForm ? creativeAll : 0.0;
     const double d = c.ResearchDevTaxCredit + creative;
     const double l = c.TotalSchedules;
     const double i = c.CISDeductions;
@@ -108,7 +109,7 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_dat
     c.PayableFilmTaxCredit = 0.0;
     if (rdPayable > 0) {
         const double v = c.RAndDAndVaccTaxCredit;
-        const double f = CreativeCreditsTotal(c);
+        const double f = creativeAll;
         // The payable creative credit (box 885): on the later return the part of the creative credits the surplus
         // holds (the payable R&D credit is the surplus beyond them); on the earlier one what the surplus holds
         // beyond the R&D, above-the-line and vaccine credits within it.

@@ -282,7 +282,6 @@ bool SumMultipleTradePools(G_CURRENCY* client) {
     return StoreSummedPoolsInPeriodData(client);
 }
 
-double GetCTAPLossBroughtBack(int ctapNo, int numberOfCTAPs) {
-    return GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo, 0, numberOfCTAPs <= 1)
-        .GetLoss_bb();
+double GetCTAPLossBroughtBack(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, int numberOfCTAPs) {
+    return GetPeriodData(client, periodId, ctapNo, 0, numberOfCTAPs <= 1).GetLoss_bb();
 }

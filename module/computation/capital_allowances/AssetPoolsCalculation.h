@@ -35,9 +35,9 @@ public:
     [[nodiscard]] bool RecalculatePools(G_CURRENCY* client, std::uint32_t periodId, bool& recorded);
     // `RecalculatePools` for the loaded client; "Re-calculation complete" when it succeeded.
     void RecalculatePoolsCTAX();
-    // Every trade's pools in turn; `*recorded` (when given) tells whether any trade's pools brought forward were
-    // handed to the bring-forward data.
-    [[nodiscard]] bool RecalculatePoolsForMultipleTrades(bool* recorded = nullptr);
+    // Every trade's pools in turn; `recorded` tells whether any trade's pools brought forward were handed to the
+    // bring-forward data.
+    [[nodiscard]] bool RecalculatePoolsForMultipleTrades(bool& recorded);
 
     // One asset into the CTAP's pools and the accumulators: its addition when bought in the CTAP, its disposal when
     // disposed of in it. Only assets that take allowances and are pooled count.

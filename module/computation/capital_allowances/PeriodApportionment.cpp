@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "busobjects/PeriodData.h"
+#include "records/capital_allowances/AssetCTAPDataAccess.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -127,8 +128,8 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
 
 void TakeLossesBroughtBack(G_CURRENCY* record) {
     if (record == nullptr || record->ctap_data == nullptr) return;
-    const bool single = record->ctap_data->next == nullptr;
+    const int count = record->ctap_data->next == nullptr ? 1 : 2;  // one CTAP, or several
     int ctapNo = 1;
     for (ctap_datastruct* r = record->ctap_data; r != nullptr; r = r->next, ++ctapNo)
-        r->losses_claimed_a = GetPeriodData(record->client_ref, record->period_id, ctapNo, 0, single).GetLoss_bb();
+        r->losses_claimed_a = GetCTAPLossBroughtBack(record->client_ref, record->period_id, ctapNo, count);
 }

@@ -55,5 +55,6 @@ void ClearCTAPPoolBlocks(G_CURRENCY* client);
 // Writes each CTAP's pools into the company's business objects of that CTAP and stores them. False when one could
 // not be stored (reported by the record store); the others are stored all the same.
 [[nodiscard]] bool StoreSummedPoolsInPeriodData(G_CURRENCY* client);
-// The company-level loss brought back into CTAP `ctapNo` of the loaded client's period.
-double GetCTAPLossBroughtBack(int ctapNo, int numberOfCTAPs);
+// The company-level loss brought back into CTAP `ctapNo` of the client's period `periodId`, a period of
+// `numberOfCTAPs` CTAPs.
+double GetCTAPLossBroughtBack(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, int numberOfCTAPs);

@@ -426,9 +426,9 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
     }
     // A surrender as group relief of more than is available to surrender, and a tax refund surrendered within the
     // group above the repayment due, would file what the company does not have: the return is not made.
-    for (const std::string& above : SurrendersAboveAvailable(code)) {
+    if (const std::vector<std::string> above = SurrendersAboveAvailable(code); !above.empty()) {
         static_cast<void>(ShowWarning(ctap_, "Electronic Tax Return Warning",
-                                      "The " + above + ". Change the surrender on Group and Consortium.", 24));
+                                      "The " + above.front() + ". Change the surrender on Group and Consortium.", 24));
         return false;
     }
     static_cast<void>(ReadRepayments(code));  // the repayment as the figures now stand
@@ -440,7 +440,7 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
         return false;
     }
     // A claim or relief keyed above what it may relieve goes out as the computation limits it, and is said.
-    for (const std::string& limited : ReliefLimitWarnings(code)) NoteElectronicReturnWarning(limited);
+    for (const std::string& limited : ReliefLimitWarnings(code, false)) NoteElectronicReturnWarning(limited);
     // A claim to group relief with no profits left for it to relieve has no place in the return: box 310 or 312 is
     // then 0 beside the claim.
     const CT600DeductionsAndReliefs& relieved = record->deductions_and_reliefs;

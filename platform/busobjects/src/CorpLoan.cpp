@@ -174,6 +174,10 @@ double CorpLoanClearedInCTAP(const CorpLoanEntry& loan, long ctapEnd) {
     return Pence(cleared);
 }
 
+double CorpLoanReliefOnRepayments(const CorpLoanEntry& loan) {
+    return Pence((loan.within_9_months.GetTotal() + loan.after_9_months.GetTotal()) * CorpLoanTaxRate(loan.date_made));
+}
+
 bool CCorpLoanParticipant::HasData() const {
     return brought_forward_ != 0.0 || outstanding_ != 0.0 || within_.GetTotal() != 0.0 || after_.GetTotal() != 0.0;
 }
@@ -230,9 +234,8 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
         outstanding_at_end_ += e.brought_forward + e.advanced - CorpLoanClearedInCTAP(e, ctapEnd);
         const double rate = CorpLoanTaxRate(e.date_made);
         if (CorpLoanMadeEarlier(e)) {
-            const double repaid = e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
-            earlier_repaid_ += repaid;
-            earlier_relief_ += repaid * rate;
+            earlier_repaid_ += e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
+            earlier_relief_ += CorpLoanReliefOnRepayments(e);
             continue;
         }
         const int group = split_date_ == 0 ? 0 : e.date_made < split_date_ ? 1 : 2;

@@ -1,7 +1,6 @@
 #include "records/pages/return/TaxPayable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -274,7 +273,7 @@ std::vector<std::string> SurrendersAboveAvailable(std::int32_t code) {
     return SurrenderAboveAvailableWarnings(GroupReliefSurrenderLimits(*r, *result, CTAPStartsBeforeLegislationDate(code)));
 }
 
-std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
+std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders) {
     std::vector<std::string> said;
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return said;
@@ -293,7 +292,8 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
                        pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than the profits of " +
                        pounds(Floor(relievable - d.GroupRelief)) + " it may relieve; " +
                        pounds(d.GroupReliefForCarriedForwardLosses) + " is taken (box 312)");
-    for (std::string& surrendered : SurrendersAboveAvailable(code)) said.push_back(std::move(surrendered));
+    if (surrenders)
+        for (std::string& surrendered : SurrendersAboveAvailable(code)) said.push_back(std::move(surrendered));
     // Reliefs in terms of tax (boxes 445 and 450).
     const CT600Deductions& b = r->deductions;
     const double chargeable = r->tax_calculation.corporation_tax_chargeable;
@@ -319,7 +319,7 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code) {
                 const double repaid = e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
                 if (!(repaid > 0.005)) continue;
                 const double rate = CorpLoanTaxRate(e.date_made);
-                const double relief = std::round(repaid * rate * 100.0) / 100.0;
+                const double relief = CorpLoanReliefOnRepayments(e);
                 const long date = std::max(e.within_9_months.GetDate(), e.after_9_months.GetDate());
                 said.push_back("the relief of " + pounds(relief) + " on " + e.name + "'s loan of " +
                                fp::FormatDate(e.date_made) + " (" + pounds(repaid) + " repaid, released or written off" +

@@ -135,6 +135,9 @@ void CorpTaxCalcPropertyLosses::Calculate() {
 
     double loss = Negative(net_property_income) ? -net_property_income : 0.0;
     if (Positive(loss)) losses_in_current_year = loss;
+    // The property losses page's record, read first: both the figures below and the split by 1 April 2017 are its.
+    const auto code = static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap->GetCTAPNo(), false));
+    if (return_record->schedule_a_losses.loaded != 1) (void)ReadScheduleALosses(code);  // zeros when unreadable
     const PropertyLossesFigures page = ReadPropertyLossesFigures(*return_record);
     if (Positive(page.surrendered)) {
         losses_surrendered = page.surrendered;
@@ -160,8 +163,6 @@ void CorpTaxCalcPropertyLosses::Calculate() {
     // The parts arising before and after 1 April 2017, as the property losses page splits them (only the later part
     // may be surrendered as group relief, CTA 2010 s.188BB): the earlier part no more than the whole, the later part
     // the rest, so that the parts add up to the totals printed beside them.
-    const auto code = static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap->GetCTAPNo(), false));
-    if (return_record->schedule_a_losses.loaded != 1) (void)ReadScheduleALosses(code);  // zeros when unreadable
     // Copied out of the packed record: std::clamp takes references.
     const double bfPre = return_record->schedule_a_losses.record.bf_pre;
     const double cfPre = return_record->schedule_a_losses.record.cf_pre;

@@ -67,6 +67,23 @@ bool ClientHasPostings() { return CPostingsHelper::FindPostings(&g_CTaxCurrency)
                                             &CGroupReliefValues::SetBroughtForwardLoanRelationshipDeficitLossSurrenderable);
 }
 
+// The deficits carried forward, worked out (`type` the CTAP's losses legislation type); the client has postings.
+void WorkOutCarriedForward(CT600Struct& r, int code, int type) {
+    CT600ScheduleDIIIRecord& d = r.schedule_d_case_3.record;
+    double result = 0.0;
+    d.cf_total = Floor(CalculateNonTradeDeficitCarriedForward(code, &result) - d.unavailable_cf);
+    if (d.cf_split_entered == 0 && type != 0 && kqdoubcmp(result, 0.0) != 0) {
+        const CCorpLossesCalculation losses(static_cast<std::int32_t>(GetCTAPStartDate(code)),
+                                            static_cast<std::int32_t>(GetCTAPEndDate(code)));
+        const double pre = losses.CalcLoanRelationshipDeficitsCFwdPre(
+            d.bf_pre, d.bf_utilised_pre, -result, r.deductions_and_reliefs.NonTradeDeficits.GetVal(), d.carried_back,
+            d.surrendered_group_relief, d.brought_back, d.unavailable_cf);
+        // The part never exceeds the total, so the part after the reform is never negative.
+        d.cf_pre = Min(pre, d.cf_total);
+        d.cf_post = d.cf_total - d.cf_pre;
+    }
+}
+
 }  // namespace
 
 CT600ScheduleDIIIRecord* ScheduleDIIICache(std::int32_t code) { return g_caches.For(code); }
@@ -118,7 +135,7 @@ int ReadScheduleDIII(int code) {
             d.bf_pre = previous->schedule_d_case_3.record.cf_pre;
             d.bf_post = previous->schedule_d_case_3.record.cf_post;
         }
-        WorkOutDeficitsCarriedForward(code);
+        WorkOutCarriedForward(*r, code, type);
     }
     return status;
 }
@@ -126,19 +143,7 @@ int ReadScheduleDIII(int code) {
 void WorkOutDeficitsCarriedForward(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || !ClientHasPostings()) return;
-    CT600ScheduleDIIIRecord& d = r->schedule_d_case_3.record;
-    double result = 0.0;
-    d.cf_total = Floor(CalculateNonTradeDeficitCarriedForward(code, &result) - d.unavailable_cf);
-    if (d.cf_split_entered == 0 && GetLossesLegislationTypeForCTAP(code) != 0 && kqdoubcmp(result, 0.0) != 0) {
-        const CCorpLossesCalculation losses(static_cast<std::int32_t>(GetCTAPStartDate(code)),
-                                            static_cast<std::int32_t>(GetCTAPEndDate(code)));
-        const double pre = losses.CalcLoanRelationshipDeficitsCFwdPre(
-            d.bf_pre, d.bf_utilised_pre, -result, r->deductions_and_reliefs.NonTradeDeficits.GetVal(), d.carried_back,
-            d.surrendered_group_relief, d.brought_back, d.unavailable_cf);
-        // The part never exceeds the total, so the part after the reform is never negative.
-        d.cf_pre = Min(pre, d.cf_total);
-        d.cf_post = d.cf_total - d.cf_pre;
-    }
+    WorkOutCarriedForward(*r, code, GetLossesLegislationTypeForCTAP(code));
 }
 
 int WriteScheduleDIII(int code) {

@@ -47,9 +47,11 @@ double KeyedDoubleTaxationRelief(const CT600Struct& r);
 // What the CTAP's last reads took of a claim or relief keyed above what it may relieve, one text each naming the
 // figure keyed, the most it may relieve and what is taken: group relief and group relief for carried-forward losses
 // above the profits left for them (boxes 310, 312), community investment relief and double taxation relief above
-// the tax left for them (boxes 445, 450), and each kind surrendered as group relief above what is available to
-// surrender (`SurrendersAboveAvailable`). None when nothing was limited.
-std::vector<std::string> ReliefLimitWarnings(std::int32_t code);
+// the tax left for them (boxes 445, 450), and, with `surrenders`, each kind surrendered as group relief above what is
+// available to surrender (`SurrendersAboveAvailable`; a caller that has refused those already passes false). Then
+// the relief on each repayment of a loan to a participator brought forward, which is not this CTAP's but the
+// period's the loan was made in. None when nothing was limited.
+std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders = true);
 // One text for each kind the CTAP surrenders as group relief above the amount available to surrender, naming both
 // figures (the amounts surrendered stand as keyed: the return is not made while one stands). None when none is.
 std::vector<std::string> SurrendersAboveAvailable(std::int32_t code);

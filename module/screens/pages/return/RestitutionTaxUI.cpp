@@ -115,8 +115,7 @@ private:
         // chargeable and the deductions are worked out again first, as the Tax Outstanding page does.
         static_cast<void>(CalculateTaxChargeable(code));              // always 1
         static_cast<void>(ReadControlledForeignCompanies(code, false));  // always 1
-        static_cast<void>(ReadDeductions(code));                        // always 1
-        static_cast<void>(ReadRestitutionTax(code, true));  // always 1
+        static_cast<void>(ReadDeductions(code));  // always 1; reads the restitution tax again too
         if (const CT600Struct* r = GetCT600StructForCTAP(code)) work_ = RestitutionTaxBlockOf(*r);
         k10_.set(work_.interest);
         k25_.set(work_.k25);

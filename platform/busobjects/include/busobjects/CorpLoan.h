@@ -178,6 +178,9 @@ bool CorpLoanRepaymentDateFits(bool within, bool madeEarlier, long ctapStart, lo
 // What was repaid, released or written off within the CTAP of a loan made in an earlier period (0 for another).
 double CorpLoanClearedInCTAP(const CorpLoanEntry& loan, long ctapEnd);
 
+// The relief on what of a loan was repaid, released or written off in both windows, at the loan's rate, to the penny.
+double CorpLoanReliefOnRepayments(const CorpLoanEntry& loan);
+
 class CCorpLoanTotals {
 public:
     // Which loans a total covers: all, those made before the date the rate changed, those made on or after it.
