@@ -12,7 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include <signal.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -1449,10 +1450,10 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     // The run's mark: a run stopped before its end leaves it, and the next command clears what its workers left.
     const std::filesystem::path mark =
         std::filesystem::path(kq::GetDataFolder()) / (kMineMark + std::to_string(::getpid()));
-    {
-        std::ofstream made(mark, std::ios::binary | std::ios::trunc);
-        if (!made) return Fail("cannot make " + mark.string() + ": " + std::strerror(errno));
-    }
+    // Made without following a link that stands in its place.
+    const int markFd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (markFd < 0) return Fail("cannot make " + mark.string() + ": " + std::strerror(errno));
+    ::close(markFd);
     MineFolder where;
     where.folder = o.positional[0];
     where.self = self;

@@ -85,7 +85,7 @@ std::string LockHolders(int fd) {
         // "1: FLOCK  ADVISORY  READ  4211 08:01:131090 0 EOF"; a waiter's line has "->" after the number.
         std::istringstream fields(line);
         std::string number, kind, advisory, mode, pid, where;
-        if (!(fields >> number >> kind) || kind == "->" || kind != "FLOCK") continue;
+        if (!(fields >> number >> kind) || kind != "FLOCK") continue;
         if (!(fields >> advisory >> mode >> pid >> where) || where != device) continue;
         const long holder = std::strtol(pid.c_str(), nullptr, 10);
         if (holder > 0 && holder != static_cast<long>(::getpid())) pids.insert(holder);
@@ -128,10 +128,12 @@ bool LockWithin(int fd, int operation, FolderWait* wait, const char* holder) {
     const auto deadline = wait->began + wait->wait;
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return false;
-        if (errno == EWOULDBLOCK) wait->holders = LockHolders(fd);
+        // Kept before the holders are read from /proc, which may set errno again.
+        const int err = errno;
+        if (err != EWOULDBLOCK && err != EINTR) return false;
+        if (err == EWOULDBLOCK) wait->holders = LockHolders(fd);
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (errno == EWOULDBLOCK && !wait->named) {
+        if (err == EWOULDBLOCK && !wait->named) {
             wait->named = true;
             std::cerr << "ctax: waiting for the data folder: " << holder << "; waiting up to " << wait->wait.count()
                       << " ms (CTAX_LOCK_WAIT_MS)"
@@ -400,6 +402,13 @@ bool ReadList(const fs::path& list, JournalList* into_list, std::string* why) {
     return false;
 }
 
+// Whether an import is part made (its journal being made, or holding the list of what the folder held before it),
+// as against one done whose logs are still to go into its files.
+bool HasUnfinishedImport(const fs::path& folder) {
+    std::error_code ec;
+    return fs::exists(folder / kJournalNew, ec) || fs::exists(folder / kJournal / kList, ec);
+}
+
 // Whether a name is a record file's (".kql", any case).
 bool IsRecordFileName(const std::string& name) { return name.size() > 4 && LowerCase(name.substr(name.size() - 4)) == ".kql"; }
 
@@ -419,8 +428,11 @@ bool WriteSyncedFile(const fs::path& path, const std::string& text, std::string*
         }
     }
     ok = ok && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
+    int err = ok ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) *error = path.string() + ": write failed: " + Reason(err != 0 ? err : EIO);
     return ok;
 }
@@ -429,8 +441,16 @@ bool WriteSyncedFile(const fs::path& path, const std::string& text, std::string*
 // removes the empty logs and indexes beside them: each file is then whole on its own. No process has them open
 // while the folder is held exclusively. False with the reason when a log could not go in (it stays, whole).
 bool FinishLogs(const fs::path& folder, std::string* reason) {
-    std::ifstream in(folder / kJournal / kFinish);
-    if (!in) return true;  // an import of an earlier ctax, or stopped before it named its files: nothing to put in
+    const fs::path list = folder / kJournal / kFinish;
+    std::ifstream in(list);
+    if (!in) {
+        // No list: an import of an earlier ctax, or one stopped before it named its files: nothing to put in. A list
+        // that is there but cannot be read is not taken as empty.
+        struct stat st;
+        if (::lstat(list.c_str(), &st) != 0 && errno == ENOENT) return true;
+        *reason = list.string() + ": cannot be read: " + Reason(errno != 0 ? errno : EIO);
+        return false;
+    }
     std::vector<std::string> logged;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line.find("..") != std::string::npos || line[0] == '/') continue;
@@ -443,6 +463,10 @@ bool FinishLogs(const fs::path& folder, std::string* reason) {
             *reason = file.string() + "-shm: delete failed: " + Reason(errno);
             return false;
         }
+    }
+    if (in.bad()) {
+        *reason = list.string() + ": cannot be read: " + Reason(errno != 0 ? errno : EIO);
+        return false;
     }
     if (logged.empty()) return true;
     return recordstore::CopyLogsIn(logged, [&folder] { return kq::SyncFileSystemOf(folder.string()); }, reason);
@@ -617,7 +641,9 @@ bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* 
             Release();
             return false;
         }
-        if (!HasImportJournal(folder)) {
+        // After a recovery, an import that was done but whose logs could not go in yet keeps its journal: its
+        // figures are read from the logs, so the command goes on (the next one tries again to finish it).
+        if (attempt == 0 ? !HasImportJournal(folder) : !HasUnfinishedImport(base)) {
             // Only importers hold the import lock; shared users need not keep it.
             ::close(import_fd_);
             import_fd_ = -1;
@@ -710,6 +736,11 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
     named_.clear();
     const fs::path posting(posting_);
     std::error_code ec;
+    if (fs::exists(base / kJournal, ec)) {
+        *error = "an earlier import is not finished: its logs could not yet go into the record files it wrote (as "
+                 "said above); try again when they can";
+        return false;
+    }
     fs::remove_all(staging, ec);
     FolderView view;
     if (!ViewTop(base, &view, error)) return false;
@@ -743,7 +774,7 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
             ::lstat((base / f).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
             continue;
         // A record file with nothing waiting in a log of its own is kept by the log the import's writes go to.
-        if (scope.hold_logs && name.size() > 4 && LowerCase(name.substr(name.size() - 4)) == ".kql" &&
+        if (scope.hold_logs && IsRecordFileName(name) &&
             ::lstat((base / f).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             struct stat log;
             const bool waiting = ::lstat((base / (f.string() + "-wal")).c_str(), &log) == 0 && log.st_size > 0;

@@ -8,6 +8,7 @@
 #include "busobjects/PeriodData.h"
 #include "computation/CompDriver.h"
 #include "computation/ReliefCalculations.h"
+#include "records/capital_allowances/AssetCTAPDataAccess.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -28,6 +29,10 @@ double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
         CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || result == nullptr) return 0.0;
+    // A CTAP that declines the claim of its own loss against its total profits takes no loss brought back either
+    // (the computation sets none against them; its Trading Losses entry refuses one).
+    const CT600TradingLossesRecord& page = r->trading_losses.record;
+    if (page.utilised_overridden == 1 && kqdoubcmp(page.utilised_override, 0.0) == 0) return 0.0;
     const double available = NotBelowZero(
         ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::TRADING_LOSSES, code));
     const double own = NotBelowZero(r->losses.TradingLossesCaseIArising);
@@ -294,8 +299,8 @@ bool AllowForOtherCarryBacks(std::vector<CarryBackTarget>* targets, int ctapNo, 
     double own = NotBelowZero(claimedNow);
     bool any = false;
     for (const CarryBackTarget& t : *targets) {
-        const CPeriodData data = GetPeriodData(client, t.period_id, t.ctap_no, 0, t.ctap_count <= 1);
-        double left = NotBelowZero(kqround(data.GetLoss_bb() - t.brought_back, 2, 2));
+        const double broughtBack = GetCTAPLossBroughtBack(client, t.period_id, t.ctap_no, t.ctap_count);
+        double left = NotBelowZero(kqround(broughtBack - t.brought_back, 2, 2));
         const double ownShare = std::min(own, left);
         own = kqround(own - ownShare, 2, 2);
         left = kqround(left - ownShare, 2, 2);

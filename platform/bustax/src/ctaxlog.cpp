@@ -7,6 +7,7 @@
 
 #include "base/datafolder.h"
 #include "recordstore/btrieve.h"
+#include "base/folderaccess.h"
 #include "settings_cache.h"
 #include "sharedtypes/client.h"
 
@@ -18,7 +19,7 @@ thread_local int t_depth = 0;
 void Append(const std::string& text) {
     std::lock_guard<std::mutex> lock(g_write_mutex);
     const std::string path = kq::GetDataFolder() + "/ctaxtrace.log";
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    std::FILE* f = kq::OpenLogToAppend(path);  // never through a link in the log's place
     if (f == nullptr) return;  // logging never fails the caller
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

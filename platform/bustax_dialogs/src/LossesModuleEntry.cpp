@@ -113,6 +113,16 @@ public:
     long BroughtBackExit() {
         const double back = broughtBack.get();
         if (Cents(back) == 0 || figures_.broughtBackRoom < 0) return 0;
+        // The computation sets a loss brought back against the total profits with the claim of the period's own
+        // loss against them; declined, it would be carried nowhere.
+        if (!claim.get()) {
+            const std::string text = "The loss brought back from a later period (" + Money(back) +
+                                     ") is set against this period's total profits only with the claim of its own "
+                                     "loss against them: tick \"Claim the loss against the total profits of the "
+                                     "period\", or bring nothing back.";
+            wp_messagebox(kTitle, text.c_str());
+            return E::kBroughtBack;
+        }
         const double room = figures_.broughtBackRoom;
         const double own = figures_.lossOfPeriod < room ? figures_.lossOfPeriod : room;
         const double most = room - own > 0 ? room - own : 0.0;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "base/folderaccess.h"
 #include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "recordstore/kqerror.h"
@@ -237,13 +238,15 @@ bool TransmitXML(const char* externalReference) {
         said += ".";
     }
     ua::ShowStatus(said);
-    std::ofstream log(fs::path(GetDBPath()) / "Transmission.log", std::ios::app);
-    if (!log) return false;
-    log << "transmission for " << (externalReference != nullptr ? externalReference : "every client") << ": ";
-    if (record.files.empty()) log << "no return files";
-    for (std::size_t i = 0; i < record.files.size(); ++i) log << (i ? ", " : "") << record.files[i];
-    log << "; nothing sent\n";
-    log.flush();
-    return static_cast<bool>(log);
+    std::string line = "transmission for " + std::string(externalReference != nullptr ? externalReference : "every client") +
+                       ": ";
+    if (record.files.empty()) line += "no return files";
+    for (std::size_t i = 0; i < record.files.size(); ++i) line += (i ? ", " : "") + record.files[i];
+    line += "; nothing sent\n";
+    // Never through a link in the log's place.
+    std::FILE* log = kq::OpenLogToAppend((fs::path(GetDBPath()) / "Transmission.log").string());
+    if (log == nullptr) return false;
+    const bool written = std::fwrite(line.data(), 1, line.size(), log) == line.size();
+    return std::fclose(log) == 0 && written;
 }
 

@@ -600,6 +600,16 @@ TEST_F(LossesBroughtForwardRunTest, ALossBroughtBackIsTakenOnlyByTheProfitsTheOw
     EXPECT_NEAR(Figure(taken, "losses_claimed_a"), 6000.0, 0.005);
     EXPECT_NEAR(Figure(taken, "pcct"), 4000.0, 0.005);
     EXPECT_NEAR(Figure(taken, "corporation_tax"), 760.0, 0.005);
+    // The period's own loss claim declined in the same visit: the loss brought back would be relieved nowhere, so it
+    // is refused, naming why, and the page's figures stay as they were.
+    const std::string declined = Keyed("page 45\nuntick Claim the loss against the total profits of the period\n"
+                                       "set Loss brought back from a later period = 6,000\nok\nanswer OK\ncancel\n");
+    EXPECT_NE(declined.find("is set against this period's total profits only with the claim of its own loss"),
+              std::string::npos)
+        << declined;
+    const json kept = Computed();
+    EXPECT_NEAR(Figure(kept, "losses_claimed_a"), 6000.0, 0.005);
+    EXPECT_NEAR(Figure(kept, "pcct"), 4000.0, 0.005);
 }
 
 // A year brought forward again after its own next year was brought forward from it: the next year keeps what it

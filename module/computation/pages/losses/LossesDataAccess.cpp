@@ -260,7 +260,8 @@ int WriteLosses(int code) {
     if (r == nullptr) return 1;
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
-    const bool recomputed = RecomputeCTAPAfterPageSave(code);
+    // Recomputed with the figures as keyed before they are stored; they are said stored once they are.
+    const bool recomputed = RecomputeCTAPAfterPageSave(code, false);
     // The sixteen stored figures: capital losses and overseas property losses are never stored here.
     W() = r->losses;
     W().CapitalLossesArising = 0.0;
@@ -268,6 +269,7 @@ int WriteLosses(int code) {
     W().loaded = 0;
     const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     if (op == PageStore::Failed) return 0;
+    NotePageStored();
     if (IsStored(op)) r->losses.loaded = 0;
     return recomputed ? 1 : 0;
 }

@@ -46,5 +46,8 @@ bool StoreResultRecordFigures(std::int32_t code, const std::function<void(ctap_d
     apply(*result);
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
-    return RecomputeCTAPAfterPageSave(code);
+    // The figures are the result record's: stored by the recomputation.
+    if (!RecomputeCTAPAfterPageSave(code, false)) return false;
+    NotePageStored();
+    return true;
 }

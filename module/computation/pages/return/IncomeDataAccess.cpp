@@ -116,7 +116,7 @@ bool WriteIncome(int code) {
     }
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
-    if (!RecomputeCTAPAfterPageSave(code)) stored = false;
+    if (!RecomputeCTAPAfterPageSave(code, stored)) stored = false;
     return stored;
 }
 

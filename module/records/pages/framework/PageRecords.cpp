@@ -169,10 +169,10 @@ PageSaveRecompute g_pageSaveRecompute = nullptr;
 
 void SetPageSaveRecompute(PageSaveRecompute recompute) { g_pageSaveRecompute = recompute; }
 
-bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
-    // The page's figures are stored: said in the transcript, so that a failure after this point (the computation's
-    // records on a full disk) does not leave the person believing the keyed figures lost.
-    ua::Agent().transcript().Add(ua::EntryKind::Note, ctax::kPageStoredNote);
+void NotePageStored() { ua::Agent().transcript().Add(ua::EntryKind::Note, ctax::kPageStoredNote); }
+
+bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode, bool pageStored) {
+    if (pageStored) NotePageStored();
     ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);
     if (result == nullptr || g_pageSaveRecompute == nullptr) return true;
     return g_pageSaveRecompute(result);

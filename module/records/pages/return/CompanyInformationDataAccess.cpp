@@ -144,7 +144,7 @@ int CompanyInformationDataAccess::CT600Write_CompanyInformation(int code) {
     g_ComputeCTAPCode = code;
     bool stored = CT600Save_CompanyInformation(code);
     SetupCT200Reference(code);
-    if (!RecomputeCTAPAfterPageSave(code)) stored = false;
+    if (!RecomputeCTAPAfterPageSave(code, stored)) stored = false;
     return stored ? 1 : 0;
 }
 

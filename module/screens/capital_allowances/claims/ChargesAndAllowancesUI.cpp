@@ -336,7 +336,9 @@ bool ChargesAndAllowancesUI::ApplyAgriculturalEdits() {
             result->aba_allowances = e.edited_ca;
             result->aba_charges = e.edited_bc;
         }
-        if (!RecomputeCTAPAfterPageSave(c)) stored = false;
+        // The allowances are the result record's: stored by the recomputation.
+        if (RecomputeCTAPAfterPageSave(c, false)) NotePageStored();
+        else stored = false;
     }
     return stored;
 }
