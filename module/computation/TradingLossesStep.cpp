@@ -448,8 +448,9 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     // The loss set against total profits: the trading-losses page's override, else as much as the profits allow of
     // what the group relief entry does not surrender (a loss surrendered is not the company's to use as well).
     static_cast<void>(ReadGroupRelief(code));
-    const double claimable = multipleTrades ? ClaimableTradesLoss(*client, *result, loss)
-                                            : NotBelowZero(loss - r->group_relief_surrendered.trading_losses);
+    const double claimable =
+        NotBelowZero((multipleTrades ? ClaimableTradesLoss(*client, *result, loss) : loss) -
+                     r->group_relief_surrendered.trading_losses);
     result->loss_against_total_profits =
         page.utilised_overridden != 0 ? page.utilised_override : Smaller(claimable, available);
     loss -= result->loss_against_total_profits;

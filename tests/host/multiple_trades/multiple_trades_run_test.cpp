@@ -349,8 +349,24 @@ TEST_F(MultipleTradesRunTest, ATradesLossIsSetAgainstTotalProfitsAndWhatIsLeftIs
         }
     }
 
-    // Declined on the trading losses page (Edit > Losses): the whole 200,000 is carried forward and the 520,000
-    // are taxed at 25% (130,000).
+    // 50,000 of the 200,000 surrendered as group relief (CTA 2010 s.99): the claim against total profits takes only
+    // the 150,000 the surrender leaves, as for a company of one trade: 520,000 - 150,000 = 370,000 at 25% = 92,500,
+    // and nothing is carried forward (a pound surrendered is not also set against the profits).
+    json surrendering = LossMakingTradeCompany(100000, {1, 2, 2, 1, 1});
+    surrendering["periods"][0]["group_relief"] = json::array(
+        {{{"kind", 2}, {"company", "Parent Ltd"}, {"period_start", "2023-04-01"}, {"period_end", "2024-03-31"},
+          {"reference", {"123", "12345", "09876"}}, {"amount", 50000}, {"analysis", {{"trading_losses", 50000}}}}});
+    ASSERT_EQ(Import(surrendering).code, 0);
+    Result surrenderRun;
+    const json surrendered = Compute(&surrenderRun);
+    ASSERT_EQ(surrenderRun.code, 0) << surrenderRun.err;
+    EXPECT_DOUBLE_EQ(surrendered["loss_against_total_profits"].get<double>(), 150000.0);
+    EXPECT_DOUBLE_EQ(surrendered["pcct"].get<double>(), 370000.0);
+    EXPECT_DOUBLE_EQ(surrendered["trading_losses_cf"].get<double>(), 0.0);
+    EXPECT_NEAR(surrendered["ct_chargeable"].get<double>(), 92500.0, 0.005);
+
+    // Without the surrender, declined on the trading losses page (Edit > Losses): the whole 200,000 is carried
+    // forward and the 520,000 are taxed at 25% (130,000).
     ASSERT_EQ(Import(LossMakingTradeCompany(100000, {1, 2, 2, 1, 1})).code, 0);
     const fs::path script = Write("decline.key", "menu 40007\nuntick Claim the loss against the total profits of "
                                                  "the period\nok\nstop\n");
