@@ -333,7 +333,7 @@ bool AllowForOtherCarryBacks(std::vector<CarryBackTarget>* targets, int ctapNo, 
 
 }  // namespace
 
-bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets) {
+bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets, bool tradingLoss) {
     targets->clear();
     G_CURRENCY& record = g_CTaxCurrency;
     const ctap_datastruct* loss = record.ctap_data;
@@ -341,8 +341,15 @@ bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTa
     if (loss == nullptr) return true;
     const std::int32_t lossStart = loss->ctap_start.GetDay();
     const PMCO_INT_REF client = record.client_ref;
-    const CarryBackWindow window = CarryBackWindowOf(
-        lossStart, loss->ctap_end.GetDay(), static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client)));
+    CarryBackWindow window;
+    if (tradingLoss) {
+        window = CarryBackWindowOf(lossStart, loss->ctap_end.GetDay(),
+                                   static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client)));
+    } else {
+        // A deficit goes back 12 months only, with none of a trading loss's extensions.
+        window.twelveMonths = CarryBackWindowStart(lossStart);
+        window.start = window.twelveMonths;
+    }
     const std::int32_t windowStart = window.start;
     AddTargetsOfLoaded(ctapNo, record.period_id, true, lossStart, window, targets);
 
@@ -366,13 +373,21 @@ bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTa
         periodStart = start;
         periodEnd = end;
     }
+    bool othersRead = true;
+    if (!tradingLoss) {
+        // A deficit's targets keep their loan-relationship profits and the deficits brought back as they are: the
+        // trading losses' carry-backs and cap are not its.
+        if (!computedOther) return true;
+        CTaxCompDriver again;
+        return again.DoComputationWithoutPreCompute(record.period_end.GetDay(),
+                                                    static_cast<long>(record.posting_entry_no));
+    }
     double cap = AllowForEarlierCarryBacks(targets, loss->ctap_end.GetDay(), window);
     if (window.terminalShare > 0.0) {
         const CT600Struct* r = GetCT600StructForCTAP(static_cast<std::int32_t>(
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false)));
         cap = r != nullptr ? kqround(NotBelowZero(r->losses.TradingLossesCaseIArising) * window.terminalShare, 2, 2) : 0.0;
     }
-    bool othersRead = true;
     if (window.terminalShare <= 0.0)
         othersRead = AllowForOtherCarryBacks(targets, ctapNo, loss->ctap_end.GetDay(), claimedNow, &cap, &computedOther);
     CapCarryBackExtension(targets, cap);

@@ -75,5 +75,8 @@ double CarryBackRoom(const std::vector<CarryBackTarget>& targets);
 // for the purpose (the loaded period is computed again afterwards). An earlier period that cannot be computed
 // gives no target. The other losses' shares of what the targets bring back as stored (beside the earlier losses' and
 // the loss's own claim `claimedNow`) are kept in `brought_back`, and the rooms leave them and the cap they used.
-// False when the loaded period, or a later period looked at for the cap, could not be computed.
-[[nodiscard]] bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets);
+// False when the loaded period, or a later period looked at for the cap, could not be computed. For a non-trading
+// deficit (`tradingLoss` false) the window is the 12 months before the CTAP and the targets keep their figures as
+// computed: no trading loss's carry-back, cap or extension is worked out.
+[[nodiscard]] bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets,
+                                        bool tradingLoss = true);

@@ -279,7 +279,9 @@ const FormCase kForms[] = {
       {"39904", true, "yes", "no", "yes"}}},  // Edit the above the line tax credit
     {"Trading Losses", "ACME01", "page 45\n", "",
      {{"47102", true, "no", "yes", "no"},  // Claim the loss against the total profits of the period
-      {"47106", false, "22", "44", "198"},  // Loss brought back from a later period
+      // Loss brought back from a later period: keyed alone while the claim above is declined it is refused (it
+      // would be relieved nowhere), so alone it is kept at nothing.
+      {"47106", false, "0", "44", "198"},
       {"47109", true, "yes", "no", "yes"}}},  // Amend the brought forward losses utilised against trading profits
     {"CVS loss relief", "ACME01", "page 55\n", "",
      {{"25202", false, "11", "22", "99"},  // CVS Loss Relief

@@ -145,7 +145,7 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     // (The targets' loan-relationship profits and deficits brought back are what a deficit uses: no trading loss of
     // this CTAP is claimed here.)
     std::vector<CarryBackTarget> all;
-    if (deficit && !FindCarryBackTargets(ctapNo, 0.0, &all)) {
+    if (deficit && !FindCarryBackTargets(ctapNo, 0.0, &all, false)) {
         wp_display((std::string(title) + ": the computation could not be brought up to date.").c_str());
         return false;
     }
