@@ -106,7 +106,9 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_dat
 
     c.LandRemediationPayable = d + l - t >= l ? NotBelow0(l) : NotBelow0(d + l - t);
 
+    // Both payable parts are worked out afresh: with no surplus, or no credit of their kind, none is payable.
     c.PayableFilmTaxCredit = 0.0;
+    c.RAndDAndVaccCreditPayable = 0.0;
     if (rdPayable > 0) {
         const double v = c.RAndDAndVaccTaxCredit;
         const double f = creativeAll;
