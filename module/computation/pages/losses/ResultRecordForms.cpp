@@ -46,8 +46,5 @@ bool StoreResultRecordFigures(std::int32_t code, const std::function<void(ctap_d
     apply(*result);
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
-    // The figures are the result record's: stored by the recomputation.
-    if (!RecomputeCTAPAfterPageSave(code, false)) return false;
-    NotePageStored();
-    return true;
+    return RecomputeCTAPAfterPageSave(code);
 }

@@ -174,8 +174,8 @@ std::int32_t PreviousCTAPCode(std::int32_t code);
 // After a page has been stored: the CTAP recomputation (batch_corp_tax on the CTAP's result record, then the period
 // and pool records are gathered and written), which the computation registers with SetPageSaveRecompute. Nothing
 // when the CTAP has no result record (or nothing registered: a program without the computation). `pageStored` says
-// whether the page's own figures were stored first (`NotePageStored`); a page whose figures the recomputation itself
-// stores (the result record's) passes false and notes them once it returns true.
+// whether the page's own figures were stored first (`NotePageStored`): a page whose store failed is not said kept.
+// Figures of the result record are its first write, and are said kept as it begins.
 [[nodiscard]] bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode, bool pageStored = true);
 // Says in the transcript that the figures keyed on the open page are stored, so that a failure after this point (the
 // computation's records on a full disk) does not leave the person believing them lost.

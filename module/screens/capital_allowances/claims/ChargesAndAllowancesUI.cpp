@@ -336,9 +336,7 @@ bool ChargesAndAllowancesUI::ApplyAgriculturalEdits() {
             result->aba_allowances = e.edited_ca;
             result->aba_charges = e.edited_bc;
         }
-        // The allowances are the result record's: stored by the recomputation.
-        if (RecomputeCTAPAfterPageSave(c, false)) NotePageStored();
-        else stored = false;
+        if (!RecomputeCTAPAfterPageSave(c)) stored = false;
     }
     return stored;
 }

@@ -301,11 +301,7 @@ bool Save(std::int32_t code) {
         r->tax_calculation.fy2_associates = static_cast<std::uint32_t>(second);
     }
     g_CurrentCTAPData = *result;
-    // The counts are the result record's: stored by the recomputation.
-    if (RecomputeCTAPAfterPageSave(code, false)) {
-        NotePageStored();
-        return true;
-    }
+    if (RecomputeCTAPAfterPageSave(code)) return true;
     wp_messagebox("Tax Calculation", "^eThe CTAP's figures could not be stored after the recomputation.");
     return false;
 }
