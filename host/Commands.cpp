@@ -607,15 +607,24 @@ static bool NothingPrinted(const std::vector<std::string>& files) {
 }
 
 // The folder printed reports go to, made when missing: `given` as an absolute path, or "" (the default) when none
-// is given. False when it cannot be made or is not a folder.
-static bool OutputFolder(const std::string& given, std::string* folder) {
+// is given. Called once the data folder is open: a folder made inside a shared data folder is then the group's. False
+// with the reason when it cannot be made or is not a folder, or lies in the data folder through a link.
+static bool OutputFolder(const std::string& given, std::string* folder, std::string* error) {
     folder->clear();
     if (given.empty()) return true;
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path out = fs::absolute(given, ec);
+    const std::string link = ec ? std::string() : kq::LinkInDataFolder((out / "x").string());
+    if (!link.empty()) {
+        *error = "--out: " + link + " is a link inside the data folder, and nothing is written through one";
+        return false;
+    }
     if (!ec) fs::create_directories(out, ec);
-    if (ec || !fs::is_directory(out)) return false;
+    if (ec || !fs::is_directory(out)) {
+        *error = "--out: cannot use " + given + " as the output folder";
+        return false;
+    }
     *folder = out.string();
     return true;
 }
@@ -931,8 +940,6 @@ int CmdRun(const std::vector<std::string>& args) {
     LaunchRequest launch;
     std::string launchError;
     if (!ParseLaunch(o, &launch, &launchError)) return Fail(launchError);
-    std::string outFolder;
-    if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
         return Fail("--script and --interactive cannot be used together");
     if (o.Flag("--overwrite") && (launch.event != kElectronicReturnEvent || !o.Value("--script").empty() ||
@@ -951,6 +958,8 @@ int CmdRun(const std::vector<std::string>& args) {
             return Fail("--transcript: cannot write " + o.Value("--transcript") + ": " + std::strerror(errno));
     }
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
+    std::string outFolder;
+    if (!OutputFolder(o.Value("--out"), &outFolder, &error)) return Fail(error);
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
@@ -1273,10 +1282,10 @@ int CmdReport(const std::vector<std::string>& args) {
         return Fail("--ctap: not a CTAP number from 1 to 4: " + kq::Quoted(o.Value("--ctap")));
     if (o.Flag("--group-all") && o.values.count("--ctap") != 0)
         return Fail("--group-all groups every CTAP of the period: it is not given with --ctap");
-    std::string outFolder;
-    if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     std::string error;
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
+    std::string outFolder;
+    if (!OutputFolder(o.Value("--out"), &outFolder, &error)) return Fail(error);
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);

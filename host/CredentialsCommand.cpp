@@ -64,6 +64,8 @@ int CmdCredentials(const std::vector<std::string>& args) {
     if (folder.empty() || agent.empty()) return Say("credentials needs a data folder and --agent GUID");
     if (!IsDataFolder(folder)) return Say(folder + " is not a data folder (ctax init)");
     std::string error;
+    // Opened as every command opens it: in a folder shared with a group the credentials are the group's.
+    if (!OpenDataFolderShared(folder, &error)) return Say(error);
     if (action == "set") {
         if (user.empty()) return Say("credentials set needs --user ID");
         std::string password;

@@ -682,6 +682,16 @@ bool HasImportJournal(const std::string& folder) {
 bool RecoverDataFolder(const std::string& folder, std::string* error) {
     const fs::path base(folder);
     std::error_code ec;
+    // The journal is what an import makes: a link in its place is no import's, and nothing is read, finished or
+    // removed through it.
+    for (const char* name : {kJournal, kJournalNew}) {
+        struct stat st {};
+        if (::lstat((base / name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            *error = (base / name).string() + " is a link, not an import's journal: nothing is read through it "
+                     "(remove it)";
+            return false;
+        }
+    }
     // A journal still being made: the import had not written anything yet.
     if (fs::exists(base / kJournalNew, ec)) {
         fs::remove_all(base / kJournalNew, ec);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DataFolderGuard.h"
@@ -159,6 +160,13 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
     for (const std::string& name : recordstore::FolderFileNames(folder)) {
         long pid = 0;
         if (!MineMarkOf(name, &pid) || pid == static_cast<long>(::getpid())) continue;
+        // A mark is a file the run makes: a link in its place is no run's, and is named, never taken for one.
+        struct stat st {};
+        if (::lstat((std::filesystem::path(folder) / name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            std::cerr << "ctax: " << (std::filesystem::path(folder) / name).string()
+                      << " is a link, not the mark of a mine run: it is left as it is (remove it)\n";
+            continue;
+        }
         if (!ProcessGone(pid)) continue;  // that mine still runs
         const std::size_t cleared = ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
         std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "

@@ -87,6 +87,7 @@ namespace {
 // with what to do about it; "damaged" and the advice to restore only where the file's content is proven wrong.
 std::string FileProblem(int status, const std::string& reason, int err) {
     if (status == kBsFileNotFound) return "missing (the data folder is incomplete: ctax init makes this file)";
+    if (err == ELOOP) return reason;  // a link, which says what to do itself
     if (err == ENOSPC || err == EDQUOT)
         return reason + " (the disk is full: free some space, then run the command again; the folder is whole)";
     if (err == EROFS)
@@ -125,6 +126,14 @@ bool EndsWith(const std::string& text, const char* tail) {
 // writes, which the commands cannot do without. Empty `reason` when it passes.
 void CheckTextFile(const fs::path& path, const std::string& name, int* status, int* err, std::string* reason) {
     struct stat st;
+    // A link in the file's place is named as one, never read through (nor called damaged for what it leads to).
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        *err = ELOOP;
+        *status = kBsIoError;
+        *reason = "is a link, and a file of the data folder is never read through one (remove the link and put the "
+                  "file itself in its place)";
+        return;
+    }
     if (::stat(path.c_str(), &st) != 0) {
         *err = errno;
         *status = errno == ENOENT ? kBsFileNotFound : kBsIoError;
@@ -620,6 +629,19 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
         static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < kLeastRoomForRecord)
         Checked().Distrust();
     std::vector<std::string> records;
+    // The folders the commands write into are the data folder's own: a link planted in the place of one would send
+    // what they write out of it (in a shared folder, a member could point one at another member's private folder).
+    // None is ever reached through one: every command stops, naming it.
+    for (const char* sub : {"postings", "Reports", "locks", "Temp", "Tracked", "Credentials", "Internet",
+                            "Internet/IRmarks", "Internet/Submissions", "Documents", "Documents/byclient"}) {
+        const fs::path place = fs::path(folder) / sub;
+        struct stat st;
+        if (::lstat(place.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            *error = place.string() + " is a link: no folder of the data folder is written or read through one "
+                                      "(remove the link and put the folder itself in its place)";
+            return false;
+        }
+    }
     // The posting folder ctax init makes holds every client's postings.
     {
         const fs::path postings = fs::path(folder) / "postings";

@@ -306,12 +306,15 @@ void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
     if (!options.CanProceed()) {
         // A record file the system would not let the options read (a full disk) is the cause, not the credentials.
         const recordstore::StorageFailure failed = recordstore::FirstStorageFailure();
-        const std::string text =
-            failed.empty() ? std::string("The electronic return cannot be prepared: no gateway credentials are kept "
-                                         "for the client's agent.")
-                           : "The electronic return cannot be prepared: " + failed.Text() + ".";
         const std::string why = options.NotReadyReason();
-        NoteElectronicReturnReason(why.empty() || !failed.empty() ? text : text + " (" + why + ")");
+        // Credentials kept that cannot be read are not missing ones: the reason then says which.
+        const bool missing = why.empty() || why.rfind("no gateway credentials", 0) == 0;
+        const std::string text =
+            !failed.empty() ? "The electronic return cannot be prepared: " + failed.Text() + "."
+            : missing ? std::string("The electronic return cannot be prepared: no gateway credentials are kept "
+                                    "for the client's agent.")
+                      : "The electronic return cannot be prepared: " + why + ".";
+        NoteElectronicReturnReason(why.empty() || !failed.empty() || !missing ? text : text + " (" + why + ")");
         wp_messagebox("Electronic Tax Return", ("^e" + text).c_str());
         return;
     }

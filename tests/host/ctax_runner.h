@@ -238,8 +238,50 @@ struct RunAsUser {
     bool same = false;  // runs as the caller: no user or group is changed
 };
 
-// Runs `ctax ARGS` as `user`; its exit code and standard error.
-inline Result CtaxAsUser(const RunAsUser& user, const std::vector<std::string>& args) {
+// Whether every user may reach `path`: each folder above it may be entered by others.
+inline bool EveryoneReaches(const fs::path& path) {
+    std::error_code ec;
+    for (fs::path p = fs::absolute(path, ec).parent_path(); !ec && !p.empty(); p = p.parent_path()) {
+        if ((fs::status(p, ec).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+        if (p == p.root_path()) break;
+    }
+    return !ec;
+}
+
+// A folder of the system's temporary files every user may reach: the caller's own (TMPDIR) may lie in a folder
+// only its owner enters.
+inline fs::path TempFolderEveryoneReaches() {
+    const fs::path own = fs::temp_directory_path();
+    return EveryoneReaches(own / "x") ? own : fs::path("/tmp");
+}
+
+// The built program as another user may run it: the build itself where every user reaches it, else a copy in a
+// folder of the system's temporary files (a clone may lie in a folder only its owner enters), removed when the test
+// process ends.
+inline const std::string& CtaxBinaryForOthers() {
+    static const std::string binary = [] {
+        if (EveryoneReaches(CTAX_BINARY)) return std::string(CTAX_BINARY);
+        const fs::path folder = TempFolderEveryoneReaches() / ("ctax_bin_" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        fs::permissions(folder, fs::perms(0755), ec);
+        const fs::path copy = folder / "ctax";
+        fs::copy_file(CTAX_BINARY, copy, fs::copy_options::overwrite_existing, ec);
+        fs::permissions(copy, fs::perms(0755), ec);
+        static const fs::path made = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        });
+        return copy.string();
+    }();
+    return binary;
+}
+
+// Runs `ctax ARGS` as `user`, its standard input the file `input` when one is named; its exit code and standard
+// error.
+inline Result CtaxAsUser(const RunAsUser& user, const std::vector<std::string>& args, const std::string& input = {}) {
+    const std::string binary = user.same ? std::string(CTAX_BINARY) : CtaxBinaryForOthers();
     int errPipe[2];
     if (::pipe(errPipe) != 0) return {};
     const pid_t child = ::fork();
@@ -247,15 +289,16 @@ inline Result CtaxAsUser(const RunAsUser& user, const std::vector<std::string>& 
         ::dup2(errPipe[1], 2);
         ::close(errPipe[0]);
         if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+        if (!input.empty() && std::freopen(input.c_str(), "r", stdin) == nullptr) ::_exit(123);
         if (!user.home.empty() && (::setenv("HOME", user.home.c_str(), 1) != 0 || ::unsetenv("XDG_CONFIG_HOME") != 0))
             ::_exit(124);
         if (!user.same && (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
                            ::setuid(user.uid) != 0))
             ::_exit(125);
-        std::vector<char*> argv{const_cast<char*>(CTAX_BINARY)};
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(CTAX_BINARY, argv.data());
+        ::execv(binary.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(errPipe[1]);

@@ -25,7 +25,7 @@ using namespace ctaxtest;
 // The FRC core taxonomy's element definitions: name -> "type periodType abstract".
 std::map<std::string, std::string> FrcCoreElements() {
     std::map<std::string, std::string> elements;
-    std::ifstream in(fs::path(CTAX_SOURCE_DIR) / ".." / "shared" / "hmrc" / "taxonomy" /
+    std::ifstream in(fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc" / "taxonomy" /
                      "frc-core-2014-09-01-elements.tsv");
     std::string line;
     while (std::getline(in, line)) {

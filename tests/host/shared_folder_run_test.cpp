@@ -15,8 +15,8 @@ using namespace ctaxtest;
 
 bool Mentions(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
-// Every path under `dir` (folders too) whose group is not `group`, or that is a file of the commands' own the group
-// may not read and write (returns and credentials stay their owner's alone), one a line.
+// Every path under `dir` (folders too) whose group is not `group`, or that is a file the group may not read and
+// write, one a line.
 std::string NotTheGroups(const fs::path& dir, gid_t group) {
     std::string wrong;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
@@ -24,55 +24,87 @@ std::string NotTheGroups(const fs::path& dir, gid_t group) {
         if (::lstat(e.path().c_str(), &st) != 0) continue;
         const std::string below = fs::relative(e.path(), dir).string();
         if (st.st_gid != group) wrong += below + ": group " + std::to_string(st.st_gid) + "\n";
-        const bool ownersAlone = below.rfind("Internet", 0) == 0 || below.rfind("Credentials", 0) == 0;
-        if (S_ISREG(st.st_mode) && !ownersAlone && (st.st_mode & 0060) != 0060) wrong += below + ": not the group's\n";
-        if (S_ISDIR(st.st_mode) && (st.st_mode & S_ISGID) == 0) wrong += below + ": passes no group on\n";
+        if (S_ISREG(st.st_mode) && (st.st_mode & 0060) != 0060) wrong += below + ": not the group's\n";
+        if (S_ISDIR(st.st_mode) && ((st.st_mode & S_ISGID) == 0 || (st.st_mode & 0070) != 0070))
+            wrong += below + ": not the group's folder, or passes no group on\n";
     }
     return wrong;
 }
 
-TEST(SharedFolderRunTest, AnOwnerAndAMemberOfItsGroupEachRunEveryCommandAfterTheOther) {
-    if (::geteuid() != 0) GTEST_SKIP() << "runs commands as two other users, which only the superuser can";
-    const gid_t group = 46100;
-    const fs::path base = fs::temp_directory_path() / ("ctax_shared_" + std::to_string(::getpid()));
-    fs::remove_all(base);
-    fs::create_directories(base);
-    fs::permissions(base, fs::perms(01777));
-    struct Cleanup {
-        fs::path p;
-        ~Cleanup() { fs::remove_all(p); }
-    } cleanup{base};
-    // Each has a private group of their own and the practice's group; their configuration in a home of their own.
-    RunAsUser owner{46001, 46001, {46001, group}, (base / "owner").string()};
-    RunAsUser member{46002, 46002, {46002, group}, (base / "member").string()};
-    for (const RunAsUser* u : {&owner, &member}) {
-        fs::create_directories(u->home);
-        ASSERT_EQ(::chown(u->home.c_str(), u->uid, u->gid), 0);
+// A practice's data folder shared with a group, as the README says: its owner and a member of its group, each with a
+// private group of their own, their configuration in a home of their own, all where both users reach it.
+class SharedFolderRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "runs commands as two other users, which only the superuser can";
+        base_ = TempFolderEveryoneReaches() / ("ctax_shared_" + std::to_string(::getpid()));
+        fs::remove_all(base_);
+        fs::create_directories(base_);
+        fs::permissions(base_, fs::perms(01777));
+        owner_.home = (base_ / "owner").string();
+        member_.home = (base_ / "member").string();
+        for (const RunAsUser* u : {&owner_, &member_}) {
+            fs::create_directories(u->home);
+            ASSERT_EQ(::chown(u->home.c_str(), u->uid, u->gid), 0);
+        }
+        dir_ = base_ / "practice";
+        demo_ = base_ / "practice.json";
+        fs::copy_file(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json", demo_);
+        fs::permissions(demo_, fs::perms(0644));
+        // The folder is made by the caller and handed to the owner: `init` installs the form layouts from the sources
+        // of the build, which a clone may keep where only its own user enters.
+        Result r = Ctax("init " + Q(dir_));
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(std::system(("chown -R " + std::to_string(owner_.uid) + ":" + std::to_string(owner_.gid) + " " +
+                               Q(dir_))
+                                  .c_str()),
+                  0);
+        r = CtaxAsUser(owner_, {"import", dir_.string(), demo_.string()});
+        ASSERT_EQ(r.code, 0) << r.err;
+        // The owner shares the folder as the README says: the setting, then the group given the folder once.
+        std::string ini = Slurp(dir_ / "KQ.INI");
+        ini.insert(ini.find("[PRACTICE]\n") + 11, "SHAREWITHGROUP=1\n");
+        std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+        ASSERT_EQ(std::system(("chgrp -R " + std::to_string(kGroup) + " " + Q(dir_) + " && chmod -R g+rwX " + Q(dir_) +
+                               " && find " + Q(dir_) + " -type d -exec chmod g+s {} +")
+                                  .c_str()),
+                  0);
     }
-    const fs::path dir = base / "practice";
-    const fs::path demo = base / "practice.json";
-    fs::copy_file(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json", demo);
-    fs::permissions(demo, fs::perms(0644));
-    const fs::path letter = base / "letter.pdf";
-    std::ofstream(letter, std::ios::binary)
-        << "%PDF-1.4\n1 0 obj\n<< >>\nendobj\nxref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n"
-           "<< /Size 2 >>\nstartxref\n27\n%%EOF\n";
-    fs::permissions(letter, fs::perms(0644));
+    void TearDown() override {
+        std::error_code ec;
+        if (!base_.empty()) fs::remove_all(base_, ec);
+    }
 
-    Result r = CtaxAsUser(owner, {"init", dir.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
-    r = CtaxAsUser(owner, {"import", dir.string(), demo.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
-    // The owner shares the folder as the README says: the setting, then the group given the folder once.
-    std::string ini = Slurp(dir / "KQ.INI");
-    ini.insert(ini.find("[PRACTICE]\n") + 11, "SHAREWITHGROUP=1\n");
-    std::ofstream(dir / "KQ.INI", std::ios::trunc) << ini;
-    ASSERT_EQ(std::system(("chgrp -R " + std::to_string(group) + " " + Q(dir) + " && chmod -R g+rwX " + Q(dir) +
-                           " && find " + Q(dir) + " -type d -exec chmod g+s {} +")
-                              .c_str()),
-              0);
+    // A file both users may read, beside the folder.
+    fs::path Readable(const std::string& name, const std::string& text) {
+        const fs::path file = base_ / name;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        fs::permissions(file, fs::perms(0644));
+        return file;
+    }
 
-    const std::string d = dir.string();
+    // Runs `command` as the member, then as the owner: each succeeds, and no permission is refused.
+    void EachAfterTheOther(const std::vector<std::string>& command, const std::string& input = {}) {
+        std::string said;
+        for (const std::string& a : command) said += a + " ";
+        for (const RunAsUser* u : {&member_, &owner_}) {
+            const Result run = CtaxAsUser(*u, command, input);
+            EXPECT_EQ(run.code, 0) << (u == &owner_ ? "owner: " : "member: ") << said << "\n" << run.err;
+            EXPECT_FALSE(Mentions(run.err, "Permission denied")) << said << run.err;
+        }
+    }
+
+    static constexpr gid_t kGroup = 46100;
+    RunAsUser owner_{46001, 46001, {46001, kGroup}, ""};
+    RunAsUser member_{46002, 46002, {46002, kGroup}, ""};
+    fs::path base_, dir_, demo_;
+};
+
+TEST_F(SharedFolderRunTest, AnOwnerAndAMemberOfItsGroupEachRunEveryCommandAfterTheOther) {
+    const fs::path letter = Readable("letter.pdf",
+                                     "%PDF-1.4\n1 0 obj\n<< >>\nendobj\nxref\n0 2\n0000000000 65535 f \n0000000009 "
+                                     "00000 n \ntrailer\n<< /Size 2 >>\nstartxref\n27\n%%EOF\n");
+    const std::string d = dir_.string();
     const std::vector<std::vector<std::string>> commands = {
         {"clients", d},
         {"compute", d, "--client", "ACME01"},
@@ -82,21 +114,68 @@ TEST(SharedFolderRunTest, AnOwnerAndAMemberOfItsGroupEachRunEveryCommandAfterThe
         {"mine", d, "--client", "ACME01"},
         {"docs", "add", d, "--client", "ACME01", "--template", "0x41470001", "--category", "5", letter.string()},
         {"docs", "list", d},
-        {"import", d, demo.string()},
+        {"import", d, demo_.string()},
         {"compute", d, "--client", "LONG03"},
     };
-    for (const auto& command : commands) {
-        std::string said;
-        for (const std::string& a : command) said += a + " ";
-        for (const RunAsUser* u : {&member, &owner}) {
-            const Result run = CtaxAsUser(*u, command);
-            EXPECT_EQ(run.code, 0) << (u == &owner ? "owner: " : "member: ") << said << "\n" << run.err;
-            EXPECT_FALSE(Mentions(run.err, "Permission denied")) << said << run.err;
-        }
-    }
-    EXPECT_EQ(NotTheGroups(dir, group), "");
+    for (const auto& command : commands) EachAfterTheOther(command);
+    EXPECT_EQ(NotTheGroups(dir_, kGroup), "");
 }
 
+// The agent's gateway credentials, a return, a folder of printed reports and Edit > Bring Forward are the group's
+// whoever made them first: each member stores the credentials and files the return after the other, prints into the
+// folder the other made, and brings the period forward again after the other did.
+TEST_F(SharedFolderRunTest, CredentialsReturnsPrintsAndBringForwardServeEveryMember) {
+    const std::string d = dir_.string();
+    std::string ini = Slurp(dir_ / "KQ.INI");
+    ini.insert(ini.find("[CTAX]\n") + 7, "GATEWAYTEST=1\n");
+    std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+    const std::string agent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+    const fs::path password = Readable("password.txt", "Shared-Demo-5521\n");
+    for (const RunAsUser* u : {&owner_, &member_}) {
+        const RunAsUser* other = u == &owner_ ? &member_ : &owner_;
+        Result r = CtaxAsUser(*u, {"credentials", "set", d, "--agent", agent, "--user", "DEMOAGENT"}, password.string());
+        EXPECT_EQ(r.code, 0) << r.err;
+        r = CtaxAsUser(*other, {"credentials", "show", d, "--agent", agent});
+        EXPECT_EQ(r.code, 0) << r.err;
+        r = CtaxAsUser(*other, {"run", d, "--client", "ACME01", "--event", "1005", "--overwrite"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(Mentions(r.err, "no gateway credentials")) << r.err;
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml"));
+
+    // A folder of printed reports inside the data folder, made by the owner's print: the member prints into it.
+    const std::string printed = (dir_ / "printed").string();
+    for (const RunAsUser* u : {&owner_, &member_}) {
+        const Result r = CtaxAsUser(*u, {"report", d, "--client", "ACME01", "--row", "10", "--out", printed});
+        EXPECT_EQ(r.code, 0) << (u == &owner_ ? "owner: " : "member: ") << r.err;
+    }
+
+    // Edit > Bring Forward by the owner, then again by the member (who answers the question of a second run), then
+    // by the owner again: the record files the first run makes are the group's, and so is what their use leaves.
+    const fs::path first = Readable("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n");
+    const fs::path again = Readable("bf2.key", "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n");
+    const std::vector<std::string> run = {"run", d, "--client", "SMALL04", "--period", "2022-12-31", "--script"};
+    auto with = [&run](const fs::path& script) {
+        std::vector<std::string> command = run;
+        command.push_back(script.string());
+        return command;
+    };
+    // (The period before is computed first: what it carries forward is then known.)
+    Result r = CtaxAsUser(owner_, {"compute", d, "--client", "SMALL04", "--period", "2021-12-31"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = CtaxAsUser(owner_, with(first));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "bogrpre2.kql"));
+    r = CtaxAsUser(member_, with(again));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Mentions(r.err, "Permission denied")) << r.err;
+    r = CtaxAsUser(owner_, with(again));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Mentions(r.err, "read-only")) << r.err;
+    EXPECT_FALSE(Mentions(r.err, "did not close them")) << r.err;
+    EachAfterTheOther({"compute", d, "--client", "SMALL04", "--period", "2022-12-31"});
+    EXPECT_EQ(NotTheGroups(dir_, kGroup), "");
+}
 }  // namespace
 
 namespace {
@@ -180,6 +259,95 @@ TEST_F(PlantedLinkRunTest, ADamagedLookUpFileIsNamedWithHowToRebuildIt) {
     fs::remove(keys);
     const Result again = Ctax("import " + Q(dir_) + " " + Q(Demo()));
     EXPECT_EQ(again.code, 0) << again.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A link planted in the place of a folder the commands write into sends nothing out of the data folder: the command
+// stops naming the link, and the folder it points at is left empty.
+TEST_F(PlantedLinkRunTest, NoFolderTheCommandsWriteIntoIsReachedThroughALink) {
+    const std::string d = Q(dir_);
+    const std::string agent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+    const std::string config = dir_.string() + "_config";
+    written_.push_back(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const fs::path password = Write("password.txt", "Linked-Test-4410\n");
+    const fs::path letter = Write("letter.pdf", "%PDF-1.4\n%%EOF\n");
+    struct Case {
+        const char* folder;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"Reports", "report " + d + " --client ACME01 --row 10"},
+        {"locks", "compute " + d + " --client ACME01"},
+        {"Internet/IRmarks", "run " + d + " --client ACME01 --event 1005 --overwrite"},
+        {"Internet/Submissions", "run " + d + " --client ACME01 --event 1005 --overwrite"},
+        {"Tracked", "run " + d + " --client ACME01 --event 1005 --overwrite"},
+        {"Documents", "docs add " + d + " --client ACME01 --template 0x41470001 --category 5 " + Q(letter)},
+        {"Documents/byclient", "docs add " + d + " --client ACME01 --template 0x41470001 --category 5 " + Q(letter)},
+        {"Credentials", "credentials set " + d + " --agent " + agent + " --user DEMOAGENT <" + Q(password)},
+    };
+    // The return's own folders are there once a return was made.
+    ASSERT_EQ(Ctax("credentials set " + d + " --agent " + agent + " --user DEMOAGENT <" + Q(password)).code, 0);
+    for (const Case& c : cases) {
+        const fs::path place = dir_ / c.folder;
+        const fs::path target = elsewhere_ / fs::path(c.folder).filename();
+        fs::create_directories(target);
+        fs::create_directories(place.parent_path());
+        const fs::path aside = place.string() + ".aside";
+        if (fs::exists(place)) fs::rename(place, aside);
+        fs::create_symlink(target, place);
+        const Result r = Ctax(c.command);
+        EXPECT_EQ(r.code, 1) << c.folder << ": " << r.err;
+        EXPECT_TRUE(Mentions(r.err, place.string() + " is a link")) << c.folder << ": " << r.err;
+        EXPECT_TRUE(fs::is_empty(target)) << c.folder;
+        fs::remove(place);
+        if (fs::exists(aside)) fs::rename(aside, place);
+    }
+    // A folder for the printed reports given inside the data folder through a link.
+    const fs::path printed = elsewhere_ / "printed";
+    fs::create_directories(printed);
+    fs::create_symlink(printed, dir_ / "printed");
+    const Result out = Ctax("report " + d + " --client ACME01 --row 10 --out " + Q(dir_ / "printed" / "acme"));
+    EXPECT_EQ(out.code, 1) << out.err;
+    EXPECT_TRUE(Mentions(out.err, (dir_ / "printed").string() + " is a link")) << out.err;
+    EXPECT_TRUE(fs::is_empty(printed));
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Links in the places of what a command reads of an earlier one are named as links, never believed: an import's
+// journal, the marks of mine runs, the settings.
+TEST_F(PlantedLinkRunTest, ALinkInThePlaceOfAJournalAMarkOrTheSettingsIsNamedAsOne) {
+    const fs::path journal = elsewhere_ / "journal";
+    fs::create_directories(journal);
+    fs::create_symlink(journal, dir_ / ".ctax-journal");
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+    EXPECT_EQ(imported.code, 1) << imported.err;
+    EXPECT_TRUE(Mentions(imported.err, (dir_ / ".ctax-journal").string() + " is a link")) << imported.err;
+    EXPECT_FALSE(Mentions(imported.err, "it has now been finished")) << imported.err;
+    EXPECT_TRUE(fs::exists(journal));
+    fs::remove(dir_ / ".ctax-journal");
+
+    const fs::path mark = elsewhere_ / "mark";
+    std::ofstream(mark) << "private\n";
+    for (int i = 0; i < 3; ++i) fs::create_symlink(mark, dir_ / (".ctax-mine." + std::to_string(999990 + i)));
+    const Result mined = Ctax("mine " + Q(dir_) + " --client ACME01");
+    EXPECT_EQ(mined.code, 0) << mined.err;
+    EXPECT_TRUE(Mentions(mined.err, (dir_ / ".ctax-mine.999990").string() + " is a link")) << mined.err;
+    EXPECT_FALSE(Mentions(mined.err, "was stopped before its end")) << mined.err;
+    EXPECT_EQ(Slurp(mark), "private\n");
+    for (int i = 0; i < 3; ++i) fs::remove(dir_ / (".ctax-mine." + std::to_string(999990 + i)));
+
+    const fs::path settings = elsewhere_ / "settings.reg";
+    fs::copy_file(dir_ / "settings.reg", settings);
+    fs::remove(dir_ / "settings.reg");
+    fs::create_symlink(settings, dir_ / "settings.reg");
+    const Result listed = Ctax("clients " + Q(dir_));
+    EXPECT_EQ(listed.code, 1) << listed.err;
+    EXPECT_TRUE(Mentions(listed.err, "settings.reg: is a link")) << listed.err;
+    EXPECT_FALSE(Mentions(listed.err, "damaged")) << listed.err;
 }
 
 }  // namespace

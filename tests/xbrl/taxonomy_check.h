@@ -114,11 +114,11 @@ inline const std::vector<LaterTaxonomyName>& LaterTaxonomyNames() {
     return names;
 }
 
-// The folder of the published element lists, beside the project.
+// The folder of the published element lists the project holds.
 inline std::filesystem::path TaxonomyListFolder() {
     const char* source = std::getenv("CTAX_TEST_SOURCE_DIR");
     const std::filesystem::path root = source != nullptr ? source : CTAX_TAXONOMY_SOURCE_DIR;
-    return root.parent_path() / "shared" / "hmrc" / "taxonomy";
+    return root / "data" / "hmrc" / "taxonomy";
 }
 
 // The first column of a list file, comment lines left out; empty when the file cannot be read.

@@ -177,8 +177,12 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
         std::string error;
         if (!credentials::Read(kq::GetDataFolder(), guid, &userId, &password, &error)) {
             CTaxLog::Write("Gateway credentials of the client's agent: %s\n", error.c_str());
-            not_ready_reason_ = "no gateway credentials are kept for the client's agent " + guid + ": " + error +
-                                " (ctax credentials set)";
+            // Credentials kept but not readable are named as such: storing them again is not the answer.
+            not_ready_reason_ =
+                credentials::Stored(kq::GetDataFolder(), guid)
+                    ? "the gateway credentials kept for the client's agent " + guid + " cannot be read: " + error
+                    : "no gateway credentials are kept for the client's agent " + guid + ": " + error +
+                          " (ctax credentials set)";
         }
     } else if (!hasAgent || agent.status() == kPmAgentNone) {
         not_ready_reason_ = "the client has no agent with a GUID in the practice manager, under which the gateway "
@@ -745,7 +749,7 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
         if (out) {
             out << xml;
             out.close();
-            static_cast<void>(::chmod(copy.c_str(), S_IRUSR | S_IWUSR));  // owner-only; the copy holds no password
+            static_cast<void>(kq::GiveNewFileMode(copy));  // as the return itself; the copy holds no password
         }
     }
 
@@ -992,9 +996,10 @@ void FinishTrackedDocument(ReturnViewerSession& session, bool keep) {
     std::error_code ec;
     if (keep && fs::is_regular_file(session.temporary_path, ec)) {
         rpug_ZRN_tracked_report_completed(session.tracked_handle, session.completed);
-        // The XML is the return's message: like the return itself it stays its owner's alone.
-        fs::permissions(fs::path(session.temporary_path).replace_extension(".xml"),
-                        fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        // The XML is the return's message: like the return itself it has the mode of a file the program makes (its
+        // owner's alone, or the group's in a shared folder).
+        const fs::path xml = fs::path(session.temporary_path).replace_extension(".xml");
+        if (fs::exists(xml, ec)) static_cast<void>(kq::GiveNewFileMode(xml.string()));
     } else {
         rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
         fs::remove(session.temporary_path, ec);

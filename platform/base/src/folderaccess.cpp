@@ -40,7 +40,16 @@ bool PassGroupOnInFolders(const std::string& folder) {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_directory(ec)) passOn(it->path());
+        if (it->is_directory(ec)) {
+            passOn(it->path());
+            continue;
+        }
+        // A file of the caller's that an earlier build made for its owner alone (a record file, a return) becomes
+        // the group's as well: another member's command must read and write it as any other of the folder's files.
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me &&
+            (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+            static_cast<void>(::chmod(it->path().c_str(), (st.st_mode & 07777) | S_IRGRP | S_IWGRP));
     }
     struct stat top {};
     return ::stat(folder.c_str(), &top) == 0 && (top.st_mode & S_ISGID) != 0;

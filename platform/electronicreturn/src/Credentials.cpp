@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "CryptoCalls.h"
+#include "base/datafolder.h"
+#include "base/folderaccess.h"
 
 namespace credentials {
 namespace {
@@ -63,11 +65,30 @@ std::string SpaceAdvice(int err) {
                                           : std::string();
 }
 
-// The key: read when the file is the owner's alone, else refused; made (owner-only) when missing and `create`.
-bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
-    const fs::path file = KeyFilePath();
+// Where the key lives: the user's own, outside the data folder, or, in a data folder shared with a group, the
+// group's, in its "Credentials" folder (every member reads what any member stores, and no one outside the group).
+struct KeyPlace {
+    fs::path file;
+    bool group = false;
+};
+
+KeyPlace OwnKey() { return {fs::path(KeyFilePath()), false}; }
+
+KeyPlace GroupKey(const std::string& dataFolder) {
+    return {fs::path(dataFolder) / "Credentials" / "credentials.key", true};
+}
+
+// The key of credentials stored now: the group's in a shared folder, else the user's own.
+KeyPlace KeyForStoring(const std::string& dataFolder) {
+    return kq::NewFilesSharedWithGroup() ? GroupKey(dataFolder) : OwnKey();
+}
+
+// The key: read when the file is its owner's alone (the group's key: no one's outside the group), else refused;
+// made when missing and `create` (the user's own key owner-only, the group's as the group's files are).
+bool LoadKey(const KeyPlace& place, bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
+    const fs::path& file = place.file;
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    if (::lstat(file.c_str(), &st) != 0) {
         const int err = errno;
         if (!create) {
             *error = err == ENOENT
@@ -82,12 +103,14 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
                      ec.message() + SpaceAdvice(ec.value()) + "; no credentials were stored";
             return false;
         }
-        static_cast<void>(::chmod(file.parent_path().c_str(), S_IRWXU));  // a folder of the owner's alone
+        if (!place.group)
+            static_cast<void>(::chmod(file.parent_path().c_str(), S_IRWXU));  // a folder of the owner's alone
         if (ossl::RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) {
             *error = "no random bytes for the credentials key";
             return false;
         }
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const mode_t mode = place.group ? (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) : (S_IRUSR | S_IWUSR);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0) {
             const int err = errno;
             *error = "the credentials key " + file.string() + " cannot be made: " + std::strerror(err) +
@@ -106,7 +129,17 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         }
         return true;
     }
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {
+        *error = "the credentials key " + file.string() + " is a link, and a key is never read through one";
+        return false;
+    }
+    if (place.group) {
+        if ((st.st_mode & S_IRWXO) != 0 || !S_ISREG(st.st_mode)) {
+            *error = "the credentials key " + file.string() +
+                     " must be a file of the folder's group alone (chmod 660)";
+            return false;
+        }
+    } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
         *error = "the credentials key " + file.string() + " must be a file of its owner alone (chmod 600)";
         return false;
     }
@@ -120,6 +153,15 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         *error = "the credentials key " + file.string() + " is damaged";
         return false;
     }
+    return true;
+}
+
+// The Credentials folder is written through no link planted in its place.
+bool RefuseLinkedFolder(const std::string& dataFolder, std::string* error) {
+    const std::string link = kq::LinkInDataFolder((fs::path(dataFolder) / "Credentials" / "x").string());
+    if (link.empty()) return false;
+    *error = "the credentials cannot be kept: " + link +
+             " is a link, and the credentials are never written or read through one";
     return true;
 }
 
@@ -159,8 +201,9 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
         *error = "both a user id and a password are needed";
         return false;
     }
+    if (RefuseLinkedFolder(dataFolder, error)) return false;
     unsigned char key[kKeyBytes];
-    if (!LoadKey(true, key, error)) return false;
+    if (!LoadKey(KeyForStoring(dataFolder), true, key, error)) return false;
     std::string plain = userId + std::string(1, '\0') + password;
     unsigned char iv[kIvBytes];
     std::vector<unsigned char> out(plain.size() + 16);
@@ -197,7 +240,9 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
         return false;
     }
     const fs::path part = file.string() + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // The group's in a shared folder, its owner's alone elsewhere.
+    const mode_t mode = kq::NewFilesSharedWithGroup() ? (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) : (S_IRUSR | S_IWUSR);
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
         const int failed = errno;
         *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(failed) +
@@ -229,6 +274,7 @@ bool Read(const std::string& dataFolder, const std::string& agent, std::string* 
         *error = "the agent \"" + agent + "\" is not a GUID";
         return false;
     }
+    if (RefuseLinkedFolder(dataFolder, error)) return false;
     const fs::path file = CredentialFile(dataFolder, agent);
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -249,8 +295,6 @@ bool Read(const std::string& dataFolder, const std::string& agent, std::string* 
         *error = "the credentials of agent " + Agent(agent) + " are damaged";
         return false;
     }
-    unsigned char key[kKeyBytes];
-    if (!LoadKey(false, key, error)) return false;
     const auto* iv = reinterpret_cast<const unsigned char*>(text.data() + magic);
     std::string tag = text.substr(magic + kIvBytes, kTagBytes);
     const std::string cipher = text.substr(magic + kIvBytes + kTagBytes);
@@ -258,18 +302,38 @@ bool Read(const std::string& dataFolder, const std::string& agent, std::string* 
     int n = 0;
     int m = 0;
     const std::string aad = Agent(agent);
-    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(ossl::EVP_CIPHER_CTX_new());
-    const bool ok = ctx && ossl::EVP_DecryptInit_ex(ctx.get(), ossl::EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
-                    ossl::EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
-                                      static_cast<int>(aad.size())) == 1 &&
-                    ossl::EVP_DecryptUpdate(ctx.get(), plain.data(), &n, reinterpret_cast<const unsigned char*>(cipher.data()),
-                                      static_cast<int>(cipher.size())) == 1 &&
-                    ossl::EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
-                    ossl::EVP_DecryptFinal_ex(ctx.get(), plain.data() + n, &m) == 1;
-    ossl::OPENSSL_cleanse(key, sizeof key);
+    // Tried with the key credentials are stored with now, then with the other one there is: credentials stored
+    // before the folder was shared (or after it no longer was) are read with the key they were stored with.
+    const KeyPlace first = KeyForStoring(dataFolder);
+    const KeyPlace second = first.group ? OwnKey() : GroupKey(dataFolder);
+    bool ok = false;
+    std::string firstError;
+    for (const KeyPlace* place : {&first, &second}) {
+        unsigned char key[kKeyBytes];
+        std::string keyError;
+        if (!LoadKey(*place, false, key, &keyError)) {
+            if (place == &first) firstError = keyError;
+            continue;
+        }
+        std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(ossl::EVP_CIPHER_CTX_new());
+        ok = ctx && ossl::EVP_DecryptInit_ex(ctx.get(), ossl::EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
+             ossl::EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+                                     static_cast<int>(aad.size())) == 1 &&
+             ossl::EVP_DecryptUpdate(ctx.get(), plain.data(), &n,
+                                     reinterpret_cast<const unsigned char*>(cipher.data()),
+                                     static_cast<int>(cipher.size())) == 1 &&
+             ossl::EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
+             ossl::EVP_DecryptFinal_ex(ctx.get(), plain.data() + n, &m) == 1;
+        ossl::OPENSSL_cleanse(key, sizeof key);
+        if (ok) break;
+        if (place == &first) firstError = "they do not match the key " + place->file.string() + " or were changed";
+    }
     if (!ok) {
         ossl::OPENSSL_cleanse(plain.data(), plain.size());
-        *error = "the credentials of agent " + Agent(agent) + " do not match the key or were changed";
+        *error = "the credentials of agent " + Agent(agent) + " cannot be read: " + firstError +
+                 (first.group ? " (stored before the folder was shared, they are read only with the key of the "
+                                "user who stored them: store them again with ctax credentials set)"
+                              : "");
         return false;
     }
     // From here the password is in this process's memory in clear: no core of it is ever written.
@@ -293,6 +357,11 @@ bool Read(const std::string& dataFolder, const std::string& agent, std::string* 
     return true;
 }
 
+bool Stored(const std::string& dataFolder, const std::string& agent) {
+    struct stat st {};
+    return IsValidAgent(agent) && ::lstat(CredentialFile(dataFolder, agent).c_str(), &st) == 0;
+}
+
 void Wipe(std::string& text) {
     if (!text.empty()) ossl::OPENSSL_cleanse(text.data(), text.size());
     text.clear();
@@ -303,6 +372,7 @@ bool Clear(const std::string& dataFolder, const std::string& agent, std::string*
         *error = "the agent \"" + agent + "\" is not a GUID";
         return false;
     }
+    if (RefuseLinkedFolder(dataFolder, error)) return false;
     std::error_code ec;
     if (!fs::remove(CredentialFile(dataFolder, agent), ec)) {
         *error = ec ? "the credentials cannot be removed: " + ec.message()

@@ -770,11 +770,12 @@ bool CElectronicTaxReturnDataAccess::WriteReturn(const std::string& folder, cons
     std::error_code ec;
     const fs::path file = fs::path(folder) / (name + ".xml");
     fs::create_directories(folder, ec);
-    // Written whole beside its place, readable by its owner alone, then put there: a write that fails leaves no
-    // file under the return's name.
+    // Written whole beside its place, with the mode of a file the program makes (its owner's alone, or the group's
+    // in a shared folder), then put there: a write that fails leaves no file under the return's name.
     const fs::path part = file.string() + ".tmp";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    bool written = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const mode_t mode = kq::NewFilesSharedWithGroup() ? (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) : (S_IRUSR | S_IWUSR);
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    bool written = fd >= 0 && ::fchmod(fd, mode) == 0;
     for (std::size_t at = 0; written && at < message.size();) {
         const ssize_t n = ::write(fd, message.data() + at, message.size() - at);
         if (n < 0 && errno == EINTR) continue;

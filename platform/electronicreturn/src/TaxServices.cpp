@@ -59,9 +59,10 @@ bool WriteWhole(const fs::path& file, const std::string& text) {
             return false;
         }
     }
-    // What is kept about a return (its IRmark, its message) is readable by its owner alone.
-    fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
-    fs::rename(part, file, ec);
+    // What is kept about a return (its IRmark, its message) has the mode of the return itself: its owner's alone,
+    // or the group's in a shared folder.
+    if (!kq::GiveNewFileMode(part.string())) ec = std::make_error_code(std::errc::operation_not_permitted);
+    if (!ec) fs::rename(part, file, ec);
     if (ec) fs::remove(part, ec);
     return !ec;
 }

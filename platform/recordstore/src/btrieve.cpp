@@ -1591,6 +1591,15 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
         ::unlink((tmp + "-journal").c_str());
     };
     remove_tmp();
+    // Made here, not by SQLite (which would give it 0644 whatever the folder's sharing): the new file takes the mode
+    // of every file the program makes, and its log and index take the file's.
+    const int made = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (made < 0) {
+        const int err = errno;
+        NoteWriteFailure(path, "create", std::strerror(err), err);
+        return kBsIoError;
+    }
+    ::close(made);
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
@@ -2006,22 +2015,50 @@ namespace {
 // a writer would: the close of the last connection puts what its log holds into the file and removes the log and
 // the index (read-only, it may not; another process with the file open keeps them). Adds to `removed` those of its
 // "-wal" and "-shm" that were there and are gone; false when the file is not a regular file.
+// Whether a connection of another process has the record file whose index is `shm` open: each connection holds a
+// read lock on the index's dead-man's-switch byte while it has the file. Looked at only while this process has no
+// descriptor of the index (closing the one opened here would drop this process's own locks on it).
+bool OpenElsewhere(const std::string& shm) {
+    const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;  // SQLite's unix index: 120 bytes of header, 8 lock bytes, then the dead-man's switch
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, const std::vector<std::string>& names,
                           std::vector<std::string>* removed) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A file another process has open (a bring forward finishing) keeps its log and index: nothing was left.
+    if (OpenElsewhere(path + "-shm")) return false;
+    // Each of the two as it was before this connection: only the very file seen there and gone with the close was
+    // left by a command that did not close it; one another process's close removed meanwhile (and this connection
+    // then made anew) was not.
+    const char* const tails[] = {"-wal", "-shm"};
+    ino_t seen[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (::stat((path + tails[i]).c_str(), &st) == 0) seen[i] = st.st_ino;
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
+    bool same[2] = {false, false};
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, StoreVfs()) == SQLITE_OK) {
         WaitOnLocks(db);
         (void)Exec(db, "PRAGMA schema_version");
+        for (int i = 0; i < 2; ++i)
+            same[i] = seen[i] != 0 && ::stat((path + tails[i]).c_str(), &st) == 0 && st.st_ino == seen[i];
     }
     CloseConnection(db);
-    for (const char* tail : {"-wal", "-shm"})
-        if (::stat((path + tail).c_str(), &st) != 0 && errno == ENOENT &&
-            std::find(names.begin(), names.end(), base + tail) != names.end())
-            removed->push_back(base + tail);
+    for (int i = 0; i < 2; ++i)
+        if (same[i] && ::stat((path + tails[i]).c_str(), &st) != 0 && errno == ENOENT &&
+            std::find(names.begin(), names.end(), base + tails[i]) != names.end())
+            removed->push_back(base + tails[i]);
     return true;
 }
 

@@ -18,7 +18,8 @@ std::string LinkInDataFolder(const std::string& path);
 
 // A shared data folder passes its group on to what any member makes in it: each of its folders has the set-group-id
 // bit, so a new file or folder takes the folder's group, not its maker's. Sets the bit on every folder below
-// `folder` (and itself) that the caller owns and lacks it; folders of other owners are left as they are. False when
+// `folder` (and itself) that the caller owns and lacks it, and gives the group reading and writing of every file the
+// caller owns there (made by an earlier build for its owner alone); what other owners have is left as it is. False when
 // the top folder still lacks the bit afterwards (owned by another user who has not yet run a command on it).
 [[nodiscard]] bool PassGroupOnInFolders(const std::string& folder);
 }  // namespace kq

@@ -875,8 +875,8 @@ TEST_F(ElectronicReturnGenerationTest, AFiledReturnMovesThePracticeJobOnAndTheDo
 
 TEST(IxbrlFixtureTest, TheFixturesAreXhtmlTaggingOnlyPublishedNames) {
     const fs::path data = fs::path(SourceDir()) / "tests" / "module" / "outputs" / "efiling" / "data";
-    const fs::path taxonomy = fs::path(SourceDir()).parent_path() / "shared" / "hmrc" / "taxonomy";
-    if (!fs::exists(taxonomy)) GTEST_SKIP() << "the taxonomy lists are not at " << taxonomy;
+    const fs::path taxonomy = fs::path(SourceDir()) / "data" / "hmrc" / "taxonomy";
+    ASSERT_TRUE(fs::exists(taxonomy)) << "the taxonomy lists are not at " << taxonomy;
     auto names = [&](const char* file) {
         std::set<std::string> out;
         std::ifstream in(taxonomy / file);
