@@ -140,9 +140,9 @@ void LossesDeductionAllowanceWarningUI::Run() {
                                                                          ctap->GetCTAPNo(), data);
         if (data.HasAnyBFwdPrePostLosses() && wrapper.GetQualifiesForReliefAllocation() &&
             !wrapper.GetSuppressReliefAllocationWarning()) {
-            figures_text_.set(fp::FormatMoney(wrapper.GetCORPDeductionAllowance().values[3], 2, true) +
+            figures_text_.set(fp::FormatMoney(wrapper.GetCORPDeductionAllowance().values[3]) +
                               "; losses brought forward may take at most " +
-                              fp::FormatMoney(wrapper.GetCORMRelevantMaximum().values[3], 2, true));
+                              fp::FormatMoney(wrapper.GetCORMRelevantMaximum().values[3]));
             if (process() && tick_.get()) {
                 wrapper.SetSuppressReliefAllocationWarning(true);
                 if (!wrapper.Persist()) wp_display("The warning could not be dismissed: it will be shown again.");

@@ -427,8 +427,7 @@ TEST_F(LossesBroughtForwardRunTest, TheLossRestrictionWarningIsRaisedWhereTheRes
                                          "\nexpect form Loss restriction\n"
                                          "expect field Deduction Allowance = 5,000,000.00; losses brought forward "
                                          "may take at most " + c.most + "\nok\nok\n");
-        EXPECT_NE(warned.find("The company has total profits of more than the Deduction Allowance"), std::string::npos)
-            << warned;
+        EXPECT_NE(warned.find("CTAP: 01/04/2023 to 31/03/2024"), std::string::npos) << warned;
     }
 
     // The 12,000,000 year keyed as the warning asks.
@@ -443,10 +442,13 @@ TEST_F(LossesBroughtForwardRunTest, TheLossRestrictionWarningIsRaisedWhereTheRes
     EXPECT_NEAR(Figure(restricted, "corporation_tax"), 875000.0, 0.005);
     EXPECT_NEAR(Figure(restricted, "trading_losses_cf"), 1500000.0, 0.005);
     EXPECT_NEAR(Figure(restricted, "trading_losses_cf_pre"), 0.0, 0.005);
+    // The tagged computation's restriction: the relevant maximum in the total column.
     const std::string tagged = Report(0, "Tagged", ".xhtml");
-    const std::size_t most = tagged.find("ProfitsThatCanBeCoveredByBroughtForwardLosses");
+    const std::string tag = "name=\"ct-comp:ProfitsThatCanBeCoveredByBroughtForwardLosses\" contextRef=\""
+                            "LossRestrictionCalculationHypercube_fy_2024-03-31_PostLossReform\"";
+    const std::size_t most = tagged.find(tag);
     ASSERT_NE(most, std::string::npos) << "the restriction's calculation is tagged";
-    EXPECT_NE(tagged.substr(most, 400).find("8,500,000"), std::string::npos) << tagged.substr(most, 400);
+    EXPECT_EQ(tagged.substr(tagged.find('>', most) + 1, 10), "8,500,000<") << tagged.substr(most, 300);
 }
 
 // 2021's loan relationships make a deficit of 20,000 (interest paid) with no profits to take it: carried forward.
