@@ -68,17 +68,18 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         t.loaded_period = loadedPeriod;
         t.profits_left = ProfitsLeftForLaterLoss(r, n);
         t.loan_relationship_profits = NotBelowZero(r->loan_relationships);
-        if (const CT600Struct* rr = GetCT600StructForCTAP(static_cast<std::int32_t>(
-                CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n), false)));
-            rr != nullptr)
-            t.deficits_brought_back = NotBelowZero(rr->schedule_d_case_3.record.brought_back);
+        const CT600Struct* rr = GetCT600StructForCTAP(
+            static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n), false)));
+        if (rr != nullptr) t.deficits_brought_back = NotBelowZero(rr->schedule_d_case_3.record.brought_back);
         // Pennies: the room is what a person can key.
         t.room = kqround(t.profits_left * share, 2, 2);
         t.extension = NotBelowZero(kqround(t.room - kqround(t.profits_left * shareOf12Months, 2, 2), 2, 2));
         // The loss-making CTAP that ends an earlier period: what that period carries back, shared out again below
         // so that this loss takes only what it leaves.
-        if (!loadedPeriod && r->next == nullptr && kqdoubcmp(r->sch_d_case1, 0.0) < 0)
+        if (!loadedPeriod && r->next == nullptr && kqdoubcmp(r->sch_d_case1, 0.0) < 0) {
             t.loss_carried_back = NotBelowZero(r->losses_claimed_b);
+            t.loss_of_ctap = rr != nullptr ? NotBelowZero(rr->losses.TradingLossesCaseIArising) : -r->sch_d_case1;
+        }
         found.push_back(t);
     }
     targets->insert(targets->end(), found.rbegin(), found.rend());
@@ -171,13 +172,14 @@ void LeaveForLaterLoss(CarryBackTarget* t) {
 }  // namespace
 
 double AllowForEarlierCarryBacks(std::vector<CarryBackTarget>* targets, std::int32_t lossEnd,
-                                 const CarryBackWindow& window) {
+                                 const CarryBackWindow& window, std::int32_t tradeEnded) {
     std::map<int, double> capLeft;  // by window of period ends
     std::vector<CarryBackTarget>& all = *targets;
     for (std::size_t i = all.size(); i-- > 0;) {  // earliest first
         const CarryBackTarget& loss = all[i];
         if (kqdoubcmp(loss.loss_carried_back, 0.0) <= 0) continue;
-        const CarryBackWindow its = CarryBackWindowOf(loss.start, loss.end, 0);
+        // Its own window: 3 years for a loss of the trade's final 12 months, as for the loss keyed.
+        const CarryBackWindow its = CarryBackWindowOf(loss.start, loss.end, tradeEnded);
         // The CTAPs before the earlier loss within its window, with what the carry-backs before it leave.
         std::vector<CarryBackTarget> reached;
         std::vector<std::size_t> at;
@@ -197,6 +199,9 @@ double AllowForEarlierCarryBacks(std::vector<CarryBackTarget>* targets, std::int
         const int capWindow = ExtensionCapWindowOf(loss.end);
         double cap = its.extensionCap;
         if (capWindow != 0 && cap >= 0) cap = capLeft.try_emplace(capWindow, cap).first->second;
+        // Of a CTAP partly within the final 12 months, only the part of its loss for its days within them goes
+        // beyond the 12 months (s.39(4)).
+        if (its.terminalShare > 0.0) cap = kqround(NotBelowZero(loss.loss_of_ctap) * its.terminalShare, 2, 2);
         CapCarryBackExtension(&reached, cap);
         const std::vector<double> shares = ShareCarryBack(reached, loss.loss_carried_back);
         double beyond = 0.0;
@@ -204,7 +209,7 @@ double AllowForEarlierCarryBacks(std::vector<CarryBackTarget>* targets, std::int
             all[at[k]].brought_back = kqround(all[at[k]].brought_back + shares[k], 2, 2);
             beyond += NotBelowZero(shares[k] - NotBelowZero(reached[k].room - reached[k].extension));
         }
-        if (capWindow != 0 && cap >= 0) capLeft[capWindow] = NotBelowZero(kqround(cap - beyond, 2, 2));
+        if (capWindow != 0 && its.extensionCap >= 0) capLeft[capWindow] = NotBelowZero(kqround(cap - beyond, 2, 2));
     }
     for (CarryBackTarget& t : all) LeaveForLaterLoss(&t);
     const int capWindow = ExtensionCapWindowOf(lossEnd);
@@ -287,13 +292,57 @@ bool LatestLaterLossStart(int ctapNo, int capWindow, std::int32_t* latest, bool*
     return ok;
 }
 
+// The losses of the periods after the loaded one that are carried back and may reach its CTAPs (a period starting
+// more than 3 years after the loaded one ends reaches none of them), earliest first; the later periods are computed
+// for it. False when a later period could not be computed.
+bool LaterLossesCarriedBack(std::vector<LaterCarryBack>* found, bool* computedOther) {
+    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
+    const std::int32_t loadedEnd = g_CTaxCurrency.period_end.GetDay();
+    std::int32_t periodEnd = loadedEnd;
+    bool ok = true;
+    for (int guard = 0; guard < 24; ++guard) {
+        G_CURRENCY probe{};
+        probe.client_no = client.client_no;
+        probe.client_ref = client;
+        const std::int32_t later = AccountPeriodHelper().GetFollowingPeriodNumber(&probe, periodEnd);
+        if (later <= 0) break;
+        const std::int32_t end = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodEndDate(later));
+        bool known = false;
+        const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &known));
+        if (end <= periodEnd || !known || start <= 0 || YearsBefore(start, 3) > loadedEnd) break;
+        periodEnd = end;
+        const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
+        if (entry.posting_entry_no == 0) continue;  // no accounts for it: no loss to carry back
+        *computedOther = true;
+        ok = WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
+                 if (record.period_id != static_cast<std::uint32_t>(later) || record.ctap_data == nullptr) return;
+                 const ctap_datastruct* last = record.ctap_data;
+                 while (last->next != nullptr) last = last->next;
+                 if (kqdoubcmp(record.ctap_data->losses_claimed_b, 0.0) <= 0 || kqdoubcmp(last->sch_d_case1, 0.0) >= 0)
+                     return;
+                 LaterCarryBack l;
+                 l.period_id = static_cast<std::uint32_t>(later);
+                 l.start = last->ctap_start.GetDay();
+                 l.end = last->ctap_end.GetDay();
+                 l.claim = record.ctap_data->losses_claimed_b;
+                 l.loss = -last->sch_d_case1;
+                 found->push_back(l);
+             }) && ok;
+    }
+    return ok;
+}
+
 // Takes into the targets the carry-backs of the other losses as the targets' stored figures brought back hold them:
 // what each brings back less the earlier losses' shares (`brought_back`) and less this loss's own claim `claimedNow`
-// (shared latest first over what is left). Those shares stay the other losses': the rooms are no more than the
-// profits they leave, and what the later losses of the same window of period ends took beyond their 12 months comes
-// off the cap (`cap`, the cap left for the loss). False when a later period could not be computed.
+// (shared latest first over what is left). The shares of the losses of later periods carried back (as much of them as
+// those claims account for, the latest targets first, where they took first) do not narrow the rooms: the loss takes
+// the profits before them (CTA 2010 s.37), and they are kept in `later_brought_back`, the later losses in `later`,
+// to be moved by its claim. The rest stay the other losses': the rooms are no more than the profits they leave, and
+// what the later losses of the same window of period ends took beyond their 12 months comes off the cap (`cap`, the
+// cap left for the loss). False when a later period could not be computed.
 bool AllowForOtherCarryBacks(std::vector<CarryBackTarget>* targets, int ctapNo, std::int32_t lossEnd,
-                             double claimedNow, double* cap, bool* computedOther) {
+                             double claimedNow, double* cap, bool* computedOther,
+                             std::vector<LaterCarryBack>* later) {
     const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
     std::vector<double> others;
     double own = NotBelowZero(claimedNow);
@@ -308,8 +357,28 @@ bool AllowForOtherCarryBacks(std::vector<CarryBackTarget>* targets, int ctapNo, 
         any = any || kqdoubcmp(left, 0.0) > 0;
     }
     if (!any) return true;
-    std::int32_t latest = 0;
+    std::vector<LaterCarryBack> laterLosses;
+    const bool laterRead = LaterLossesCarriedBack(&laterLosses, computedOther);
+    double laterLeft = 0.0;
     const int capWindow = ExtensionCapWindowOf(lossEnd);
+    for (LaterCarryBack& l : laterLosses) {
+        laterLeft += l.claim;
+        // The cap a later loss shares with the loss keyed is what the loss keyed leaves of it.
+        const int its = ExtensionCapWindowOf(l.end);
+        l.cap = its == 0 ? -1.0 : (its == capWindow && *cap >= 0) ? *cap : 2000000.0;
+        l.shares_cap = its != 0 && its == capWindow && *cap >= 0;
+    }
+    any = false;
+    for (std::size_t i = 0; i < targets->size(); ++i) {
+        const double theirs = std::min(others[i], NotBelowZero(laterLeft));
+        (*targets)[i].later_brought_back = theirs;
+        laterLeft = kqround(laterLeft - theirs, 2, 2);
+        others[i] = kqround(others[i] - theirs, 2, 2);
+        any = any || kqdoubcmp(others[i], 0.0) > 0;
+    }
+    if (later != nullptr) *later = laterLosses;
+    if (!any) return laterRead;
+    std::int32_t latest = 0;
     const bool capped = capWindow != 0 && *cap >= 0;
     const bool ok = !capped || LatestLaterLossStart(ctapNo, capWindow, &latest, computedOther);
     double beyond = 0.0;
@@ -328,13 +397,15 @@ bool AllowForOtherCarryBacks(std::vector<CarryBackTarget>* targets, int ctapNo, 
         LeaveForLaterLoss(&t);
     }
     if (capped) *cap = NotBelowZero(kqround(*cap - beyond, 2, 2));
-    return ok;
+    return ok && laterRead;
 }
 
 }  // namespace
 
-bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets, bool tradingLoss) {
+bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets, bool tradingLoss,
+                          std::vector<LaterCarryBack>* later) {
     targets->clear();
+    if (later != nullptr) later->clear();
     G_CURRENCY& record = g_CTaxCurrency;
     const ctap_datastruct* loss = record.ctap_data;
     for (int n = 1; loss != nullptr && n < ctapNo; ++n) loss = loss->next;
@@ -342,9 +413,9 @@ bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTa
     const std::int32_t lossStart = loss->ctap_start.GetDay();
     const PMCO_INT_REF client = record.client_ref;
     CarryBackWindow window;
+    const std::int32_t tradeEnded = static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client));
     if (tradingLoss) {
-        window = CarryBackWindowOf(lossStart, loss->ctap_end.GetDay(),
-                                   static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client)));
+        window = CarryBackWindowOf(lossStart, loss->ctap_end.GetDay(), tradeEnded);
     } else {
         // A deficit goes back 12 months only, with none of a trading loss's extensions.
         window.twelveMonths = CarryBackWindowStart(lossStart);
@@ -382,18 +453,73 @@ bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTa
         return again.DoComputationWithoutPreCompute(record.period_end.GetDay(),
                                                     static_cast<long>(record.posting_entry_no));
     }
-    double cap = AllowForEarlierCarryBacks(targets, loss->ctap_end.GetDay(), window);
+    double cap = AllowForEarlierCarryBacks(targets, loss->ctap_end.GetDay(), window, tradeEnded);
+    // The other losses' shares are allowed for whatever the window (a loss of a CTAP partly within the trade's final
+    // 12 months as well): none of them is taken again.
+    othersRead = AllowForOtherCarryBacks(targets, ctapNo, loss->ctap_end.GetDay(), claimedNow, &cap, &computedOther,
+                                         later);
     if (window.terminalShare > 0.0) {
         const CT600Struct* r = GetCT600StructForCTAP(static_cast<std::int32_t>(
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false)));
         cap = r != nullptr ? kqround(NotBelowZero(r->losses.TradingLossesCaseIArising) * window.terminalShare, 2, 2) : 0.0;
     }
-    if (window.terminalShare <= 0.0)
-        othersRead = AllowForOtherCarryBacks(targets, ctapNo, loss->ctap_end.GetDay(), claimedNow, &cap, &computedOther);
     CapCarryBackExtension(targets, cap);
     if (!computedOther) return othersRead;
     // The loaded client is computed again: the record holds its figures as before.
     CTaxCompDriver again;
     return again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no)) &&
            othersRead;
+}
+
+LaterPlacement PlaceLaterCarryBacks(const std::vector<CarryBackTarget>& targets, const std::vector<double>& shares,
+                                    const std::vector<LaterCarryBack>& later, std::int32_t tradeEnded) {
+    LaterPlacement placement;
+    placement.taken.assign(targets.size(), 0.0);
+    placement.cut.assign(later.size(), 0.0);
+    double theirs = 0.0;
+    for (const CarryBackTarget& t : targets) theirs += NotBelowZero(t.later_brought_back);
+    theirs = kqround(theirs, 2, 2);
+    if (later.empty() || kqdoubcmp(theirs, 0.0) <= 0) return placement;
+    // The window of the latest later loss, which reaches the fewest of the targets.
+    const LaterCarryBack& latest = later.back();
+    const CarryBackWindow window = CarryBackWindowOf(latest.start, latest.end, tradeEnded);
+    double cap = window.extensionCap < 0 ? -1.0 : latest.cap;
+    if (cap >= 0 && latest.shares_cap) {
+        // What the loss keyed takes beyond its own 12 months comes off the cap they share.
+        double beyond = 0.0;
+        for (std::size_t i = 0; i < targets.size() && i < shares.size(); ++i)
+            beyond += NotBelowZero(shares[i] - NotBelowZero(targets[i].room - targets[i].extension));
+        cap = NotBelowZero(kqround(cap - beyond, 2, 2));
+    }
+    if (window.terminalShare > 0.0) cap = kqround(NotBelowZero(latest.loss) * window.terminalShare, 2, 2);
+    std::vector<CarryBackTarget> reached;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const CarryBackTarget& t = targets[i];
+        const double share = CarryBackShareOfCTAP(t.start, t.end, latest.start, window.start);
+        if (share <= 0.0) continue;
+        CarryBackTarget u = t;
+        u.room = kqround(t.profits_left * share, 2, 2);
+        u.extension = NotBelowZero(kqround(
+            u.room - kqround(t.profits_left * CarryBackShareOfCTAP(t.start, t.end, latest.start, window.twelveMonths), 2, 2),
+            2, 2));
+        u.brought_back = kqround(t.brought_back + (i < shares.size() ? shares[i] : 0.0), 2, 2);
+        LeaveForLaterLoss(&u);
+        reached.push_back(u);
+        at.push_back(i);
+    }
+    CapCarryBackExtension(&reached, cap);
+    const std::vector<double> placed = ShareCarryBack(reached, theirs);
+    double put = 0.0;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        placement.taken[at[k]] = placed[k];
+        put += placed[k];
+    }
+    // What finds no room comes off the claims, the latest loss's first.
+    double cut = NotBelowZero(kqround(theirs - put, 2, 2));
+    for (std::size_t j = later.size(); j-- > 0 && kqdoubcmp(cut, 0.0) > 0;) {
+        placement.cut[j] = std::min(cut, NotBelowZero(later[j].claim));
+        cut = kqround(cut - placement.cut[j], 2, 2);
+    }
+    return placement;
 }

@@ -23,6 +23,10 @@ struct CarryBackTarget {
     double extension = 0;       // the part of `room` that lies before the 12 months (a longer window only)
     double brought_back = 0;    // what the carry-backs of earlier losses take of the CTAP's profits
     double loss_carried_back = 0;  // a loss-making CTAP of an earlier period: the loss its period carries back
+    double loss_of_ctap = 0;       // ... and the loss it makes (of which a part may be all that goes beyond 12 months)
+    // What the losses of later periods carried back take of the CTAP as stored: an earlier loss takes the profits
+    // before them (CTA 2010 s.37), so they do not narrow its room; its claim moves them (PlaceLaterCarryBacks).
+    double later_brought_back = 0;
     // For a non-trading deficit carried back (CTA 2009 s.459(1)(b)): the CTAP's profits from loan relationships
     // and the deficits of later periods it brings back against them now.
     double loan_relationship_profits = 0;
@@ -55,8 +59,10 @@ int ExtensionCapWindowOf(std::int32_t lossEnd);
 // `brought_back`, and each room of the loss is no more than the profits they leave. The cap left for the loss (the
 // window's cap less what the earlier losses ending in its window took beyond their 12 months; `window.extensionCap`
 // when it has none).
+// `tradeEnded` is the day the trade ceased (0 while it is carried on): an earlier loss of its final 12 months reaches
+// back 3 years, as the loss keyed does.
 double AllowForEarlierCarryBacks(std::vector<CarryBackTarget>* targets, std::int32_t lossEnd,
-                                 const CarryBackWindow& window);
+                                 const CarryBackWindow& window, std::int32_t tradeEnded = 0);
 
 // The first day of the 12 months before the day `lossStart` (the same date a year earlier; from 29 February, 1 March).
 std::int32_t CarryBackWindowStart(std::int32_t lossStart);
@@ -78,5 +84,27 @@ double CarryBackRoom(const std::vector<CarryBackTarget>& targets);
 // False when the loaded period, or a later period looked at for the cap, could not be computed. For a non-trading
 // deficit (`tradingLoss` false) the window is the 12 months before the CTAP and the targets keep their figures as
 // computed: no trading loss's carry-back, cap or extension is worked out.
+// The losses of later periods carried back to the targets (their `later_brought_back`) are listed in `later`, earliest
+// first, when it is given.
+struct LaterCarryBack {
+    std::uint32_t period_id = 0;
+    std::int32_t start = 0;  // the loss-making CTAP's days
+    std::int32_t end = 0;
+    double claim = 0;        // what its period carries back
+    double loss = 0;         // the loss the CTAP makes
+    double cap = -1;         // what may go beyond its 12 months before the loss keyed takes its share (-1: no cap)
+    bool shares_cap = false; // the loss keyed shares that cap (its period ends in the same year)
+};
 [[nodiscard]] bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets,
-                                        bool tradingLoss = true);
+                                        bool tradingLoss = true, std::vector<LaterCarryBack>* later = nullptr);
+
+// The later losses' carry-backs placed again once the loss keyed has taken `shares` of the targets (CTA 2010 s.37:
+// the earlier loss first): what they take of each target, latest first within the window of the latest of them and
+// what the profits and the earlier shares leave, and what of each later loss's claim no longer finds room (the
+// latest loss losing first).
+struct LaterPlacement {
+    std::vector<double> taken;  // one a target
+    std::vector<double> cut;    // one a later loss
+};
+LaterPlacement PlaceLaterCarryBacks(const std::vector<CarryBackTarget>& targets, const std::vector<double>& shares,
+                                    const std::vector<LaterCarryBack>& later, std::int32_t tradeEnded);

@@ -246,8 +246,9 @@ bool CTaxClientWarningsCheck::TestLossRestriction() const {
         try {
             Orba::Tax::Wrappers::CorpLossesDeductionAllowanceWrapper wrapper(client_->client_no, client_->period_id,
                                                                              ctap->GetCTAPNo(), data);
-            warn = data.HasAnyBFwdPrePostLosses() && wrapper.GetQualifiesForReliefAllocation() &&
-                   !wrapper.GetSuppressReliefAllocationWarning();
+            // Any CTAP of the period where the restriction may bite raises it, not only the last one.
+            warn = warn || (data.HasAnyBFwdPrePostLosses() && wrapper.GetQualifiesForReliefAllocation() &&
+                            !wrapper.GetSuppressReliefAllocationWarning());
         } catch (const std::exception&) {
             // A CTAP whose figures cannot be worked out is passed over.
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "busobjects/LossesDeductionAllowance.h"
+#include "forms/format.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -44,6 +45,7 @@ const fp_DIALOG_REGISTRATION kLossRestrictionWarningTable{
        fp_CONTROL_KIND::Static},
       {-1, "Please check the calculation in Edit | Losses and manually amend the losses if applicable",
        fp_CONTROL_KIND::Static},
+      {kLossRestrictionWarningFigures, "Deduction Allowance"},
       {kLossRestrictionWarningTick, "Do not show this warning again for this CTAP"},
       {1, "OK"}}}};
 
@@ -114,6 +116,7 @@ LossesDeductionAllowanceWarningUI::LossesDeductionAllowanceWarningUI(G_CURRENCY*
     : fp_FORM(kLossRestrictionWarningDialog),
       tick_(kLossRestrictionWarningTick),
       ctap_text_(kLossRestrictionWarningCTAP, 150),
+      figures_text_(kLossRestrictionWarningFigures, 150),
       client_(client),
       ctap_code_(ctapCode) {
     open_invisible(true);
@@ -123,6 +126,7 @@ LossesDeductionAllowanceWarningUI::LossesDeductionAllowanceWarningUI(G_CURRENCY*
                 fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(ctap->GetEndDate())).string_value();
     ctap_text_.set(text);
     ctap_text_.enable(false);
+    figures_text_.enable(false);
 }
 
 LossesDeductionAllowanceWarningUI::~LossesDeductionAllowanceWarningUI() = default;
@@ -136,6 +140,9 @@ void LossesDeductionAllowanceWarningUI::Run() {
                                                                          ctap->GetCTAPNo(), data);
         if (data.HasAnyBFwdPrePostLosses() && wrapper.GetQualifiesForReliefAllocation() &&
             !wrapper.GetSuppressReliefAllocationWarning()) {
+            figures_text_.set(fp::FormatMoney(wrapper.GetCORPDeductionAllowance().values[3]) +
+                              "; losses brought forward may take at most " +
+                              fp::FormatMoney(wrapper.GetCORMRelevantMaximum().values[3]));
             if (process() && tick_.get()) {
                 wrapper.SetSuppressReliefAllocationWarning(true);
                 if (!wrapper.Persist()) wp_display("The warning could not be dismissed: it will be shown again.");

@@ -46,6 +46,8 @@ private:
 inline constexpr int kLossRestrictionWarningDialog = 50559;
 inline constexpr long kLossRestrictionWarningTick = 50561;
 inline constexpr long kLossRestrictionWarningCTAP = 50560;
+// The CTAP's deductions allowance and the most its losses brought forward may take (the relevant maximum).
+inline constexpr long kLossRestrictionWarningFigures = 50562;
 
 // "Loss restriction": the company's profits are above the deductions allowance, so losses brought forward are
 // restricted in the CTAP. Ticked and closed with OK, the warning is not shown again for the CTAP.
@@ -62,6 +64,7 @@ public:
 private:
     fp_TICK_FIELD tick_;
     fp_STRING_FIELD ctap_text_;
+    fp_STRING_FIELD figures_text_;
     G_CURRENCY* client_;
     std::int32_t ctap_code_;
 };

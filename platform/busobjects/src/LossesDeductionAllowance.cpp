@@ -252,7 +252,9 @@ void LossesDeductionAllowanceHelper::FillLossesDeductionAllowanceData(
         const ctap_datastruct& r = *result_;
         data.ctap_start = r.ctap_start.GetDay();
         data.ctap_end = r.ctap_end.GetDay();
-        data.total_profits = r.total_profits;
+        // The record's total profits are after the losses brought forward the trade's profits take: those are added
+        // back, so that the profits are compared with the allowance before any loss brought forward.
+        data.total_profits = r.total_profits + std::max(0.0, r.trading_losses_used);
         data.trading_profits = std::max(0.0, r.sch_d_case1);
         data.chargeable_gains = std::max(0.0, r.gains_for_period);
         data.in_year_trading_losses = r.loss_against_total_profits;

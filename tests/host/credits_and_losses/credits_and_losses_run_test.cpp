@@ -815,36 +815,37 @@ TEST_F(CreditsAndLossesRunTest, TwoShortPeriodsEndingInOneYearShareTheExtensions
 
 // The same two windows' loss periods keyed the other way round, the later first: April to September 2020 (A) and
 // October 2020 to March 2021 (B), each a loss of 3,000,000, end within the year from 1 April 2020 and share one cap
-// of 2,000,000 beyond their 12 months (FA 2021 Sch 2). B carries back 2,000,000 first; A's claim of 2,000,000 then
-// finds only what B left, is refused naming the most, and B's shares stay where they are: every pound of the
-// 6,000,000 lost is relieved once or carried forward.
-// - Profits of 5,000,000 in the year to March 2019 and none in the year to March 2020: B's window runs from 1 October
-//   2017, its 12 months from 1 October 2019 (nothing to take), so its 2,000,000 all goes beyond them to 2019, using
-//   the whole cap. A's 12 months (the year to March 2020) have nothing and the cap has nothing left: at most 0.00.
-//   2019 brings back 2,000,000 (3,000,000 chargeable); A carries forward 3,000,000, B 1,000,000: 4,000,000.
-// - Profits of 1,000,000 in each year to March 2018, 2019 and 2020: B's 12 months take 1,000,000 x 183/366 = 500,000
-//   of 2020; the rest of 2020 (500,000) and 2019 (1,000,000) go beyond them: 1,500,000 of the cap, 500,000 left.
-//   A's 12 months (2020) and 2019 have nothing left; 2018 (1,000,000, all beyond A's 12 months) takes at most the
-//   500,000 the cap leaves. A carries back 500,000 (2018 is left with 500,000 chargeable) and forward 2,500,000; B
-//   forward 1,000,000. Relieved 2,500,000 + carried forward 3,500,000 = 6,000,000.
-TEST_F(CreditsAndLossesRunTest, TheEarlierLossKeyedAfterTheLaterTakesOnlyWhatTheirCapLeaves) {
+// of 2,000,000 beyond their 12 months (FA 2021 Sch 2). B carries back 2,000,000 first; A's claim of 2,000,000 keyed
+// after it still takes what the law gives the earlier loss first (CTA 2010 s.37; the earlier losses take the cap
+// first): it is taken, and B's shares move to what A leaves within B's reach and the cap, B's claim cut to what they
+// find (a box says so): every pound of the 6,000,000 lost is relieved once or carried forward.
+// - Profits of 5,000,000 in the year to March 2019 and none in the year to March 2020: A's 12 months (the year to
+//   March 2020) have nothing, and 2019 lies beyond them: A takes 2,000,000 of 2019, the whole cap (a penny more is
+//   refused naming 2,000,000.00). B's 12 months (from 1 October 2019) have nothing and the cap has nothing left: B's
+//   claim falls to 0. 2019 brings back 2,000,000 (3,000,000 chargeable); A carries forward 1,000,000, B 3,000,000.
+// - Profits of 1,000,000 in each year to March 2018, 2019 and 2020: A takes 2020 (1,000,000, within its 12 months)
+//   and 2019 (1,000,000 beyond them: 1,000,000 of the cap left). B's window runs from 1 October 2017: 2020 and 2019
+//   have nothing left, 2018's 182 of 365 days from 1 October 2017 (1,000,000 x 182/365 = 498,630.14, all beyond B's
+//   12 months) fit the cap left: B's claim is cut to 498,630.14, 2018 is chargeable on 501,369.86, and B carries
+//   forward 2,501,369.86. Relieved 2,498,630.14 + carried forward 1,000,000 + 2,501,369.86 = 6,000,000.
+TEST_F(CreditsAndLossesRunTest, TheEarlierLossKeyedAfterTheLaterTakesTheCapFirst) {
     const struct {
         std::vector<Period> profitYears;
-        const char* most;    // what A may carry back once B has claimed
-        const char* claimA;  // A's claim within it
+        const char* most;    // a penny more than A's claim refused naming this; null: not tried
+        const char* backB;   // B's claim once A is keyed, as the box names it
         std::vector<std::pair<const char*, double>> brought;  // each profit year's end, its loss brought back
         double chargeableOldest, forwardA, forwardB;
     } cases[] = {
         {{{"2018-04-01", "2019-03-31", 5000000, 0, 0, json()}, {"2019-04-01", "2020-03-31", 0, 0, 0, json()}},
-         "0.00", nullptr, {{"2020-03-31", 0}, {"2019-03-31", 2000000}}, 3000000, 3000000, 1000000},
+         "2000000.00", "0.00", {{"2020-03-31", 0}, {"2019-03-31", 2000000}}, 3000000, 1000000, 3000000},
         {{{"2017-04-01", "2018-03-31", 1000000, 0, 0, json()},
           {"2018-04-01", "2019-03-31", 1000000, 0, 0, json()},
           {"2019-04-01", "2020-03-31", 1000000, 0, 0, json()}},
-         "500000.00", "500,000.00", {{"2020-03-31", 1000000}, {"2019-03-31", 1000000}, {"2018-03-31", 500000}}, 500000,
-         2500000, 1000000},
+         nullptr, "498630.14", {{"2020-03-31", 1000000}, {"2019-03-31", 1000000}, {"2018-03-31", 498630.14}},
+         501369.86, 1000000, 2501369.86},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.most);
+        SCOPED_TRACE(c.backB);
         ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));  // each case on a folder of its own
         std::vector<Period> periods = c.profitYears;
         periods.push_back({"2020-04-01", "2020-09-30", 0, 3000000, 0, json()});
@@ -857,16 +858,22 @@ TEST_F(CreditsAndLossesRunTest, TheEarlierLossKeyedAfterTheLaterTakesOnlyWhatThe
         KeyedFor("2021-03-31", "menu 40007\nset Loss carried back to the previous period = 2,000,000.00\nok\n");
         EXPECT_NEAR(Figure(Computed("2021-03-31"), "losses_claimed_b"), 2000000.0, 0.005);
 
-        const std::string seen = KeyedFor(
-            "2020-09-30", "menu 40007\nset Loss carried back to the previous period = 2,000,000.00\nok\nanswer OK\ncancel\n");
-        EXPECT_NE(seen.find(std::string("at most ") + c.most + " can be carried back"), std::string::npos) << seen;
-        if (c.claimA != nullptr)
-            KeyedFor("2020-09-30", std::string("menu 40007\nset Loss carried back to the previous period = ") +
-                                       c.claimA + "\nok\n");
+        if (c.most != nullptr) {
+            const std::string seen = KeyedFor(
+                "2020-09-30",
+                "menu 40007\nset Loss carried back to the previous period = 2,000,000.01\nok\nanswer OK\ncancel\n");
+            EXPECT_NE(seen.find(std::string("at most ") + c.most + " can be carried back"), std::string::npos) << seen;
+        }
+        const std::string moved =
+            KeyedFor("2020-09-30", "menu 40007\nset Loss carried back to the previous period = 2,000,000.00\nok\n");
+        EXPECT_NE(moved.find(std::string("The loss carried back from the period ending 31/03/2021 is now ") + c.backB),
+                  std::string::npos)
+            << moved;
         const json a = Computed("2020-09-30"), b = Computed("2021-03-31");
+        EXPECT_NEAR(Figure(a, "losses_claimed_b"), 2000000.0, 0.005);
         EXPECT_NEAR(Figure(a, "trading_losses_cf"), c.forwardA, 0.005);
         EXPECT_NEAR(Figure(b, "trading_losses_cf"), c.forwardB, 0.005);
-        EXPECT_NEAR(Figure(b, "losses_claimed_b"), 2000000.0, 0.005);
+        EXPECT_NEAR(Figure(b, "losses_claimed_b"), std::stod(c.backB), 0.005);
         double relieved = 0.0;
         for (const auto& [end, taken] : c.brought) {
             const json year = Computed(end);
@@ -876,6 +883,124 @@ TEST_F(CreditsAndLossesRunTest, TheEarlierLossKeyedAfterTheLaterTakesOnlyWhatThe
         EXPECT_NEAR(Figure(Computed(c.brought.back().first), "pcct"), c.chargeableOldest, 0.005);
         EXPECT_NEAR(relieved + Figure(a, "trading_losses_cf") + Figure(b, "trading_losses_cf"), 6000000.0, 0.005);
     }
+}
+
+// A trade that ceased on 31 March 2024 after three years of profits (73,000, 100,000 and 100,000 in the years to 31
+// March 2021, 2022 and 2023), its last year in two periods of accounts: a loss of 160,000 from 1 April to 30
+// September 2023 and one of 120,000 from 1 October 2023 to 31 March 2024. Both lie within the final 12 months, so
+// both go back 3 years (CTA 2010 s.39): the earlier from 1 April 2020 (the whole year to 31 March 2021), the later
+// from 1 October 2020 (182 of the 365 days of that year: 73,000 x 182/365 = 36,400). The earlier loss takes the
+// profits first (s.37), latest first: 100,000 of 2023 and 60,000 of 2022. The later one then finds 40,000 left in
+// 2022 and 36,400 in 2021: at most 76,400, and the year to 31 March 2021 keeps 73,000 - 36,400 = 36,600. The rest of
+// the later loss, 43,600, is left unrelieved on the cessation.
+class CeasedTradeLossesRunTest : public CreditsAndLossesRunTest {
+protected:
+    void ImportCeasedTrade() {
+        ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [](json& client) {
+            client["periods"] = Periods({{"2020-04-01", "2021-03-31", 73000, 0, 0, json()},
+                                         {"2021-04-01", "2022-03-31", 100000, 0, 0, json()},
+                                         {"2022-04-01", "2023-03-31", 100000, 0, 0, json()},
+                                         {"2023-04-01", "2023-09-30", 0, 160000, 0, json()},
+                                         {"2023-10-01", "2024-03-31", 0, 120000, 0, json()}});
+            client["incorporated"] = "2019-06-01";
+            client["trade_began"] = "2020-04-01";
+            client["trade_ended"] = "2024-03-31";
+        }));
+    }
+    // Keys the loss carried back from the period ending `end`; the transcript.
+    std::string CarryBack(const std::string& end, const std::string& amount, bool refused = false) {
+        return KeyedFor(end, "menu 40007\nset Loss carried back to the previous period = " + amount + "\nok\n" +
+                                 (refused ? "answer OK\ncancel\n" : ""));
+    }
+    // Each profit year's loss brought back and profits chargeable, and what each loss period carries back and
+    // leaves unrelieved.
+    struct Years {
+        double broughtBack2021, chargeable2021, broughtBack2022, broughtBack2023;
+        double earlierBack, laterBack, laterUnrelieved;
+    };
+    void ExpectYears(const Years& y) {
+        const json y2021 = Computed("2021-03-31"), y2022 = Computed("2022-03-31"), y2023 = Computed("2023-03-31");
+        EXPECT_NEAR(Figure(y2021, "losses_claimed_a"), y.broughtBack2021, 0.005);
+        EXPECT_NEAR(Figure(y2021, "pcct"), y.chargeable2021, 0.005);
+        EXPECT_NEAR(Figure(y2022, "losses_claimed_a"), y.broughtBack2022, 0.005);
+        EXPECT_NEAR(Figure(y2022, "pcct"), 100000.0 - y.broughtBack2022, 0.005);
+        EXPECT_NEAR(Figure(y2023, "losses_claimed_a"), y.broughtBack2023, 0.005);
+        EXPECT_NEAR(Figure(y2023, "pcct"), 100000.0 - y.broughtBack2023, 0.005);
+        const json earlier = Computed("2023-09-30"), later = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(earlier, "losses_claimed_b"), y.earlierBack, 0.005);
+        EXPECT_NEAR(Figure(later, "losses_claimed_b"), y.laterBack, 0.005);
+        EXPECT_NEAR(Figure(later, "terminal_loss"), y.laterUnrelieved, 0.005);
+        // Every pound of the 280,000 lost is relieved once or left unrelieved on the cessation.
+        EXPECT_NEAR(Figure(y2021, "losses_claimed_a") + Figure(y2022, "losses_claimed_a") +
+                        Figure(y2023, "losses_claimed_a") + Figure(later, "terminal_loss") +
+                        Figure(earlier, "trading_losses_cf") + Figure(earlier, "terminal_loss"),
+                    280000.0, 0.005);
+    }
+    // The return of the year to 31 March 2021 as the return viewer writes it: it meets the schemas and HMRC's rules
+    // and states the loss brought back and the profits chargeable.
+    void ExpectReturnOf2021(double broughtBack, double chargeable) {
+        fs::remove_all(dir_ / "Temp");
+        const Result viewed = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2021-03-31 --script " +
+                                   Q(Write("view.txt", "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\n"
+                                                       "untick 10004\nok\nexpect form CT600 Return Viewer\n"
+                                                       "push Close\nleave\n")));
+        EXPECT_EQ(viewed.code, 0) << viewed.err << viewed.out;
+        std::vector<fs::path> xmls;
+        if (fs::exists(dir_ / "Temp"))
+            for (const auto& f : fs::directory_iterator(dir_ / "Temp"))
+                if (f.path().extension() == ".xml") xmls.push_back(f.path());
+        ASSERT_EQ(xmls.size(), 1u);
+        EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+        ExpectFileable(xmls[0], dir_.string(), written_, {"9113", "9965"});
+        const std::string xml = Slurp(xmls[0]);
+        EXPECT_NEAR(std::stod(ElementText(xml, "TradingLosses")), broughtBack, 0.005) << xml;
+        EXPECT_NEAR(std::stod(ElementText(xml, "ChargeableProfits")), chargeable, 0.005) << xml;
+    }
+};
+
+// The earlier loss keyed first, then the later one: 76,400.01 is refused naming 76,400.00 and 76,400 is taken. Keyed
+// a second time, the claim is held to the same limit (its own shares are no other loss's): 90,000 is refused naming
+// 76,400.00 and the years stay as they are; keyed lower, 40,000, it leaves 2022 first (latest first: 2022's 40,000,
+// nothing of 2021, which is chargeable on its 73,000 again) and 80,000 unrelieved.
+TEST_F(CeasedTradeLossesRunTest, ATerminalLossKeyedAgainIsHeldToTheSameLimit) {
+    ASSERT_NO_FATAL_FAILURE(ImportCeasedTrade());
+    CarryBack("2023-09-30", "160,000.00");
+    const std::string penny = CarryBack("2024-03-31", "76,400.01", true);
+    EXPECT_NE(penny.find("at most 76400.00 can be carried back"), std::string::npos) << penny;
+    CarryBack("2024-03-31", "76,400.00");
+    const Years taken{36400, 36600, 100000, 100000, 160000, 76400, 43600};
+    ExpectYears(taken);
+
+    const std::string again = CarryBack("2024-03-31", "90,000.00", true);
+    EXPECT_NE(again.find("at most 76400.00 can be carried back"), std::string::npos) << again;
+    ExpectYears(taken);
+    ExpectReturnOf2021(36400, 36600);
+
+    CarryBack("2024-03-31", "40,000.00");
+    ExpectYears({0, 73000, 100000, 100000, 160000, 40000, 80000});
+}
+
+// The later loss keyed first takes its 120,000 latest first (100,000 of 2023 and 20,000 of 2022). The earlier loss
+// keyed after it still takes what the law gives it first: 160,000 is taken (the room of the three years, 273,000, is
+// not narrowed by the later loss's shares to 153,000), 100,000 of 2023 and 60,000 of 2022, and the later loss's
+// shares move to what is left within its reach: 40,000 of 2022 and 36,400 of 2021, its claim cut to 76,400 with a box
+// saying so. The years stand as when the earlier loss is keyed first: 2021 keeps 36,600. Keyed again, the earlier
+// claim leaves everything as it is.
+TEST_F(CeasedTradeLossesRunTest, TheEarlierTerminalLossKeyedAfterTheLaterTakesTheProfitsFirst) {
+    ASSERT_NO_FATAL_FAILURE(ImportCeasedTrade());
+    CarryBack("2024-03-31", "120,000.00");
+    ExpectYears({0, 73000, 20000, 100000, 0, 120000, 0});
+
+    const std::string moved = CarryBack("2023-09-30", "160,000.00");
+    EXPECT_NE(moved.find("The loss carried back from the period ending 31/03/2024 is now 76400.00"), std::string::npos)
+        << moved;
+    const Years lawsOrder{36400, 36600, 100000, 100000, 160000, 76400, 43600};
+    ExpectYears(lawsOrder);
+    ExpectReturnOf2021(36400, 36600);
+
+    const std::string again = CarryBack("2023-09-30", "160,000.00");
+    EXPECT_EQ(again.find("is now"), std::string::npos) << again;
+    ExpectYears(lawsOrder);
 }
 
 

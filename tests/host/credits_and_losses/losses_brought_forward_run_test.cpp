@@ -33,6 +33,11 @@ namespace {
 using namespace ctaxtest;
 
 constexpr const char* kBringForward = "menu 11848\nanswer Yes\npush Close\nleave\n";
+// A client whose profits exceed the deductions allowance with losses brought forward opens with the loss restriction's
+// warning: read, and ticked not to be shown again for the CTAP.
+constexpr const char* kRestrictionNoted =
+    "expect form Client Warnings\ndblclick Warnings = Loss restriction may be applicable\n"
+    "expect form Loss restriction\ntick Do not show this warning again for this CTAP\nok\nok\n";
 
 class LossesBroughtForwardRunTest : public DataFolderTest {
 protected:
@@ -314,6 +319,7 @@ TEST_F(LossesBroughtForwardRunTest, AClaimInThePracticeFileTakesWhatTheLawAllows
 TEST_F(LossesBroughtForwardRunTest, TheLossesBroughtForwardTheTradeTakesAreEnteredOnTheLossesScreen) {
     ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 10100000, 100000, 2000000,
                                      {{"trading_losses_brought_forward", 20000000}}}}));
+    Keyed(kRestrictionNoted);
     const json calculated = Computed();
     ASSERT_NEAR(Figure(calculated, "trading_losses_bf_post"), 20000000.0, 0.005);
     EXPECT_NEAR(Figure(calculated, "pcct"), 2000000.0, 0.005);
@@ -357,6 +363,7 @@ TEST_F(LossesBroughtForwardRunTest, TheEnteredLossesBroughtForwardCarryTheRestIn
     ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 10100000, 100000, 2000000,
                                      {{"trading_losses_brought_forward", 20000000}}},
                                     {"2024-04-01", "2025-03-31", 1100000, 100000, 0}}));
+    Keyed(kRestrictionNoted, "2024-03-31");
     Keyed("menu 40007\ntick Amend the brought forward losses utilised against trading profits\n"
           "set Brought forward losses utilised arising from 1 April 2017 = 7,500,000\nok\n",
           "2024-03-31");
@@ -374,6 +381,74 @@ TEST_F(LossesBroughtForwardRunTest, TheEnteredLossesBroughtForwardCarryTheRestIn
                                   "profits\nok\n", "", false);
     EXPECT_NE(old.find("is not shown"), std::string::npos) << old;
     EXPECT_NEAR(Figure(Computed(), "pcct"), 20000.0, 0.005) << "50,000 of profit less the 30,000 brought forward";
+}
+
+// The loss restriction's warning is raised where the restriction bites: where the total profits before any loss
+// brought forward exceed the deductions allowance and losses are brought forward, whatever those losses leave. A year
+// from 1 April 2023 (main rate 25%) with 10,000,000 of trading losses brought forward, 6,000,000 of them from before
+// 1 April 2017. The calculated figures set all 10,000,000 against the trade's profits; the warning names the
+// allowance of 5,000,000 (CTA 2010 s.269ZR) and the relevant maximum, 5,000,000 and half the profits above it
+// (s.269ZB):
+// - profits 12,000,000: 5,000,000 + 50% x 7,000,000 = 8,500,000 (calculated: 2,000,000 chargeable, tax 500,000);
+// - profits 16,000,000: 5,000,000 + 50% x 11,000,000 = 10,500,000 (6,000,000 chargeable, tax 1,500,000);
+// - profits 20,000,000: 5,000,000 + 50% x 15,000,000 = 12,500,000 (10,000,000 chargeable, tax 2,500,000).
+// Profits of 5,000,000 (not above the allowance) with the same losses, and profits of 12,000,000 with none brought
+// forward, raise nothing. Entered as the warning asks (Edit > Losses: 6,000,000 before 1 April 2017 and 2,500,000
+// from it), the 12,000,000 year is chargeable on 3,500,000, tax 875,000, 1,500,000 carried forward, and the tagged
+// computation states the relevant maximum of 8,500,000.
+TEST_F(LossesBroughtForwardRunTest, TheLossRestrictionWarningIsRaisedWhereTheRestrictionBites) {
+    const json losses = {{"trading_losses_brought_forward", 10000000},
+                         {"trading_losses_brought_forward_pre_2017", 6000000}};
+    const struct {
+        long long profits;
+        json extra;
+        const char* most;  // the relevant maximum the warning names; null: no warning
+        double chargeable, tax;
+    } cases[] = {
+        {12000000, losses, "8,500,000.00", 2000000, 500000},
+        {16000000, losses, "10,500,000.00", 6000000, 1500000},
+        {20000000, losses, "12,500,000.00", 10000000, 2500000},
+        {5000000, losses, nullptr, 0, 0},
+        {12000000, json::object(), nullptr, 12000000, 3000000},
+    };
+    const std::string restriction = "Loss restriction may be applicable";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.profits) + (c.extra.empty() ? " without losses" : ""));
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", c.profits + 100000, 100000, 0, c.extra}}));
+        const json calculated = Computed();
+        EXPECT_NEAR(Figure(calculated, "pcct"), c.chargeable, 0.005);
+        EXPECT_NEAR(Figure(calculated, "corporation_tax"), c.tax, 0.005);
+        const Result opened = Ctax("run " + Q(dir_) + " --client SMALL04");
+        EXPECT_EQ(opened.code, 0) << opened.err;
+        EXPECT_EQ(opened.err.find(restriction) != std::string::npos, c.most != nullptr) << opened.err;
+        if (c.most == nullptr) continue;
+        const std::string warned = Keyed("expect form Client Warnings\ndblclick Warnings = " + restriction +
+                                         "\nexpect form Loss restriction\n"
+                                         "expect field Deduction Allowance = 5,000,000.00; losses brought forward "
+                                         "may take at most " + c.most + "\nok\nok\n");
+        EXPECT_NE(warned.find("CTAP: 01/04/2023 to 31/03/2024"), std::string::npos) << warned;
+    }
+
+    // The 12,000,000 year keyed as the warning asks.
+    ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 12100000, 100000, 0, losses}}));
+    Keyed("expect form Client Warnings\nok\nmenu 40007\n"
+          "tick Amend the brought forward losses utilised against trading profits\n"
+          "set Brought forward losses utilised arising before 1 April 2017 = 6,000,000\n"
+          "set Brought forward losses utilised arising from 1 April 2017 = 2,500,000\nok\n");
+    const json restricted = Computed();
+    EXPECT_NEAR(Figure(restricted, "pcct"), 3500000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "corporation_tax"), 875000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "trading_losses_cf"), 1500000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "trading_losses_cf_pre"), 0.0, 0.005);
+    // The tagged computation's restriction: the relevant maximum in the total column.
+    const std::string tagged = Report(0, "Tagged", ".xhtml");
+    const std::string tag = "name=\"ct-comp:ProfitsThatCanBeCoveredByBroughtForwardLosses\" contextRef=\""
+                            "LossRestrictionCalculationHypercube_fy_2024-03-31_PostLossReform\"";
+    const std::size_t most = tagged.find(tag);
+    ASSERT_NE(most, std::string::npos) << "the restriction's calculation is tagged";
+    EXPECT_EQ(tagged.substr(tagged.find('>', most) + 1, 10), "8,500,000<") << tagged.substr(most, 300);
 }
 
 // 2021's loan relationships make a deficit of 20,000 (interest paid) with no profits to take it: carried forward.

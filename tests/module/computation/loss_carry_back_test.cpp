@@ -220,4 +220,70 @@ TEST(LossCarryBackTest, AnEarlierLossCarriedBackToTheSameYearComesFirst) {
     EXPECT_EQ(ShareCarryBack(targets, 20000), (std::vector<double>{0, 20000}));
 }
 
+// The trade ceased on 31 March 2024; both its last periods' losses lie within its final 12 months and go back 3
+// years (s.39). April to September 2023 carried back 160,000; October 2023 to March 2024 (the loss keyed) goes back
+// from 1 October 2020, its 12 months from 1 October 2022. The earlier loss's own window runs from 1 April 2020: it
+// took 100,000 of 2023 and 60,000 of 2022, so 2022 has 40,000 left and 2021's 182 of 365 days from 1 October 2020,
+// 73,000 x 182/365 = 36,400: 76,400 in all. Taken as a loss of a trade carried on (12 months, from 1 April 2022), the
+// earlier loss would reach 2023 alone and leave 2022 whole.
+TEST(LossCarryBackTest, AnEarlierTerminalLossGoesBackItsThreeYearsBeforeTheLaterOne) {
+    const std::int32_t ceased = Day(2024, 3, 31), lossStart = Day(2023, 10, 1);
+    const CarryBackWindow window = CarryBackWindowOf(lossStart, ceased, ceased);
+    ASSERT_EQ(window.start, Day(2020, 10, 1));
+    const std::vector<CarryBackTarget> behind = {
+        Target(Day(2023, 4, 1), Day(2023, 9, 30), 0, 160000, lossStart, window.start, window.twelveMonths),
+        Target(Day(2022, 4, 1), Day(2023, 3, 31), 100000, 0, lossStart, window.start, window.twelveMonths),
+        Target(Day(2021, 4, 1), Day(2022, 3, 31), 100000, 0, lossStart, window.start, window.twelveMonths),
+        Target(Day(2020, 4, 1), Day(2021, 3, 31), 73000, 0, lossStart, window.start, window.twelveMonths),
+    };
+    std::vector<CarryBackTarget> targets = behind;
+    targets[0].loss_of_ctap = 160000;
+    EXPECT_DOUBLE_EQ(AllowForEarlierCarryBacks(&targets, ceased, window, ceased), -1);
+    EXPECT_DOUBLE_EQ(targets[1].brought_back, 100000);
+    EXPECT_DOUBLE_EQ(targets[2].brought_back, 60000);
+    EXPECT_DOUBLE_EQ(targets[3].brought_back, 0);
+    EXPECT_EQ(ShareCarryBack(targets, CarryBackRoom(targets)), (std::vector<double>{0, 0, 40000, 36400}));
+
+    std::vector<CarryBackTarget> carriedOn = behind;
+    static_cast<void>(AllowForEarlierCarryBacks(&carriedOn, ceased, window, 0));
+    EXPECT_DOUBLE_EQ(carriedOn[2].brought_back, 0);
+    EXPECT_DOUBLE_EQ(CarryBackRoom(carriedOn), 136400) << "the fault: 2022's 60,000 taken twice";
+}
+
+// The same two losses keyed the other way round: the later loss (from 1 October 2023) carried back 120,000 first,
+// 100,000 of 2023 and 20,000 of 2022. The earlier loss, keyed now for 160,000, takes 100,000 and 60,000 first (its
+// targets' room is not narrowed by the later loss's shares); the later loss's 120,000 moves to what that leaves
+// within its reach: 2023 nothing, 2022 40,000, 2021 36,400 (its 182 days), and 43,600 finds no room, coming off its
+// claim. Its 12 months (from 1 October 2022) hold none of it; being a terminal loss it has no cap.
+TEST(LossCarryBackTest, ALaterLossesSharesMoveWhenTheEarlierLossIsKeyed) {
+    const std::int32_t ceased = Day(2024, 3, 31), lossStart = Day(2023, 4, 1);
+    const CarryBackWindow window = CarryBackWindowOf(lossStart, Day(2023, 9, 30), ceased);
+    ASSERT_EQ(window.start, Day(2020, 4, 1));
+    std::vector<CarryBackTarget> targets = {
+        Target(Day(2022, 4, 1), Day(2023, 3, 31), 100000, 0, lossStart, window.start, window.twelveMonths),
+        Target(Day(2021, 4, 1), Day(2022, 3, 31), 100000, 0, lossStart, window.start, window.twelveMonths),
+        Target(Day(2020, 4, 1), Day(2021, 3, 31), 73000, 0, lossStart, window.start, window.twelveMonths),
+    };
+    targets[0].later_brought_back = 100000;
+    targets[1].later_brought_back = 20000;
+    EXPECT_DOUBLE_EQ(CarryBackRoom(targets), 273000);
+    const std::vector<double> shares = ShareCarryBack(targets, 160000);
+    EXPECT_EQ(shares, (std::vector<double>{100000, 60000, 0}));
+    LaterCarryBack later;
+    later.start = Day(2023, 10, 1);
+    later.end = ceased;
+    later.claim = 120000;
+    later.loss = 120000;
+    const LaterPlacement moved = PlaceLaterCarryBacks(targets, shares, {later}, ceased);
+    EXPECT_EQ(moved.taken, (std::vector<double>{0, 40000, 36400}));
+    EXPECT_EQ(moved.cut, (std::vector<double>{43600}));
+
+    // Keyed lower, 50,000, the earlier loss leaves 2023's 50,000 and 2022 whole: the later loss's 120,000 fits
+    // latest first, 50,000 and 70,000, and nothing is cut.
+    const std::vector<double> fewer = ShareCarryBack(targets, 50000);
+    const LaterPlacement back = PlaceLaterCarryBacks(targets, fewer, {later}, ceased);
+    EXPECT_EQ(back.taken, (std::vector<double>{50000, 70000, 0}));
+    EXPECT_EQ(back.cut, (std::vector<double>{0}));
+}
+
 }  // namespace

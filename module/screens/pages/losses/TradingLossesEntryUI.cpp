@@ -1,5 +1,6 @@
 #include "screens/pages/losses/TradingLossesEntryUI.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
 #include "records/pages/framework/PageRecords.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
+#include "taxdata/PeriodPools.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -239,7 +242,8 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     // The CTAPs the loss can go back to, with what their profits and the other losses' shares leave (earlier periods
     // are computed for it, and the loaded one again after).
     std::vector<CarryBackTarget> targets;
-    if (!FindCarryBackTargets(ctapNo, carriedBack, &targets)) {
+    std::vector<LaterCarryBack> later;
+    if (!FindCarryBackTargets(ctapNo, carriedBack, &targets, true, &later)) {
         wp_display("Trading Losses: the computation could not be brought up to date.");
         return false;
     }
@@ -304,6 +308,10 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     // The loss carried back, latest CTAP first: each CTAP reached brings back its share; what goes to earlier
     // periods is the period's loss carried back.
     const std::vector<double> shares = ShareCarryBack(targets, keyed.carriedBack);
+    // The losses of later periods carried back to the same CTAPs take what this one leaves (CTA 2010 s.37: the
+    // earlier loss first): their shares move, and what no longer finds room comes off their claims, said below.
+    const LaterPlacement moved = PlaceLaterCarryBacks(
+        targets, shares, later, static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client.client_ref)));
     const bool single = first->next == nullptr;
     bool stored = true;
     double toEarlierPeriods = 0.0;
@@ -311,7 +319,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         const CarryBackTarget& target = targets[i];
         CPeriodData data = GetPeriodData(client.client_ref, target.period_id, target.ctap_no, 0, target.ctap_count <= 1);
         // What the CTAP brings back is this loss's share beside the shares of the other losses carried back to it.
-        const double broughtBack = kqround(shares[i] + target.brought_back, 2, 2);
+        const double broughtBack = kqround(shares[i] + target.brought_back + moved.taken[i], 2, 2);
         if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
             data.SetLoss_bb(broughtBack);
             stored = data.EnsurePersisted() && stored;
@@ -332,6 +340,22 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     own.SetLoss_bb(keyed.broughtBack);
     stored = own.EnsurePersisted() && stored;
     stored = WriteTradingLosses(code) == 1 && stored;
+    std::string cut;
+    for (std::size_t j = 0; j < later.size(); ++j) {
+        if (kqdoubcmp(moved.cut[j], 0.0) <= 0) continue;
+        PERIOD_DATA period{};
+        period.field_53 = NotBelowZero(kqround(later[j].claim - moved.cut[j], 2, 2));
+        const std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(period, {53});
+        stored = bringforward::StorePeriodPoolsFields(later[j].period_id, taxdata::periodpools::kPeriodRecordCode,
+                                                      rows.data()) &&
+                 stored;
+        char text[160];
+        std::snprintf(text, sizeof text, "%sThe loss carried back from the period ending %s is now %.2f",
+                      cut.empty() ? "" : "\n", Date(later[j].end).c_str(), period.field_53);
+        cut += text;
+    }
+    if (!cut.empty())
+        wp_messagebox(kTitle, (cut + ": this earlier loss takes the profits first.").c_str());
 
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;

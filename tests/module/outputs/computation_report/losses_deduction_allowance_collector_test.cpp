@@ -53,9 +53,10 @@ protected:
         }
     }
 
-    // Profits of ten million with losses brought forward used against the trade and group relief claimed.
+    // Profits of ten million with losses brought forward used against the trade and group relief claimed. The
+    // result record's total profits are after the 2,000,000 the trade's profits take.
     void LargeProfitsWithLossesBroughtForward() {
-        Result(1)->total_profits = 10000000.0;
+        Result(1)->total_profits = 8000000.0;
         Result(1)->sch_d_case1 = 10000000.0;
         Result(1)->trading_losses_used = 2000000.0;
         Return().deductions_and_reliefs.GroupRelief = 400000.0;
@@ -116,7 +117,7 @@ TEST_F(LossesDeductionAllowanceCollectorTest, WithoutLossesBroughtForwardOnlyThe
 
 TEST_F(LossesDeductionAllowanceCollectorTest, LossesBroughtForwardWithinTheAllowanceGiveOnlyTheAllowance) {
     LoadCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
-    Result(1)->total_profits = 800000.0;
+    Result(1)->total_profits = 700000.0;  // 800,000 before the 100,000 the trade takes
     Result(1)->trading_losses_used = 100000.0;
     LossesDeductionAllowanceReportData data(&g_CTaxCurrency, FirstCTAP(), &Return());
     ASSERT_TRUE(data.CollectLossesDeductionAllowanceData());
@@ -126,11 +127,34 @@ TEST_F(LossesDeductionAllowanceCollectorTest, LossesBroughtForwardWithinTheAllow
     EXPECT_TRUE(data.corp_modified_profits.label.empty());
 }
 
+// The restriction bites where the profits before the losses brought forward exceed the allowance, whatever the
+// losses leave: a year's trading profit of 12,000,000 of which 10,000,000 of losses brought forward take all they can
+// (the record's total profits are the 2,000,000 left) qualifies, with a relevant maximum of 5,000,000 + 50% x
+// 7,000,000 = 8,500,000; the same losses against profits of 5,000,000 do not.
+TEST_F(LossesDeductionAllowanceCollectorTest, TheProfitsBeforeTheLossesBroughtForwardMeetTheAllowance) {
+    const struct {
+        double profits, left, most;
+        int qualifies;
+    } cases[] = {{12000000.0, 2000000.0, 8500000.0, 1}, {5000000.0, 0.0, 0.0, 0}};
+    LoadCTAP(Day(2023, 4, 1), Day(2024, 3, 31));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profits);
+        Result(1)->sch_d_case1 = c.profits;
+        Result(1)->trading_losses_used = c.profits - c.left;
+        Result(1)->total_profits = c.left;
+        LossesDeductionAllowanceReportData data(&g_CTaxCurrency, FirstCTAP(), &Return());
+        ASSERT_TRUE(data.CollectLossesDeductionAllowanceData());
+        EXPECT_EQ(data.qualifies_for_relief_allocation, c.qualifies);
+        EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[3], c.most);
+        if (c.qualifies == 1) EXPECT_DOUBLE_EQ(data.corp_modified_profits.values[3], c.profits);
+    }
+}
+
 TEST_F(LossesDeductionAllowanceCollectorTest, LossesOfSeveralKindsAfterTheReform) {
     // A whole year after the reform, with profits above the allowance: the rows are filled but, not straddling,
     // the date ranges stay empty.
     LoadCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
-    Result(1)->total_profits = 5800000.0;
+    Result(1)->total_profits = 5700000.0;  // 5,800,000 before the 100,000 the trade takes
     Result(1)->sch_d_case1 = 5600000.0;
     Result(1)->gains_for_period = 50000.0;
     Result(1)->capital_losses_bf = 80000.0;  // only the 50000 of gains can take them
