@@ -185,6 +185,16 @@ TEST_F(PrintedReturnRunTest, IncomeTaxRepayableIsClaimedInBox870WithBox40) {
         EXPECT_EQ(ElementText(repayments, "IncomeTax"), c.lossMaking ? "2000.00" : "(none)") << xml;
         EXPECT_EQ(ElementText(ElementText(xml, "ReturnInfoSummary"), "ThisPeriod"), c.box40 ? "yes" : "(none)");
     }
+
+    // A year before April 2015 alike (printed; it is filed on paper): OLD05's tax of 13,320.00 (20% of 66,600) with
+    // income tax of 15,000 deducted leaves 1,680.00 repayable, claimed in box 870 with box 40.
+    const Result old = Keyed("OLD05", "page 63\nexpect form Calculation of Tax Outstanding or Overpaid\n"
+                                      "set 21514 = 15,000\nok\n");
+    ASSERT_EQ(old.code, 0) << old.err << old.out;
+    const std::string printed = Printed("OLD05");
+    EXPECT_EQ(Box(printed, "520 Income Tax repayable to the company"), "1,680.00") << printed;
+    EXPECT_EQ(Box(printed, "870 Repayment of Income Tax"), "1,680.00");
+    EXPECT_EQ(Box(printed, "40 A repayment is due for this return period"), "X");
 }
 
 // ---- Refused where it is keyed ---------------------------------------------------------------------------------
