@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the layouts of the CT600's supplementary pages (CT600A to CT600J and CT600L, data/layouts/29.layout to
-37.layout, 50.layout and 51.layout, and the CT600G of Northern Ireland, 52.layout) in the style of the main return's
+"""Writes the layouts of the CT600's supplementary pages (CT600A to CT600L, data/layouts/29.layout to 37.layout,
+50.layout, 53.layout and 51.layout, and the CT600G of Northern Ireland, 52.layout) in the style of the main return's
 layout (38.layout): full A4 pages, each part under its heading, every box on its own line with its number and
 caption at the left and the box at the right (a tick at column 95, an amount at 76, a date at 86), lists as tables
 under their column headings, and the form's foot at the page's foot. Every box carries the number HMRC's page gives
@@ -158,9 +158,9 @@ class Table(Item):
     from column x, two blanks between two, unless `at` gives their columns. A row takes its tallest box and a blank
     line under it."""
 
-    def __init__(self, columns, rows, x=0, at=None, labels=None):
+    def __init__(self, columns, rows, x=0, at=None, labels=None, label_width=4):
         self.columns = [c if len(c) == 4 else (c[0], c[1], c[2], 1) for c in columns]
-        self.rows, self.labels = rows, labels
+        self.rows, self.labels, self.label_width = rows, labels, label_width
         self.least_spacing = self.spacing = max(c[3] for c in self.columns) + 1
         if at is None:
             at, pos = [], x
@@ -183,7 +183,7 @@ class Table(Item):
                 out.append('text %d %d %d %d %s' % (page, x, row, width, quoted(heading)))
         first = row + self.heading_height()
         for r, label in enumerate(self.labels or []):
-            out.append('text %d 0 %d 4 %s' % (page, first + r * self.spacing, quoted(label)))
+            out.append('text %d 0 %d %d %s' % (page, first + r * self.spacing, self.label_width, quoted(label)))
         for r, ids in enumerate(self.rows):
             for (_, width, kind, count), x, box in zip(self.columns, self.at, ids):
                 if box is not None:
@@ -813,6 +813,38 @@ CT600J = [
     Page(2, 'Disclosure of tax avoidance schemes', []),
 ]
 
+# ---- CT600K: restitution tax -----------------------------------------------------------------------------------
+# The figures of the return's restitution tax section: each box's id is 5000 plus its number on HMRC's page (box K20
+# is 5020); the tax calculation's rows K15.1 and K15.2 have their columns A to D as 5151 to 5154 and 5161 to 5164.
+
+def K(number, caption):
+    return Money(5000 + number, 'K%d %s' % (number, caption))
+
+
+CT600K = [
+    Page(1, 'Restitution tax', [
+        ReturnIdentification(),
+        Note('Complete this page when the company received restitution interest in the return period (interest '
+             'HMRC paid on a claim to restitution, such as one for tax paid under a mistake of law). The tax on it '
+             'is worked out by financial year at the restitution interest rate; what is now payable goes to box '
+             '527 of the CT600.'),
+        *CompanyInformation(),
+        Heading('Restitution tax'),
+        K(5, 'Self-assessment of tax payable before restitution tax: box 525 of the CT600'),
+        K(10, 'Restitution interest'),
+        Heading('K15 Tax calculation'),
+        Table([('A Financial year (yyyy)', 12, None), ('B Amount of restitution interest', 20, 'money'),
+               ('C Rate of tax', 12, None), ('D Tax', 20, 'money')],
+              [[5151, 5152, 5153, 5154], [5161, 5162, 5163, 5164]], at=[8, 24, 50, 76],
+              labels=['K15.1', 'K15.2'], label_width=6),
+        Heading('Restitution tax payable'),
+        K(20, 'Total restitution tax: box K15.1D plus box K15.2D'),
+        K(25, 'Restitution tax already withheld'),
+        K(30, 'Self-assessment of tax payable including restitution tax: box K5 plus box K20 minus box K25'),
+        K(35, 'Restitution tax now payable: box K20 minus box K25, copy to box 527 of the CT600'),
+    ]),
+]
+
 # ---- CT600L: research and development -------------------------------------------------------------------------
 # The expenditure credit's steps and the SME's payable tax credit as the return states them: each box's id is 6000
 # plus its number on HMRC's page (box L45 is 6045).
@@ -1031,6 +1063,8 @@ FORMS = [
      [(66, 1), (90, 1)]),
     ('50.layout', 'CT600J Disclosure of tax avoidance schemes', 'ct600j', ('CT600J', 'Tax avoidance schemes'),
      'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (90, 1)]),
+    ('53.layout', 'CT600K Restitution tax', 'ct600k', ('CT600K', 'Restitution tax'), 'Restitution tax', CT600K,
+     [(92, 1), (90, 1)]),
     ('51.layout', 'CT600L Research and Development', 'ct600l', ('CT600L', 'Research and Development'),
      'Research and Development', CT600L, [(89, 1), (89, 2), (89, 3), (89, 4), (90, 1)]),
     ('52.layout', 'CT600G Northern Ireland', 'ct600g', ('CT600G', 'Northern Ireland'), 'Northern Ireland', CT600G_NI,

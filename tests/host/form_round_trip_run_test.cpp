@@ -35,6 +35,7 @@ struct FormCase {
     const char* open;   // the lines that open the form
     const char* close;  // the lines that close what opened it, once the form is closed
     std::vector<KeyedField> fields;
+    const char* prepare = "";  // lines keyed once before the round trip (what each field is then keyed over)
 };
 
 // A case is named by its form in the test's output.
@@ -53,7 +54,7 @@ std::string Expect(const KeyedField& f, const std::string& value) {
 // The whole keying of a form: each field alone, all together, all cancelled; every value read back on reopening.
 std::string RoundTripScript(const FormCase& c) {
     const std::string open = std::string(c.open) + "expect form " + c.name + "\n";
-    std::string s;
+    std::string s = c.prepare;
     for (const KeyedField& f : c.fields)
         s += open + Key(f, f.alone) + "ok\n" + c.close + open + Expect(f, f.alone) + "cancel\n" + c.close;
     s += open;
@@ -318,7 +319,11 @@ const FormCase kForms[] = {
       {"1040", false, "Alpha7", "Beta7", "Gamma7"},  // Address line 4
       {"1042", false, "LS1 1AA", "YO1 7HH", "HU1 2AB"},  // Postcode
       {"1036", false, "Alpha10", "Beta10", "Gamma10"},  // Nominee reference
-      {"1037", false, "Alpha11", "Beta11", "Gamma11"}}},  // Name
+      {"1037", false, "Alpha11", "Beta11", "Gamma11"}},  // Name
+     // A payee goes to the return whole (the person authorised, an address and the nominee reference) and the page
+     // refuses one without them: each field is keyed alone over a payee kept first.
+     "page 79\nexpect form Overpayments and Repayment Claims\nset 1034 = First Payee\nset 1035 = 9 Old Road\n"
+     "set 1038 = Ripon\nset 1036 = NOM000\nok\n"},
     // The forms of a second CTAP keep what is keyed on it: LONG03's period (1 July 2022 to 31 December 2023) has two.
     // The banks tick is the company's answer, shown from the first CTAP, so it is kept on both.
     {"Turnover", "LONG03", "ctap 2\npage 4\n", "", {{"5011", true, "yes", "no", "yes"}}},

@@ -217,6 +217,13 @@ const BoxPlace kBoxPlaces[] = {
     {"I75", "RingFenceTrade/LossesArising"},
     {"I80", "RingFenceTrade/NetRingFenceTrade/RingFenceCorpTaxIncluded"},
     {"I85", "RingFenceTrade/NetRingFenceTrade/SupplementaryChargeTax"},
+    // CT600K
+    {"K5", "RestitutionTax/TaxCalculation/SAbeforeRestitutionTax"},
+    {"K10", "RestitutionTax/TaxCalculation/RestitutionInterest"},
+    {"K20", "RestitutionTax/TaxCalculation/TotalRestitutionTax"},
+    {"K25", "RestitutionTax/TaxCalculation/TaxAlreadyWithheld"},
+    {"K30", "RestitutionTax/TaxCalculation/SAafterRestitutionTax"},
+    {"K35", "RestitutionTax/TaxCalculation/RestitutionTaxNowPayable"},
     // CT600L
     {"L5", "ResearchAndDevelopment/PreStep1Restriction/Step2RestrictionBroughtForward"},
     {"L6", "ResearchAndDevelopment/PreStep1Restriction/PreStep1CorporationTaxLiability"},
@@ -321,6 +328,7 @@ std::vector<LayoutBox> FigureBoxes(int layout) {
 // The layout of a supplementary page's letter.
 int LayoutOfPage(char letter) {
     if (letter == 'J') return 50;
+    if (letter == 'K') return 53;
     if (letter == 'L') return 51;
     return 29 + (letter - 'A');
 }
@@ -522,6 +530,39 @@ TEST_F(PrintedBoxesTest, ALargeCompanysExpenditureCreditPrintsItsCT600L) {
     const auto printed = ExpectBoxesMatchTheReturn("ACME01");
     EXPECT_NE(Of(printed, "L15"), 0.0);
     EXPECT_NEAR(Of(printed, "L210"), Of(printed, "530"), 0.005);
+}
+
+// Restitution interest of 10,000 keyed on GRANGE06's page 39 (its year to 31 March 2024 lies in FY2023): the tax on
+// it at the restitution interest rate of 45% is 4,500.00 (K15.1D and K20), nothing withheld, so 4,500.00 is now
+// payable (K35, box 527); the self-assessment before it is box 525's 23,972.00 (K5), after it 28,472.00 (K30, box
+// 528). The return encloses the CT600K (box 141) and the print holds the page with the return's figures.
+TEST_F(PrintedBoxesTest, RestitutionTaxPrintsItsCT600KWithTheReturnsFigures) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const Result run = Ctax("run " + Q(dir_) + " --client GRANGE06 --script " +
+                            Q(Write("k.key", "page 39\nexpect form Restitution Tax (CT600K)\nset 20090 = 10,000\nok\n"
+                                             "leave\n")));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    const auto printed = ExpectBoxesMatchTheReturn("GRANGE06");
+    EXPECT_NEAR(Of(printed, "K5"), 23972.00, 0.005);
+    EXPECT_NEAR(Of(printed, "K10"), 10000.00, 0.005);
+    EXPECT_NEAR(Of(printed, "K20"), 4500.00, 0.005);
+    EXPECT_NEAR(Of(printed, "K30"), 28472.00, 0.005);
+    EXPECT_NEAR(Of(printed, "K35"), 4500.00, 0.005);
+    EXPECT_NEAR(Of(printed, "K35"), Of(printed, "527"), 0.005);
+    EXPECT_NEAR(Of(printed, "K30"), Of(printed, "528"), 0.005);
+    // The tax calculation's row for FY2023: the year, the interest, the rate and the tax; no second year.
+    const std::string text = Slurp(ReportFile(dir_ / "printed_GRANGE06", "GRANGE06-CT600-CTAP1", ".txt"));
+    const std::size_t page = text.find("CT600K page 1 - Restitution tax");
+    ASSERT_NE(page, std::string::npos) << text;
+    const std::size_t row = text.find("\nK15.1", page);
+    ASSERT_NE(row, std::string::npos) << text.substr(page);
+    const std::string line = text.substr(row + 1, text.find('\n', row + 1) - row - 1);
+    for (const char* figure : {"2023", "10,000.00", "45.00%", "4,500.00"})
+        EXPECT_NE(line.find(figure), std::string::npos) << figure << " in: " << line;
+    const std::size_t second = text.find("\nK15.2", page);
+    ASSERT_NE(second, std::string::npos);
+    const std::string empty = text.substr(second + 1, text.find('\n', second + 1) - second - 1);
+    EXPECT_EQ(empty.find_first_not_of(' ', 5), std::string::npos) << empty;
 }
 
 // A zero-emission car keyed on the register of a company with a main pool, a special rate pool and the annual

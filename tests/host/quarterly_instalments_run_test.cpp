@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -313,6 +314,81 @@ TEST_F(QuarterlyInstalmentsRunTest, AShortCTAPHasItsInstalmentsInProportionToIts
     EXPECT_TRUE(Has(Line(t, "Instalment 1"), Grouped(payable / 2, true))) << t;
     EXPECT_TRUE(Has(Line(t, "Instalment 2"), "14/01/2025")) << t;
     EXPECT_EQ(Line(t, "Instalment 3"), "") << t;
+}
+
+// The thresholds are shared among the company and its related 51% group companies (the Instalment Payments
+// Regulations 1998, reg. 3 and 3A), the count the Indicators page keys, never the associated companies of the Tax
+// Calculation page, from April 2023 as before. A company large in the year before (profits of 2,000,000) with a
+// CTAP of 214 days, 1 April to 31 October 2023 (profits 5,000,000, tax 25% = 1,250,000):
+// - two 51% group companies keyed: the very large threshold 20,000,000 x 214/365 / 3 = 3,908,676 (and the large
+//   1,500,000 x 214/365 / 3 = 293,151); very large, instalments on the 14th of months 3 and 6 and the last on the
+//   14th of the CTAP's last month: 14/06/2023, 14/09/2023 and 14/10/2023; box 631 ticked, 630 not;
+// - two associated companies and no 51% group company: the thresholds whole for the CTAP, 1,500,000 x 214/365 =
+//   879,452 and 20,000,000 x 214/365 = 11,726,027; large, the first instalment 14/10/2023; box 630 ticked.
+TEST_F(QuarterlyInstalmentsRunTest, TheThresholdsAreSharedByThe51PercentGroupCompaniesKeyedOnTheIndicatorsPage) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("group.json", R"({"clients": [
+        {"id": "GROUP51", "name": "Group Fiftyone Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+         "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 2000000}},
+                     {"start": "2023-04-01", "end": "2023-10-31", "totals": {"1000": 5000000}}]}]})"))).code,
+              0);
+    const std::string period = "--period 2023-10-31";
+    const struct {
+        const char* name;
+        int associated, group;
+        const char* size;
+        const char* large;
+        const char* veryLarge;
+        std::vector<const char*> dates;  // the first instalments' due dates (every one for a very large company)
+        bool box630, box631;
+        bool veryLargeCTAP;
+    } cases[] = {
+        {"two 51% group companies", 0, 2, "Very large", "\u00a31,500,000 x 214/365 / 3 companies = \u00a3293,151",
+         "\u00a320,000,000 x 214/365 / 3 companies = \u00a33,908,676", {"14/06/2023", "14/09/2023", "14/10/2023"},
+         false, true, true},
+        {"two associated companies", 2, 0, "Large", "\u00a31,500,000 x 214/365 = \u00a3879,452",
+         "\u00a320,000,000 x 214/365 = \u00a311,726,027", {"14/10/2023"}, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string keys = "expect form Client Warnings\ncancel\npage 7\nexpect form Tax Calculation\n"
+                                 "set Associated companies = " + std::to_string(c.associated) +
+                                 "\nok\npage 11\nexpect form Indicators\nset Number of 51% group companies = " +
+                                 std::to_string(c.group) + "\nok\nleave\n";
+        const Result keyed = Ctax("run " + Q(dir_) + " --client GROUP51 " + period + " --script " +
+                                  Q(Write("group.key", keys)));
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const Result computed = Ctax("compute " + Q(dir_) + " --client GROUP51 " + period + " --json");
+        ASSERT_EQ(computed.code, 0) << computed.err;
+        const json ctap = json::parse(computed.out)["ctaps"][0];
+        EXPECT_DOUBLE_EQ(ctap["tax_chargeable"].get<double>(), 1250000.0);
+        EXPECT_EQ(ctap["group_companies"], c.group);
+
+        const Result r = Launch("GROUP51", period);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        const std::string t = Slurp(ReportFile(out_, "GROUP51-QuarterlyInstalments-CTAP1", ".txt"));
+        EXPECT_TRUE(Has(Line(t, "Company size"), c.size)) << t;
+        EXPECT_TRUE(Has(Line(t, "Large company threshold"), c.large)) << t;
+        EXPECT_TRUE(Has(Line(t, "Very large company threshold"), c.veryLarge)) << t;
+        for (std::size_t k = 0; k < c.dates.size(); ++k)
+            EXPECT_TRUE(Has(Line(t, "Instalment " + std::to_string(k + 1)), c.dates[k])) << t;
+        if (c.veryLargeCTAP) EXPECT_EQ(Line(t, "Instalment " + std::to_string(c.dates.size() + 1)), "") << t;
+
+        // Boxes 630 and 631 of the printed return follow the same finding.
+        const fs::path printed = dir_ / "ct600";
+        fs::remove_all(printed);
+        const Result report =
+            Ctax("report " + Q(dir_) + " --client GROUP51 " + period + " --row 10 --out " + Q(printed));
+        ASSERT_EQ(report.code, 0) << report.err;
+        const std::string form = Slurp(ReportFile(printed, "GROUP51-CT600-CTAP1", ".txt"));
+        const auto ticked = [&](const std::string& box) {
+            const std::size_t at = form.find("\n" + box + " ");
+            const std::string line =
+                at == std::string::npos ? "" : form.substr(at + 1, form.find('\n', at + 1) - at - 1);
+            return line.size() > 2 && line.compare(line.size() - 2, 2, " X") == 0;
+        };
+        EXPECT_EQ(ticked("630"), c.box630);
+        EXPECT_EQ(ticked("631"), c.box631);
+    }
 }
 
 // Ring fence profits keyed on the deductions page: their tax on a page of its own, in three instalments.

@@ -38,10 +38,10 @@ protected:
     fs::path out_;
 };
 
-TEST_F(ReportTest, InitInstallsTheSixteenFormLayouts) {
+TEST_F(ReportTest, InitInstallsTheSeventeenFormLayouts) {
     int layouts = 0;
     for (const auto& e : fs::directory_iterator(dir_ / "layouts")) layouts += e.path().extension() == ".layout";
-    EXPECT_EQ(layouts, 16);
+    EXPECT_EQ(layouts, 17);
     EXPECT_TRUE(fs::exists(dir_ / "ctxlrdw.kql"));
 }
 

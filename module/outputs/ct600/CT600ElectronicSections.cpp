@@ -200,34 +200,38 @@ void WritePercentTextElement(double rate, int fillMode, long parentElementId, lo
     (void)WriteStringBoxById(PercentText(rate).c_str(), nullptr, 0, fillMode, parentElementId, elementId, false, 0);
 }
 
-bool FillRestitutionTaxElements(int fillMode, int /*generationMode*/) {
+bool WriteRestitutionTaxFigures(TAXI_BOXDATA* boxes, int fillMode) {
     const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (record == nullptr) return true;
     const RestitutionTaxBlock b = RestitutionTaxBlockOf(*record);
     constexpr long kParent = 30266;
-    auto money = [&](double amount, long element) {
-        (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kParent, element, true);
+    auto money = [&](double amount, int index, long element) {
+        (void)WriteMoneyBoxById(amount, boxes, index, fillMode, kParent, element, true);
     };
-    auto year = [&](std::int32_t value, long element) {
-        (void)WriteStringBoxById(std::to_string(value).c_str(), nullptr, 0, fillMode, kParent, element, false, 0);
+    auto text = [&](const std::string& value, int index, long element) {
+        (void)WriteStringBoxById(value.c_str(), boxes, index, fillMode, kParent, element, false, 0);
     };
-    money(b.k5, 31107);
-    money(b.interest, 31108);
-    year(static_cast<std::int32_t>(b.year1), 31109);
-    money(b.interest1, 31110);
-    WritePercentTextElement(b.rate1, fillMode, kParent, 31111);
-    money(b.tax1, 31112);
+    money(b.k5, kRestitutionBoxK5, 31107);
+    money(b.interest, kRestitutionBoxK10, 31108);
+    text(std::to_string(static_cast<std::int32_t>(b.year1)), kRestitutionBoxK15Year, 31109);
+    money(b.interest1, kRestitutionBoxK15Year + 1, 31110);
+    text(PercentText(b.rate1), kRestitutionBoxK15Year + 2, 31111);
+    money(b.tax1, kRestitutionBoxK15Year + 3, 31112);
     if (static_cast<std::int32_t>(b.year2) > 0) {
-        year(static_cast<std::int32_t>(b.year2), 31113);
-        money(b.interest2, 31114);
-        WritePercentTextElement(b.rate2, fillMode, kParent, 31115);
-        money(b.tax2, 31116);
+        text(std::to_string(static_cast<std::int32_t>(b.year2)), kRestitutionBoxK15SecondYear, 31113);
+        money(b.interest2, kRestitutionBoxK15SecondYear + 1, 31114);
+        text(PercentText(b.rate2), kRestitutionBoxK15SecondYear + 2, 31115);
+        money(b.tax2, kRestitutionBoxK15SecondYear + 3, 31116);
     }
-    money(b.k20, 31117);
-    money(b.k25, 31118);
-    money(b.k30, 31119);
-    money(b.k35, 31120);
+    money(b.k20, kRestitutionBoxK20, 31117);
+    money(b.k25, kRestitutionBoxK20 + 1, 31118);
+    money(b.k30, kRestitutionBoxK20 + 2, 31119);
+    money(b.k35, kRestitutionBoxK20 + 3, 31120);
     return true;
+}
+
+bool FillRestitutionTaxElements(int fillMode, int /*generationMode*/) {
+    return fillMode == 1 || WriteRestitutionTaxFigures(nullptr, fillMode);
 }
 
 // ---- R&D expenditure credit --------------------------------------------------------------------------------------

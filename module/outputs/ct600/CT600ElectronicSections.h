@@ -23,6 +23,15 @@ bool FillCT600PageGElements(int fillMode, int generationMode);
 
 // The restitution tax block under "RestitutionTax": money always, the second year's lines only with a year.
 bool FillRestitutionTaxElements(int fillMode, int generationMode);
+// The same figures into the return (boxes null) or, in fill mode 1, into the boxes of the printed CT600K at these
+// places: K5, K10, the first year's K15.1A to K15.1D, the second year's K15.2A to K15.2D, then K20 to K35.
+inline constexpr int kRestitutionBoxK5 = 4;
+inline constexpr int kRestitutionBoxK10 = 5;
+inline constexpr int kRestitutionBoxK15Year = 6;
+inline constexpr int kRestitutionBoxK15SecondYear = 10;
+inline constexpr int kRestitutionBoxK20 = 14;
+inline constexpr int kRestitutionBoxCount = 18;
+bool WriteRestitutionTaxFigures(TAXI_BOXDATA* boxes, int fillMode);
 // A rate as text with two decimals and "%" ("19.00%").
 std::string PercentText(double rate);
 void WritePercentTextElement(double rate, int fillMode, long parentElementId, long elementId);

@@ -20,6 +20,7 @@
 #include "outputs/ct600/CT600G.h"
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
+#include "outputs/ct600/CT600K.h"
 #include "outputs/ct600/CT600I.h"
 #include "outputs/ct600/CT600L.h"
 #include "outputs/ct600/CT600RequiredPages.h"
@@ -131,10 +132,11 @@ const TAXI_CALLBACK kCallbackTable[] = {
     {FetchCT600LBoxes, 89},
     {FetchPageHeadingBoxes, 90},
     {FetchCT600GNorthernIrelandBoxes, 91},
+    {FetchCT600KBoxes, 92},
     {FetchReturnIdBox, 99},
     {nullptr, 0},
 };
-static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 85);
+static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 86);
 
 // The periods the current form's heading says it is for, and what it says instead above an earlier period.
 constexpr const char* kCurrentFormPeriods = "for accounting periods starting on or after 1 April 2015";
@@ -390,7 +392,12 @@ void PrintInternetFilingCT600(RP_INIT_t* block) {
         if (kPageSets[i].letter == 'B') PrintPageB(handle, false);
         else PrintPages(handle, kPageSets[i].first, SupplementaryLastPage(i, handle), false);
     }
-    // Page L whenever the return encloses it (box 142).
+    // Page K whenever the return encloses it (box 141), then page L (box 142).
+    if (record != nullptr && record->summary.supplementary_page_required[kPageK] == 1 && rp_userquit() == 0) {
+        const int handle = ReadLayout(kLayoutPageK);
+        if (handle != 0) PrintPages(handle, 1, taxi_pagecount(handle), false);
+        else _exgen_error(0, "The facsimile layout of the CT600K cannot be read", 0, kSource, __LINE__);
+    }
     if (record != nullptr && record->summary.supplementary_page_required[kPageL] == 1 && rp_userquit() == 0) {
         const int handle = ReadLayout(kLayoutPageL);
         if (handle != 0) PrintPages(handle, 1, taxi_pagecount(handle), false);

@@ -1,5 +1,6 @@
 // Page 3 of the main return: deductions and reliefs down to the profits chargeable, and the tax calculation by
 // financial year (fixed boxes before the version-3 return, numbered electronic rows from it).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -142,13 +143,17 @@ bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
     // The electronic return has the associated companies section only for a CTAP ending on or after 1 April 2023,
     // when the number of associated companies sets the rate again; the printed page keeps its boxes.
     const bool associates = fillMode != 2 || StatesMarginalReliefInBox435(result->ctap_end.GetDay());
+    // The counts as the computation shared each year's limits by them: where the two years of the CTAP were shared
+    // by different counts, boxes 327 and 328 state each year's; else box 326 states the one count.
+    const std::int32_t first = std::max(result->associates_used_fy1, 0);
+    const std::int32_t second = std::max(result->associates_used_fy2, 0);
     if (!associates) {
         // nothing of the section
-    } else if (CTAPSpansRateChange()) {
-        Text(std::to_string(t.fy1_associates), boxes, 2, fillMode, p, 30079);
-        Text(std::to_string(t.fy2_associates), boxes, 3, fillMode, p, 30080);
+    } else if (result->fy2_days > 0 && first != second) {
+        Text(std::to_string(first), boxes, 2, fillMode, p, 30079);
+        Text(std::to_string(second), boxes, 3, fillMode, p, 30080);
     } else {
-        Text(std::to_string(std::max(t.fy1_associates, t.fy2_associates)), boxes, 1, fillMode, p, 30078);
+        Text(std::to_string(std::max(first, second)), boxes, 1, fillMode, p, 30078);
     }
     if (associates && CheckCT600RatesForPeriod(result->ctap_start.GetDay(), result->ctap_end.GetDay(), r))
         Tick(true, boxes, 4, fillMode, p, 30081);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <tuple>
 #include <fstream>
 #include <sys/stat.h>
@@ -390,6 +391,12 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
     const CT600CompanyInformation& c = record->company_information;
     const std::string lines[4] = {Field(c.address[0], 41), Field(c.address[1], 41), Field(c.address[2], 41),
                                   Field(c.address[3], 41)};
+    // The return states the lines that hold text, in their order: an empty line kept between two others is left
+    // out, as the company information writes them. The lines are checked together as the return has them.
+    std::string filed[4];
+    std::size_t given = 0;
+    for (const std::string& line : lines)
+        if (!line.empty()) filed[given++] = line;
     const std::string postcode = Field(c.address[5], sizeof c.address[5]);
     const bool addressGiven = c.address_choice == 30;  // an address not on the return is not checked
     const CT600Summary& sum = record->summary;
@@ -489,7 +496,7 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
           {!addressGiven || CValidation::ValidateAddressLine(lines[2]), 447},
           {!addressGiven || CValidation::ValidateAddressLine(lines[3]), 448},
           {!addressGiven || CValidation::ValidateAddressPostCode(postcode, true), 449},
-          {!addressGiven || CValidation::ValidateAddressLines(lines[0], lines[1], lines[2], lines[3], postcode), 485},
+          {!addressGiven || CValidation::ValidateAddressLines(filed[0], filed[1], filed[2], filed[3], postcode), 485},
           {CValidation::ValidateRegistrationNumber(Field(c.registration_number, sizeof c.registration_number)), 456},
           {CValidation::ValidateUTRLength(Field(c.tax_district, sizeof c.tax_district) +
                                           Field(c.tax_reference, sizeof c.tax_reference)),

@@ -138,8 +138,8 @@ double CreativeCreditsSetAgainstTheRAndDCredit(const CT600Reconciliation& c) {
 
 // The repayment figures from the reconciliation as it now stands (they start from 0) and the conditional
 // above-the-line credit of the CTAP's reconciliation.
-void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation& c, double conditionalCredit,
-                             long start) {
+void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation& c, double incomeTaxRepayable,
+                             double conditionalCredit, long start) {
     const bool april2015 = UsesApril2015Return(start);
     const double t = c.TaxPayable;
     // The credit payable (box 570) is the surplus of the R&D and creative credits together; from the April 2015
@@ -155,7 +155,11 @@ void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation
         const double v = c.TaxOverpaid - (p1 + landOrLife + firstYear);
         if (Above0(v)) f.repayment_of_corporation_tax = v;
     }
-    if (Above0(c.IncomeTaxRepayable)) f.repayment_of_income_tax = c.IncomeTaxRepayable;
+    // The income tax deducted from the company's income beyond its tax chargeable (box 520) is repaid to it: box 870
+    // states it. The return before April 2015 repays, where box 520 holds none, what the reconciliation's
+    // deductions leave over.
+    if (Above0(incomeTaxRepayable)) f.repayment_of_income_tax = incomeTaxRepayable;
+    else if (!april2015 && Above0(c.IncomeTaxRepayable)) f.repayment_of_income_tax = c.IncomeTaxRepayable;
     // The above-the-line credit and the creative-industry credits are paid apart from the R&D credit; a return
     // before April 2015 has no box of its own for the conditional above-the-line credit, so it is paid with the
     // R&D credit there.
@@ -319,7 +323,7 @@ bool ReadRepayments(std::int32_t code) {
                                       GetCTAPEndDate(code), 0);
     update.UpdateCT600ReconciliationFromBusinessObject(code, reconciliation);
     update.UpdateCT600Reconciliation(code);
-    WorkOutRepaymentFigures(f, r->reconciliation,
+    WorkOutRepaymentFigures(f, r->reconciliation, r->deductions.IncomeTaxRepayable,
                             reconciliation ? reconciliation->GetAboveTheLineConditionalTaxCredit() : 0.0, start);
     SetCT600Repayments(*r, f);
     return found;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "computation/CTAPComputation.h"
+#include "computation/InstalmentFinding.h"
 #include "forms/forms.h"
 #include "helpers/kqhelpers.h"
 #include "outputs/ct600/CT600MainPages.h"
@@ -165,6 +166,7 @@ private:
             const ctap_datastruct* result = GetCTAPDataForCTAP(code);
             groupCompanies_.set(result != nullptr ? static_cast<long>(GroupCompaniesOf(*result)) : 0);
         }
+        loadedCompanies_ = groupCompanies_.get();
 
         if (sizeAsked_) {
             size_.set(f.instalments == CorpTaxInstalmentType_Large || f.instalments == CorpTaxInstalmentType_VeryLarge
@@ -188,6 +190,8 @@ private:
         if (fixed && !sizeAsked_) instalments_.set(true);
         instalments_.enable(!fixed);
         size_.enable(!fixed);
+        fixed_ = fixed;
+        loadedSize_ = size_.get();
     }
 
     // Stores the indicators of the CTAP shown and, for the version-3 return, hands the number of 51% group
@@ -228,10 +232,27 @@ private:
             wp_messagebox("Indicators", "^eThe corporation tax could not be worked out again.");
             return false;
         }
+        // The 51% group companies share the instalment thresholds: a count changed with the size left as the page
+        // showed it has the size follow the workings' finding on the new count, as boxes 630 and 631 state it.
+        if (sizeAsked_ && !fixed_ && companies != loadedCompanies_ && size_.get() == loadedSize_) {
+            const InstalmentFinding finding = FindInstalmentsOfCTAP(code_);
+            if (CT600Struct* after = GetCT600StructForCTAP(code_); after != nullptr && finding.known) {
+                CT600IndicatorFigures kept = GetCT600Indicators(*after);
+                kept.instalments = InstalmentAnswerOfReturn(code_, finding);
+                SetCT600Indicators(*after, kept);
+                if (WriteIndicators(code_) == 0) {
+                    wp_messagebox("Indicators", "^eThe indicators could not be saved.");
+                    return false;
+                }
+            }
+        }
         return true;
     }
 
     std::int32_t code_ = 6;
+    long loadedCompanies_ = 0;  // the 51% group companies and the size as the page showed them
+    long loadedSize_ = 0;
+    bool fixed_ = false;  // the client's instalment transactions fix the size
     bool version3_ = false;
     bool sizeAsked_ = false;
     bool intangiblesFromFigures_ = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -556,6 +557,19 @@ long PaymentToPersonUI::form_exit() {
         std::string address;
         for (int i = 8; i <= 13; ++i) address += e.texts[i];
         if (!ValidatePaymentToPerson(e.texts[7], e.texts[14], address)) return 1;
+        // A payee goes to the return as the person authorised to receive the repayment, an address and the nominee
+        // reference, each of which the return needs once any is given.
+        const bool payee = !e.texts[7].empty() || !address.empty() || !e.texts[14].empty();
+        for (const auto& [index, field, caption] : {std::tuple{7, kPPAuthorise, "Authorise"},
+                                                    std::tuple{14, kPPNomineeReference, "Nominee reference"}}) {
+            if (!payee || !e.texts[index].empty()) continue;
+            wp_messagebox(CStringTableDEvu::GetString(143).c_str(),
+                          (std::string("The payee of the repayment needs \"") + caption +
+                           "\" as well: the return names the person authorised to receive it and the nominee "
+                           "reference with the address. Key it, or clear the payee's other fields.")
+                              .c_str());
+            return field;  // the form stays at the field wanted
+        }
         // A person named to receive the repayment goes to the return with an address it can hold.
         if (!e.texts[7].empty()) {
             const std::string fault =

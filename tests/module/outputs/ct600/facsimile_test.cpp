@@ -72,7 +72,7 @@ protected:
             for (int n : without) skip |= entry.path().filename() == std::to_string(n) + ".layout";
             if (!skip) fs::copy_file(entry.path(), source / entry.path().filename(), fs::copy_options::overwrite_existing);
         }
-        ASSERT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 16 - static_cast<int>(without.size()));
+        ASSERT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 17 - static_cast<int>(without.size()));
     }
     // The report's pages, each as its plain text.
     static std::vector<std::string> Pages() {

@@ -214,8 +214,9 @@ TEST_F(MainPagesTest, Page3ProfitsChargeableOfZeroWriteNoYearButTheHeaderFigures
     r_->tax_calculation.main_lines.fy1_year = 2020;
     r_->tax_calculation.main_lines.fy1_profit = 500;  // stale: the chargeable profits are what count
     r_->tax_calculation.franked_investment_income = 750;
-    r_->tax_calculation.fy1_associates = 1;
-    r_->tax_calculation.fy2_associates = 3;
+    // The count the computation shared the limits by, the same in both years.
+    Result(1)->associates_used_fy1 = 3;
+    Result(1)->associates_used_fy2 = 3;
     // A CTAP ending before 1 April 2023: the electronic return has no associated companies section.
     FillCT600Page3TaxCalculation(nullptr, 2);
     EXPECT_EQ(Element("FrankedInvestmentIncome"), "750.00");
@@ -231,12 +232,18 @@ TEST_F(MainPagesTest, Page3ProfitsChargeableOfZeroWriteNoYearButTheHeaderFigures
     EXPECT_EQ(Element("CorporationTax"), "-");
 }
 
-TEST_F(MainPagesTest, Page3AssociatedCompaniesPerYearWhenTheCTAPSpansARateChange) {
+// Boxes 327 and 328 state each year's count as the computation shared that year's limits by it, where the two
+// differ; box 326 the one count where they agree.
+TEST_F(MainPagesTest, Page3AssociatedCompaniesPerYearWhereTheYearsCountsDiffer) {
     ctap_datastruct* result = Result(1);
     result->ctap_start.SetDay(static_cast<std::int32_t>(Day(2022, 7, 1)));
     result->ctap_end.SetDay(static_cast<std::int32_t>(Day(2023, 6, 30)));
+    result->fy1_days = 274;
+    result->fy2_days = 91;
     result->associates_fy1 = 1;
     result->associates_fy2 = 3;
+    result->associates_used_fy1 = 1;
+    result->associates_used_fy2 = 3;
     TAX_RATES first{}, second{};
     first.upper_limit = 1500000;
     first.lower_limit = 300000;
@@ -252,12 +259,21 @@ TEST_F(MainPagesTest, Page3AssociatedCompaniesPerYearWhenTheCTAPSpansARateChange
     EXPECT_EQ(Element("AssociatedCompaniesInSecondFY"), "3");
     EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "-");
 
-    // The same numbers of associated companies in both years: one figure, the larger.
+    // The same count used in both years (as where the limits agree and the larger count serves both): one figure.
     Library().Clear();
     result->associates_fy2 = 1;
+    result->associates_used_fy1 = 3;
     FillCT600Page3TaxCalculation(nullptr, 2);
     EXPECT_EQ(Element("AssociatedCompaniesInFirstFY"), "-");
     EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "3");
+
+    // A CTAP in one financial year states its one count.
+    Library().Clear();
+    result->fy2_days = 0;
+    result->associates_used_fy1 = 2;
+    result->associates_used_fy2 = 2;
+    FillCT600Page3TaxCalculation(nullptr, 2);
+    EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "2");
 }
 
 TEST_F(MainPagesTest, Page3RowsOfALaterCTAPAreElectronicOnly) {

@@ -261,6 +261,7 @@ TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
     EXPECT_NE(FindCT600Callback(99), nullptr);
     EXPECT_NE(FindCT600Callback(89), nullptr) << "the CT600L";
     EXPECT_NE(FindCT600Callback(90), nullptr) << "the supplementary pages' headings";
+    EXPECT_NE(FindCT600Callback(92), nullptr) << "the CT600K";
     // Numbers without a box group.
     for (int number : {24, 26, 27, 29, 30, 33, 38, 51, 52, 98, 100}) EXPECT_EQ(FindCT600Callback(number), nullptr) << number;
     for (int number = 0; number <= 16; ++number) {
@@ -270,7 +271,7 @@ TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
     const CT600CallbackEntry* row = GetCT600CallbackTable();
     int rows = 0;
     while (row[rows].fetcher != nullptr) ++rows;
-    EXPECT_EQ(rows, 84);
+    EXPECT_EQ(rows, 85);
     EXPECT_EQ(row[rows].number, 0);
 }
 
