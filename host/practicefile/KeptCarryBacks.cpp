@@ -84,6 +84,10 @@ namespace {
 
 std::string Fitted(const ctax::CarryBackFitted& f) {
     const std::string what = f.deficit ? "non-trading deficit" : "trading loss";
+    if (f.loss_smaller)
+        return "the " + what + " carried back (" + AmountText(f.kept) + ") is more than the " +
+               (f.deficit ? "deficit" : "loss") + " now leaves to carry back: " + AmountText(f.now) +
+               " is carried back";
     if (kqdoubcmp(f.kept, f.now) == 0)
         return "the " + what + " carried back (" + AmountText(f.kept) +
                ") is shared out again over the CTAPs before it, as their profits take it now";

@@ -123,7 +123,7 @@ bool FitTradingLossCarriedBack(std::vector<ctax::CarryBackFitted>* fitted, bool*
     toEarlierPeriods = Pennies(toEarlierPeriods);
     g_PeriodData.field_53 = toEarlierPeriods;
     for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->losses_claimed_b = toEarlierPeriods;
-    fitted->push_back({ctapNo, false, claimed, Pennies(carried)});
+    fitted->push_back({ctapNo, false, claimed, Pennies(carried), Above(claimed, lossLeft)});
     *changed = true;
     return stored_ok;
 }
@@ -179,7 +179,7 @@ bool FitDeficitCarriedBack(int ctapNo, std::vector<ctax::CarryBackFitted>* fitte
     CT600Struct* own = GetCT600StructForCTAP(code);
     own->schedule_d_case_3.record.carried_back = Pennies(carriedNow);
     stored_ok = WriteScheduleDIII(code) != 0 && stored_ok;
-    fitted->push_back({ctapNo, true, carried, Pennies(carriedNow)});
+    fitted->push_back({ctapNo, true, carried, Pennies(carriedNow), Above(carried, deficitLeft)});
     *changed = true;
     return stored_ok;
 }

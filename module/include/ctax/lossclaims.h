@@ -27,6 +27,7 @@ struct CarryBackFitted {
     bool deficit = false;  // a non-trading deficit; else a trading loss
     double kept = 0;       // carried back as it was kept
     double now = 0;        // carried back now; the rest is the CTAP's loss or deficit again
+    bool loss_smaller = false;  // the loss or deficit itself now leaves less than was carried back
 };
 // For the loaded period, computed: each carry-back it keeps (the trading loss carried back to earlier periods, and
 // each CTAP's non-trading deficit carried back) is held to what the CTAPs it reaches take now, as Edit > Losses and

@@ -508,10 +508,10 @@ protected:
 // loss carries 182,500 back (CTAP 2 0, CTAP 1 45,000 chargeable, tax 8,550) and 217,500 forward: 137,500 + 45,000 +
 // 217,500 = 400,000, every pound relieved once.
 TEST_F(ReimportedCarryBackTest, ALossCarriedBackIsKeptOnReimportAndHeldToWhatTheEarlierCTAPsTakeNow) {
-    const auto practice = [this](int sales) {
-        return DemoWith("SMALL04", [sales](json& c) {
+    const auto practice = [this](int sales, int loss = 400000) {
+        return DemoWith("SMALL04", [sales, loss](json& c) {
             c = WithPeriods(c, {{"2022-01-01", "2023-03-31", sales, 0, Declared(2)},
-                                {"2023-04-01", "2024-03-31", 0, 400000, Declared(1)}});
+                                {"2023-04-01", "2024-03-31", 0, loss, Declared(1)}});
         });
     };
     ASSERT_NO_FATAL_FAILURE(Import(practice(455000)));
@@ -552,6 +552,20 @@ TEST_F(ReimportedCarryBackTest, ALossCarriedBackIsKeptOnReimportAndHeldToWhatThe
     EXPECT_NEAR(Amount(earlierReturn, "TradingLosses"), 137500.0, 0.005) << "box 275";
     EXPECT_NEAR(Amount(earlierReturn, "ChargeableProfits"), 45000.0, 0.005) << "box 315";
     EXPECT_FALSE(FiledReturn("SMALL04", "2024-03-31").empty());
+
+    // The earlier profits whole again and the loss now 100,000: the 182,500 kept is more than the loss leaves, and
+    // 100,000 is carried back (CTAP 2 90,000, CTAP 1 10,000: 355,000 chargeable), nothing carried forward.
+    const std::string lossSmaller = ImportSaid(practice(455000, 100000));
+    EXPECT_NE(lossSmaller.find("ctax: warning: client SMALL04, the period ending 2024-03-31, CTAP 1: the trading loss "
+                               "carried back (182500.00) is more than the loss now leaves to carry back: 100000.00 is "
+                               "carried back"),
+              std::string::npos)
+        << lossSmaller;
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectCTAPs({{"2023-03-31", 0, 355000.0, 10000.0}, {"2023-03-31", 1, 0.0, 90000.0}}, "loss smaller"));
+    const json smallerLoss = Computed("SMALL04", "2024-03-31");
+    EXPECT_NEAR(Figure(smallerLoss, "losses_claimed_b"), 100000.0, 0.005);
+    EXPECT_NEAR(Figure(smallerLoss, "trading_losses_cf"), 0.0, 0.005);
 }
 
 // A terminal loss (the trade ceased on 31 March 2024) of 160,000 carried back three years (CTA 2010 s.39): profits
