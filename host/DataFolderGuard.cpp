@@ -27,6 +27,7 @@
 #include "Practice.h"
 #include "DemoAccounts.h"
 #include "practicefile/ImportPlan.h"
+#include "practicefile/KeptCarryBacks.h"
 #include "practicefile/PostingFiles.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
@@ -1131,6 +1132,8 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
         // What is computed, printed and filed after the import carries the allowances of its register.
         ok = ok && WorkOutImportedPools(practice, jobs, error);
         ok = ok && CheckImportedCreativeCredits(practice, error);
+        // The carry-backs a re-imported client keeps are held to what the earlier periods take of them now.
+        ok = ok && CheckKeptCarryBacks(plan, error);
         // Every record file closes, its log copied into it, before the import counts as done; files kept by their
         // logs stay open to the commit, which copies the logs in through their connections.
         if (!journal.KeepsFilesByLogs()) recordstore::CloseAllFiles();

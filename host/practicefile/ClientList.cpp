@@ -104,6 +104,12 @@ std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> ReadPeriods
 
 }  // namespace
 
+std::vector<std::pair<long, std::uint32_t>> practicefile::PeriodsOfClient(std::uint32_t number) {
+    auto periods = ReadPeriods(number, true);
+    const auto it = periods.find(number);
+    return it == periods.end() ? std::vector<std::pair<long, std::uint32_t>>{} : it->second;
+}
+
 std::vector<ClientSummary> ListClients() {
     const recordstore::GetsAskedOnce walk;  // a get a client
     std::vector<ClientEntry> entries;

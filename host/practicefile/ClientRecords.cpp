@@ -26,6 +26,7 @@
 #include "practice/addressbook.h"
 #include "practice/agent.h"
 #include "practicefile/AccountGroups.h"
+#include "practicefile/KeptCarryBacks.h"
 #include "practicefile/PostingFiles.h"
 #include "practicefile/RecordFiles.h"
 #include "recordstore/btrieve.h"
@@ -291,6 +292,12 @@ namespace {
     for (const std::string& f : {"dvca" + chart + ".kql", "dvcs" + chart + ".kql", "dvcp" + chart + ".kql"})
         if (!Ensure(db, f, error)) return false;
 
+    // The carry-backs keyed for a replaced client, which the file does not give, are kept through the replacement.
+    KeptCarryBacks carryBacks;
+    if (!replacedId.empty() && !ReadKeptCarryBacks(number, &carryBacks, error)) {
+        *error = "client " + c.id + ": " + *error;
+        return false;
+    }
     if (!RemoveEarlierRecords(c, number, replacedId, db, error) || !WriteClientDetails(c, number, code, error))
         return false;
 
@@ -299,6 +306,10 @@ namespace {
     // The ledger's directors and analyses of a replaced client go with it.
     bool ok = CBT2021DataAccess::RemoveClient(number) && accountanalysis::RemoveClient(number);
     for (size_t i = 0; i < c.periods.size() && ok; ++i) ok = WritePeriodRecords(c, number, db, i);
+    if (ok && !WriteKeptCarryBacks(c, number, carryBacks, error)) {
+        *error = "client " + c.id + ": " + *error;
+        return false;
+    }
     for (const auto& [from, size] : c.business_sizes) {
         if (ok && !writeBusinessSizeForClientFromDate(number, from, size)) {
             *error = "cannot write the business size of " + c.id;

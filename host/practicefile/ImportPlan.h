@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host::practicefile {
@@ -33,5 +34,8 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
 
 // The charts of the data folder (from the names of their posting-code files), upper case.
 std::vector<std::string> DataFolderCharts();
+
+// The accounting periods of the client `number` as the period index holds them: end and period id, by end.
+std::vector<std::pair<long, std::uint32_t>> PeriodsOfClient(std::uint32_t number);
 
 }  // namespace host::practicefile

@@ -72,6 +72,15 @@ bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, co
     if (cents(e.within_9_months.GetTotal()) + cents(e.after_9_months.GetTotal()) >
         cents(e.brought_forward) + cents(e.advanced))
         return c.Fail(path, "repaid, released or written off more than the loan (brought forward and advanced)");
+    // A repayment or release is relieved by its date, and the return states the date of each: one without it is
+    // refused here, naming the loan, rather than filed and refused by the return's schema.
+    for (const auto& [window, r] : {std::pair{"within_9_months", &e.within_9_months},
+                                    std::pair{"after_9_months", &e.after_9_months}})
+        if (r->GetDate() == 0 && (r->GetRepaid() != 0 || r->GetReleased() != 0))
+            return c.Fail(path + "." + window, std::string("missing field \"date\": the loan to ") + e.name +
+                                                   " made " + IsoDate(e.date_made) + " is " +
+                                                   (r->GetRepaid() != 0 ? "repaid" : "released") +
+                                                   " without the date of the repayment or release");
     return true;
 }
 

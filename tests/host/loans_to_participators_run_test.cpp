@@ -262,6 +262,14 @@ TEST_F(LoansToParticipatorsRunTest, BadLoansAreRefusedWithTheirPlaceAndTheFolder
           {"within_9_months", {{"repaid", 10}, {"date", "2023-03-01"}}}},
          at + ".within_9_months.date: must fall after the CTAP's end (2024-03-31) and by 2024-12-31, or within the "
               "CTAP (2023-04-01 to 2024-03-31)"},
+        // A repayment or release without its date would be relieved and then refused by the return's schema (the
+        // CT600A states the date of each): refused here, naming the loan and the field.
+        {"repaid without its date", {{"within_9_months", {{"repaid", 100}}}},
+         at + ".within_9_months: missing field \"date\": the loan to Jane made 2023-06-01 is repaid without the date "
+              "of the repayment or release"},
+        {"released without its date", {{"after_9_months", {{"released", 50}}}},
+         at + ".after_9_months: missing field \"date\": the loan to Jane made 2023-06-01 is released without the date "
+              "of the repayment or release"},
         {"unknown field", {{"amount", 1}}, at + ".amount: unknown field"},
         {"director not a flag", {{"director", "yes"}}, at + ".director: must be true or false"},
     };
@@ -275,7 +283,7 @@ TEST_F(LoansToParticipatorsRunTest, BadLoansAreRefusedWithTheirPlaceAndTheFolder
     }
     // A loan repaid to the penny is not refused.
     json whole = good;
-    whole["within_9_months"] = {{"repaid", 999.99}, {"released", 0.01}};
+    whole["within_9_months"] = {{"repaid", 999.99}, {"released", 0.01}, {"date", "2024-06-30"}};
     EXPECT_EQ(Import(Client("ACME01", {json::array({whole})})).code, 0);
 }
 
@@ -319,7 +327,7 @@ TEST_F(LoansToParticipatorsRunTest, BringingThePeriodForwardCarriesTheLoansStill
         {{"name", "Sam Small"}, {"director", true}, {"date", "2021-03-01"}, {"advanced", 2500},
          {"within_9_months", {{"repaid", 1000}, {"date", "2022-06-30"}}}},
         {{"name", "Repaid Whole"}, {"date", "2021-04-01"}, {"advanced", 100},
-         {"within_9_months", {{"released", 100}}}},
+         {"within_9_months", {{"released", 100}, {"date", "2022-03-31"}}}},
     });
     ASSERT_EQ(Import(Client("SMALL04", {loans})).code, 0);
     ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);

@@ -99,4 +99,32 @@ int WriteImportedFields(std::uint32_t periodId, const ImportedPeriodFields& fiel
     return status;
 }
 
+int ReadLossCarriedBack(std::uint32_t periodId, double* out) {
+    *out = 0.0;
+    KQ_FCB* fcb = nullptr;
+    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 0);
+    if (opened == kBsFileNotFound) return kBsOk;
+    if (opened != kBsOk) return opened;
+    SetKey(fcb, periodId, kPeriodRecordCode, 0);
+    int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (status == kBsOk) {
+        const FAC_ROW rows[] = {FAC_ROW{53, 8, kFacNumber, out}, FAC_ROW{}};
+        status = get_fac(rows, fcb, kKeyBytes);
+    } else if (status == kBsKeyNotFound) {
+        status = kBsOk;
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status;
+}
+
+int WriteLossCarriedBack(std::uint32_t periodId, double value) {
+    const FAC_ROW rows[] = {FAC_ROW{53, 8, kFacNumber, &value}, FAC_ROW{}};
+    KQ_FCB* fcb = nullptr;
+    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 1);
+    if (opened != kBsOk) return opened;
+    const int status = StoreFields(fcb, periodId, kPeriodRecordCode, 0, rows, false, kSource, __LINE__);
+    _btclose(&fcb, kSource, __LINE__, 1);
+    return status;
+}
+
 }  // namespace taxdata::periodpools

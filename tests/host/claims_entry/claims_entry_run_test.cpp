@@ -457,3 +457,158 @@ TEST_F(ClaimsEntryRunTest, ALossCarriedBackFromOneOfTwoTradesIsOnTheEarlierRetur
 }
 
 }  // namespace
+
+namespace {
+
+// A trading loss carried back on Edit > Losses lives in the records of the CTAPs it reaches and of its period, which
+// the practice file does not give: a re-import of the client keeps it, and where the CTAPs it reaches no longer take
+// it all (their profits now smaller) the import names the change and the rest stays with the loss (CTA 2010 s.37: a
+// loss is relieved once, and what is not carried back goes forward under s.45).
+class ReimportedCarryBackTest : public ClaimsEntryRunTest {
+protected:
+    // Imports the practice and answers what the import said on stderr.
+    std::string ImportSaid(const json& practice) {
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", practice.dump())));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        return r.err;
+    }
+    // `count` CTAPs with the declaration and summary a return needs.
+    static json Declared(int count) {
+        json ctaps = json::array();
+        for (int i = 0; i < count; ++i)
+            ctaps.push_back({{"declaration", {{"name", "Sarah Smallwood"}, {"status", "DIRECTOR"}}},
+                             {"summary",
+                              {{"repayment", "as computed"}, {"accounts", "return period"}, {"computations", "return period"}}}});
+        return ctaps;
+    }
+    // The figures of every CTAP of each period of SMALL04 (by period end), one line a CTAP.
+    struct Expected {
+        const char* end;
+        int ctap;  // from 0
+        double pcct, broughtBack;
+    };
+    void ExpectCTAPs(const std::vector<Expected>& expected, const std::string& when) {
+        for (const Expected& e : expected) {
+            const json ctaps = Ctaps("SMALL04", e.end);
+            ASSERT_GT(ctaps.size(), static_cast<std::size_t>(e.ctap)) << when << " " << e.end;
+            EXPECT_NEAR(Figure(ctaps[e.ctap], "pcct"), e.pcct, 0.005) << when << " " << e.end << " CTAP " << e.ctap + 1;
+            EXPECT_NEAR(Figure(ctaps[e.ctap], "losses_claimed_a"), e.broughtBack, 0.005)
+                << when << " " << e.end << " CTAP " << e.ctap + 1;
+        }
+    }
+};
+
+// A period of 15 months from 1 January 2022 (CTAP 1 the year 2022, 365 days; CTAP 2 January to March 2023, 90 days)
+// with trading profits of 455,000 (by days: 365,000 and 90,000), then a year to 31 March 2024 with a loss of 400,000
+// and no other profits. The 12 months before the loss run from 1 April 2022: CTAP 2 wholly (90,000) and 275 of CTAP
+// 1's 365 days (365,000 x 275/365 = 275,000), 365,000 in all, carried back latest first: CTAP 2 0 and CTAP 1 90,000
+// chargeable (tax at 19% 17,100), 35,000 carried forward. The same file imported again keeps all of it.
+// Imported again with the 15 months' profits halved (227,500: 182,500 and 45,000), the CTAPs take 45,000 and
+// 182,500 x 275/365 = 137,500, 182,500 in all: the import names the 365,000 it can no longer carry back whole, the
+// loss carries 182,500 back (CTAP 2 0, CTAP 1 45,000 chargeable, tax 8,550) and 217,500 forward: 137,500 + 45,000 +
+// 217,500 = 400,000, every pound relieved once.
+TEST_F(ReimportedCarryBackTest, ALossCarriedBackIsKeptOnReimportAndHeldToWhatTheEarlierCTAPsTakeNow) {
+    const auto practice = [this](int sales, int loss = 400000) {
+        return DemoWith("SMALL04", [sales, loss](json& c) {
+            c = WithPeriods(c, {{"2022-01-01", "2023-03-31", sales, 0, Declared(2)},
+                                {"2023-04-01", "2024-03-31", 0, loss, Declared(1)}});
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(Import(practice(455000)));
+    ASSERT_NO_FATAL_FAILURE(ExpectCTAPs({{"2023-03-31", 0, 365000.0, 0.0}, {"2023-03-31", 1, 90000.0, 0.0}}, "before"));
+    Keyed("SMALL04", "2024-03-31", "menu 40007\nset Loss carried back to the previous period = 365,000.00\nok\n");
+    const std::vector<Expected> carried = {{"2023-03-31", 0, 90000.0, 275000.0}, {"2023-03-31", 1, 0.0, 90000.0}};
+    ASSERT_NO_FATAL_FAILURE(ExpectCTAPs(carried, "keyed"));
+    ASSERT_NEAR(Figure(Computed("SMALL04", "2024-03-31"), "trading_losses_cf"), 35000.0, 0.005);
+
+    // The same file again: nothing to name, every share kept.
+    const std::string again = ImportSaid(practice(455000));
+    EXPECT_EQ(again.find("carried back"), std::string::npos) << again;
+    ASSERT_NO_FATAL_FAILURE(ExpectCTAPs(carried, "imported again"));
+    const json loss = Computed("SMALL04", "2024-03-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 365000.0, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 35000.0, 0.005);
+    EXPECT_NEAR(Figure(Ctaps("SMALL04", "2023-03-31")[0], "ct_chargeable"), 17100.0, 0.005);
+    Keyed("SMALL04", "2024-03-31", "menu 40007\nexpect field Loss carried back to the previous period = 365,000.00\n"
+                                   "cancel\n");
+
+    // Smaller earlier profits: the carry-back held to them, the change named, the rest with the loss.
+    const std::string smaller = ImportSaid(practice(227500));
+    EXPECT_NE(smaller.find("ctax: warning: client SMALL04, the period ending 2024-03-31, CTAP 1: the trading loss "
+                           "carried back (365000.00) is more than the CTAPs before it take now: 182500.00 is carried "
+                           "back, and the rest (182500.00) stays with the loss"),
+              std::string::npos)
+        << smaller;
+    ASSERT_NO_FATAL_FAILURE(ExpectCTAPs({{"2023-03-31", 0, 45000.0, 137500.0}, {"2023-03-31", 1, 0.0, 45000.0}}, "smaller"));
+    const json held = Computed("SMALL04", "2024-03-31");
+    EXPECT_NEAR(Figure(held, "losses_claimed_b"), 182500.0, 0.005);
+    EXPECT_NEAR(Figure(held, "trading_losses_cf"), 217500.0, 0.005);
+    EXPECT_NEAR(Figure(Ctaps("SMALL04", "2023-03-31")[0], "ct_chargeable"), 8550.0, 0.005);
+    Keyed("SMALL04", "2024-03-31", "menu 40007\nexpect field Loss carried back to the previous period = 182,500.00\n"
+                                   "cancel\n");
+
+    // Both returns state the figures and pass the schema and HMRC's rules.
+    const std::string earlierReturn = FiledReturn("SMALL04", "2023-03-31");
+    EXPECT_NEAR(Amount(earlierReturn, "TradingLosses"), 137500.0, 0.005) << "box 275";
+    EXPECT_NEAR(Amount(earlierReturn, "ChargeableProfits"), 45000.0, 0.005) << "box 315";
+    EXPECT_FALSE(FiledReturn("SMALL04", "2024-03-31").empty());
+
+    // The earlier profits whole again and the loss now 100,000: the 182,500 kept is more than the loss leaves, and
+    // 100,000 is carried back (CTAP 2 90,000, CTAP 1 10,000: 355,000 chargeable), nothing carried forward.
+    const std::string lossSmaller = ImportSaid(practice(455000, 100000));
+    EXPECT_NE(lossSmaller.find("ctax: warning: client SMALL04, the period ending 2024-03-31, CTAP 1: the trading loss "
+                               "carried back (182500.00) is more than the loss now leaves to carry back: 100000.00 is "
+                               "carried back"),
+              std::string::npos)
+        << lossSmaller;
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectCTAPs({{"2023-03-31", 0, 355000.0, 10000.0}, {"2023-03-31", 1, 0.0, 90000.0}}, "loss smaller"));
+    const json smallerLoss = Computed("SMALL04", "2024-03-31");
+    EXPECT_NEAR(Figure(smallerLoss, "losses_claimed_b"), 100000.0, 0.005);
+    EXPECT_NEAR(Figure(smallerLoss, "trading_losses_cf"), 0.0, 0.005);
+}
+
+// A terminal loss (the trade ceased on 31 March 2024) of 160,000 carried back three years (CTA 2010 s.39): profits
+// of 73,000, 100,000 and 100,000 in the years to 31 March 2021 to 2023 take it latest first, 100,000 and 60,000,
+// leaving 0, 40,000 and 73,000 chargeable. Imported again, the shares are kept. Imported with the year to 31 March
+// 2023's profits at 40,000, that year takes only 40,000: the 160,000 is shared out again over the three years as
+// they take it now, 40,000, 100,000 and 20,000 (73,000 - 20,000 = 53,000 left chargeable), all of it relieved, and
+// the import names the change.
+TEST_F(ReimportedCarryBackTest, ATerminalLossCarriedBackIsSharedOutAgainWhenAYearTakesLessOfItNow) {
+    const auto practice = [this](int lastProfit) {
+        return DemoWith("SMALL04", [lastProfit](json& c) {
+            c = WithPeriods(c, {{"2020-04-01", "2021-03-31", 73000, 0, json()},
+                                {"2021-04-01", "2022-03-31", 100000, 0, json()},
+                                {"2022-04-01", "2023-03-31", lastProfit, 0, json()},
+                                {"2023-04-01", "2024-03-31", 0, 160000, json()}});
+            c["incorporated"] = "2015-01-01";
+            c["trade_began"] = "2015-01-01";
+            c["trade_ended"] = "2024-03-31";
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(Import(practice(100000)));
+    Keyed("SMALL04", "2024-03-31", "menu 40007\nset Loss carried back to the previous period = 160,000.00\nok\n");
+    const std::vector<Expected> carried = {
+        {"2023-03-31", 0, 0.0, 100000.0}, {"2022-03-31", 0, 40000.0, 60000.0}, {"2021-03-31", 0, 73000.0, 0.0}};
+    ASSERT_NO_FATAL_FAILURE(ExpectCTAPs(carried, "keyed"));
+
+    const std::string again = ImportSaid(practice(100000));
+    EXPECT_EQ(again.find("carried back"), std::string::npos) << again;
+    ASSERT_NO_FATAL_FAILURE(ExpectCTAPs(carried, "imported again"));
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2024-03-31"), "losses_claimed_b"), 160000.0, 0.005);
+
+    const std::string smaller = ImportSaid(practice(40000));
+    EXPECT_NE(smaller.find("ctax: warning: client SMALL04, the period ending 2024-03-31, CTAP 1: the trading loss "
+                           "carried back (160000.00) is shared out again over the CTAPs before it, as their profits "
+                           "take it now"),
+              std::string::npos)
+        << smaller;
+    ASSERT_NO_FATAL_FAILURE(ExpectCTAPs(
+        {{"2023-03-31", 0, 0.0, 40000.0}, {"2022-03-31", 0, 0.0, 100000.0}, {"2021-03-31", 0, 53000.0, 20000.0}},
+        "smaller"));
+    const json loss = Computed("SMALL04", "2024-03-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 160000.0, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 0.0, 0.005);
+}
+
+}  // namespace

@@ -80,7 +80,9 @@ protected:
         demo["clients"] = json::array({client});
         const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
         ASSERT_EQ(r.code, 0) << r.err << r.out;
+        importSaid_ = r.err;
     }
+    std::string importSaid_;  // what the last import said on stderr
     // The computed first CTAP of SMALL04's period ending `end` (the last period when empty).
     json Computed(const std::string& end = "") {
         const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04" + (end.empty() ? "" : " --period " + end) +
@@ -711,6 +713,68 @@ TEST_F(LossesBroughtForwardRunTest, BringingAYearForwardAgainNamesWhatTheNextYea
     EXPECT_NE(again.find("non-trading losses on intangible fixed assets 20,000.00 brought forward"), std::string::npos)
         << again;
     EXPECT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 10000.0, 0.005);
+}
+
+}  // namespace
+
+namespace {
+
+// A deficit carried back is kept in the records of the CTAPs it reaches, which the practice file does not give: a
+// re-import keeps it, and where the earlier year's loan relationship profits no longer take it all, the import names
+// the change and the rest goes back to the deficit. As above, 2022: trading profit 30,000 and interest 25,000; 2023:
+// trading profit 30,000 and a deficit of 40,000, 20,000 carried back (2022 35,000 chargeable, 2023 10,000). The same
+// file imported again: the same figures. Imported with 2022's interest halved (12,500), 2022 can take only 12,500:
+// the import names the 20,000, 12,500 is carried back (2022: 30,000 + 12,500 - 12,500 = 30,000 chargeable, tax at
+// 19% 5,700), and the other 27,500 of the deficit is set against 2023's profits (30,000 - 27,500 = 2,500
+// chargeable), nothing carried forward: 12,500 + 27,500 = 40,000, none of it relieved nowhere.
+TEST_F(LossesBroughtForwardRunTest, ADeficitCarriedBackIsKeptOnReimportAndHeldToTheEarlierYearsProfits) {
+    const auto import = [this](long long interest) {
+        return Import({{"2022-01-01", "2022-12-31", 40000, 10000, interest},
+                       {"2023-01-01", "2023-12-31", 40000, 10000, -40000}});
+    };
+    ASSERT_NO_FATAL_FAILURE(import(25000));
+    Keyed("page 46\nset Deficit carried back to the previous period = 20,000\nok\n");
+    const auto expect = [this](double back, double earlier, double later, const char* when) {
+        SCOPED_TRACE(when);
+        const json e = Computed("2022-12-31");
+        EXPECT_NEAR(Carried(e, "deficits_brought_back"), back, 0.005);
+        EXPECT_NEAR(Figure(e, "pcct"), earlier, 0.005);
+        EXPECT_NEAR(Figure(e, "corporation_tax"), earlier * 0.19, 0.005);
+        EXPECT_NEAR(Carried(e, "deficits_carried_forward"), 0.0, 0.005);
+        const json l = Computed();
+        EXPECT_NEAR(Carried(l, "deficits_carried_back"), back, 0.005);
+        EXPECT_NEAR(Figure(l, "pcct"), later, 0.005);
+        EXPECT_NEAR(Carried(l, "deficits_carried_forward"), 0.0, 0.005);
+    };
+    expect(20000.0, 35000.0, 10000.0, "keyed");
+    ASSERT_NO_FATAL_FAILURE(import(25000));
+    EXPECT_EQ(importSaid_.find("carried back"), std::string::npos) << importSaid_;
+    expect(20000.0, 35000.0, 10000.0, "imported again");
+
+    ASSERT_NO_FATAL_FAILURE(import(12500));
+    EXPECT_NE(importSaid_.find("ctax: warning: client SMALL04, the period ending 2023-12-31, CTAP 1: the non-trading "
+                               "deficit carried back (20000.00) is more than the CTAPs before it take now: 12500.00 "
+                               "is carried back, and the rest (7500.00) stays with the deficit"),
+              std::string::npos)
+        << importSaid_;
+    expect(12500.0, 30000.0, 2500.0, "interest halved");
+    Keyed("page 46\nexpect field Deficit carried back to the previous period = 12,500.00\ncancel\n");
+
+    // The earlier year's return states the profits left, and passes the schema and HMRC's rules.
+    fs::remove_all(dir_ / "Temp");
+    const Result viewed = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " +
+                               Q(Write("view.key", "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\n"
+                                                   "ok\nexpect form CT600 Return Viewer\npush Close\nleave\n")));
+    ASSERT_EQ(viewed.code, 0) << viewed.err << viewed.out;
+    std::vector<fs::path> xmls;
+    for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+        if (e.path().extension() == ".xml") xmls.push_back(e.path());
+    ASSERT_EQ(xmls.size(), 1u);
+    EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+    ExpectFileable(xmls[0], dir_.string(), written_, std::multiset<std::string>{"9113", "9965"});
+    const std::string xml = Slurp(xmls[0]);
+    EXPECT_FALSE(ReturnFigure(xml, "NonTradingLoanProfitsAndGains") > 0.005) << "box 170 nil or left out\n" << xml;
+    EXPECT_NEAR(ReturnFigure(xml, "ChargeableProfits"), 30000.0, 0.005);
 }
 
 }  // namespace

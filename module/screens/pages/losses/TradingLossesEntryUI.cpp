@@ -9,6 +9,7 @@
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/ComputationSteps.h"
+#include "computation/KeptCarryBacks.h"
 #include "computation/LossCarryBack.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -80,11 +81,6 @@ bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
     return computed;
 }
 
-std::int32_t CodeOfCTAP(int ctapNo) {
-    return static_cast<std::int32_t>(
-        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
-}
-
 // The CTAPs a non-trading deficit of the CTAP starting `deficitStart` goes back to (CTA 2009 s.462): those falling
 // wholly or partly within the 12 months before it, latest first, each with the part of its loan relationship
 // profits for its days within them as its room, less what the deficits of other later periods take of them.
@@ -111,22 +107,6 @@ DeficitTargets DeficitCarryBackTargets(const std::vector<CarryBackTarget>& all, 
         u.room = NotBelowZero(kqround(u.room - others, 2, 2));
     }
     return out;
-}
-
-// Stores the deficits brought back into the CTAP of a target: its own record when it is a CTAP of the loaded
-// period, else its record of the earlier period. False when the store refused.
-bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack) {
-    const std::int32_t code = CodeOfCTAP(target.ctap_no);
-    if (target.loaded_period) {
-        CT600Struct* r = GetCT600StructForCTAP(code);
-        if (r == nullptr) return false;
-        r->schedule_d_case_3.record.brought_back = broughtBack;
-        return WriteScheduleDIII(code) != 0;
-    }
-    double amount = broughtBack;
-    const FAC_ROW rows[] = {{3201, 8, kFacNumber, &amount}, {}};
-    return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, true, "RunLoanRelationshipLossesEntry") !=
-           PageStore::Failed;
 }
 
 }  // namespace

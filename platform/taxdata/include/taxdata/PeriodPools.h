@@ -64,4 +64,10 @@ struct ImportedPeriodFields {
 // Status as the store's.
 [[nodiscard]] int WriteImportedFields(std::uint32_t periodId, const ImportedPeriodFields& fields);
 
+// The trading loss the period carries back to earlier periods (field 53 of its period record, trade 0): 0 when the
+// file, the record or the field is missing. Status as the store's (kBsOk for a missing file or record too).
+[[nodiscard]] int ReadLossCarriedBack(std::uint32_t periodId, double* out);
+// Merges it into the period record; the record's other fields stay as they were. Status as the store's.
+[[nodiscard]] int WriteLossCarriedBack(std::uint32_t periodId, double value);
+
 }  // namespace taxdata::periodpools

@@ -1,0 +1,227 @@
+#include "computation/KeptCarryBacks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "busobjects/PeriodData.h"
+#include "records/capital_allowances/AssetCTAPDataAccess.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ComputationInputs.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/losses/ScheduleDIII.h"
+#include "records/pages/losses/TradingLosses.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "ctax/compute.h"
+#include "useragent/agents.h"
+#include "useragent/useragent.h"
+
+namespace {
+
+constexpr const char* kSource = "KeptCarryBacks.cpp";
+
+double NotBelowZero(double v) { return kqdoubcmp(v, 0.0) < 0 ? 0.0 : v; }
+double Pennies(double v) { return kqround(v, 2, 2); }
+// More than `most` by a penny or more.
+bool Above(double v, double most) { return kqdoubcmp(Pennies(v), Pennies(most)) > 0; }
+
+std::int32_t CodeOfCTAP(int ctapNo) {
+    return static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+}
+
+ctap_datastruct* CTAPOfLoaded(int ctapNo) {
+    ctap_datastruct* c = g_CTaxCurrency.ctap_data;
+    for (int n = 1; c != nullptr && n < ctapNo; ++n) c = c->next;
+    return c;
+}
+
+// What each target holds of a carry-back of `amount` as stored (`stored`, what each brings back in all), taken latest
+// first; whether every pound of it is found there, each share within the target's room.
+struct KeptShares {
+    std::vector<double> own;
+    bool fits = true;
+};
+KeptShares SharesAsKept(const std::vector<CarryBackTarget>& targets, const std::vector<double>& stored, double amount) {
+    KeptShares kept;
+    double left = NotBelowZero(amount);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const double own = std::min(left, NotBelowZero(stored[i]));
+        kept.own.push_back(own);
+        left = Pennies(left - own);
+        if (Above(own, NotBelowZero(targets[i].room))) kept.fits = false;
+    }
+    if (kqdoubcmp(left, 0.0) > 0) kept.fits = false;
+    return kept;
+}
+
+// The trading loss the loaded period carries back to earlier periods, held to what they take now. The loss is the
+// CTAP's whose losses carried forward it comes out of: the first with a loss of its own, else the last.
+bool FitTradingLossCarriedBack(std::vector<ctax::CarryBackFitted>* fitted, bool* changed) {
+    G_CURRENCY& client = g_CTaxCurrency;
+    ctap_datastruct* first = client.ctap_data;
+    if (first == nullptr || kqdoubcmp(first->losses_claimed_b, 0.0) <= 0) return true;
+    int ctapNo = 0, n = 1;
+    for (const ctap_datastruct* c = first; c != nullptr; c = c->next, ++n) {
+        const CT600Struct* r = GetCT600StructForCTAP(CodeOfCTAP(n));
+        if (r != nullptr && kqdoubcmp(r->losses.TradingLossesCaseIArising, 0.0) > 0) {
+            ctapNo = n;
+            break;
+        }
+    }
+    if (ctapNo == 0) ctapNo = n - 1;
+    // Carried back as the Trading Losses entry shows it: to earlier periods, and into the CTAP's own period before it.
+    double claimed = first->losses_claimed_b;
+    for (int k = 1; k < ctapNo; ++k) claimed += CTAPOfLoaded(k)->losses_claimed_a;
+    claimed = Pennies(claimed);
+    std::vector<CarryBackTarget> targets;
+    if (!FindCarryBackTargets(ctapNo, claimed, &targets)) return false;
+    // The loaded period was computed again, its CTAPs' records made anew.
+    first = client.ctap_data;
+    if (first == nullptr) return false;
+    const std::int32_t code = CodeOfCTAP(ctapNo);
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return false;
+    static_cast<void>(ReadTradingLosses(code));  // a CTAP without the record reads as no override
+    const CT600TradingLossesRecord& page = r->trading_losses.record;
+    const bool declined = page.utilised_overridden == 1 && kqdoubcmp(page.utilised_override, 0.0) == 0;
+    // What the period's own profits leave of the loss: a carry-back needs the claim against them.
+    const double loss = NotBelowZero(r->losses.TradingLossesCaseIArising);
+    const double lossLeft =
+        declined ? 0.0 : NotBelowZero(loss - std::min(loss, NotBelowZero(result->loss_against_total_profits)));
+    std::vector<double> stored;
+    for (const CarryBackTarget& t : targets)
+        stored.push_back(NotBelowZero(Pennies(GetCTAPLossBroughtBack(client.client_ref, t.period_id, t.ctap_no,
+                                                                     t.ctap_count) -
+                                              t.brought_back)));
+    if (SharesAsKept(targets, stored, claimed).fits && !Above(claimed, lossLeft)) return true;
+
+    // Shared out again as the entry shares a figure keyed: latest CTAP first, at most what the CTAPs take.
+    const double now = std::min(claimed, std::min(lossLeft, CarryBackRoom(targets)));
+    const std::vector<double> shares = ShareCarryBack(targets, now);
+    bool stored_ok = true;
+    double toEarlierPeriods = 0.0, carried = 0.0;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const CarryBackTarget& t = targets[i];
+        carried += shares[i];
+        CPeriodData data = GetPeriodData(client.client_ref, t.period_id, t.ctap_no, 0, t.ctap_count <= 1);
+        const double broughtBack = Pennies(shares[i] + t.brought_back);
+        if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
+            data.SetLoss_bb(broughtBack);
+            stored_ok = data.EnsurePersisted() && stored_ok;
+        }
+        if (!t.loaded_period) {
+            toEarlierPeriods += shares[i];
+            continue;
+        }
+        if (ctap_datastruct* c = CTAPOfLoaded(t.ctap_no); c != nullptr) c->losses_claimed_a = broughtBack;
+    }
+    toEarlierPeriods = Pennies(toEarlierPeriods);
+    g_PeriodData.field_53 = toEarlierPeriods;
+    for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->losses_claimed_b = toEarlierPeriods;
+    fitted->push_back({ctapNo, false, claimed, Pennies(carried), Above(claimed, lossLeft)});
+    *changed = true;
+    return stored_ok;
+}
+
+// The non-trading deficit CTAP `ctapNo` of the loaded period carries back, held to the loan relationship profits of
+// the CTAPs within the 12 months before it that the deficits of other periods leave.
+bool FitDeficitCarriedBack(int ctapNo, std::vector<ctax::CarryBackFitted>* fitted, bool* changed) {
+    const std::int32_t code = CodeOfCTAP(ctapNo);
+    if (GetCT600StructForCTAP(code) == nullptr) return true;
+    static_cast<void>(ReadScheduleDIII(code));  // a CTAP without the record reads as no figures
+    const double carried = Pennies(GetCT600StructForCTAP(code)->schedule_d_case_3.record.carried_back);
+    if (kqdoubcmp(carried, 0.0) <= 0) return true;
+    std::vector<CarryBackTarget> all;
+    if (!FindCarryBackTargets(ctapNo, 0.0, &all, false)) return false;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return false;
+    static_cast<void>(ReadScheduleDIII(code));
+    CT600ScheduleDIIIRecord& d = r->schedule_d_case_3.record;
+    // The CTAPs within the 12 months, each with its loan relationship profits for its days within them; what each
+    // brings back is this deficit's (taken latest first) and then the other periods' deficits, which its room leaves.
+    std::vector<CarryBackTarget> targets;
+    std::vector<double> stored, others;
+    double left = carried;
+    for (const CarryBackTarget& t : all) {
+        const double part = CarryBackShareOfCTAP(t.start, t.end, result->ctap_start.GetDay());
+        if (part <= 0.0) continue;
+        CarryBackTarget u = t;
+        const double own = std::min(left, NotBelowZero(t.deficits_brought_back));
+        left = Pennies(left - own);
+        others.push_back(NotBelowZero(Pennies(t.deficits_brought_back - own)));
+        u.room = NotBelowZero(Pennies(Pennies(t.loan_relationship_profits * part) - others.back()));
+        u.extension = 0.0;
+        targets.push_back(u);
+        stored.push_back(own);
+    }
+    // What the deficit leaves once surrendered (and set against the period's profits where that figure is keyed).
+    const ORValue& setOff = r->deductions_and_reliefs.NonTradeDeficits;
+    const double deficitLeft = NotBelowZero(NotBelowZero(-result->loan_relationships) - d.surrendered_group_relief -
+                                            (setOff.GetOverridden() ? setOff.GetOverride() : 0.0));
+    if (SharesAsKept(targets, stored, carried).fits && !Above(carried, deficitLeft)) return true;
+
+    const double now = std::min(carried, std::min(deficitLeft, CarryBackRoom(targets)));
+    const std::vector<double> shares = ShareCarryBack(targets, now);
+    bool stored_ok = true;
+    double carriedNow = 0.0;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        carriedNow += shares[i];
+        const double broughtBack = Pennies(others[i] + shares[i]);
+        if (kqdoubcmp(broughtBack, targets[i].deficits_brought_back) != 0)
+            stored_ok = StoreDeficitsBroughtBack(targets[i], broughtBack) && stored_ok;
+    }
+    CT600Struct* own = GetCT600StructForCTAP(code);
+    own->schedule_d_case_3.record.carried_back = Pennies(carriedNow);
+    stored_ok = WriteScheduleDIII(code) != 0 && stored_ok;
+    fitted->push_back({ctapNo, true, carried, Pennies(carriedNow), Above(carried, deficitLeft)});
+    *changed = true;
+    return stored_ok;
+}
+
+// Every CTAP of the loaded period computed again after a store.
+bool Recompute() {
+    NoteComputationInputsChanged();
+    return ctax::RecomputeLoadedPeriod().AllComputed();
+}
+
+}  // namespace
+
+bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack) {
+    const std::int32_t code = CodeOfCTAP(target.ctap_no);
+    if (target.loaded_period) {
+        CT600Struct* r = GetCT600StructForCTAP(code);
+        if (r == nullptr) return false;
+        r->schedule_d_case_3.record.brought_back = broughtBack;
+        return WriteScheduleDIII(code) != 0;
+    }
+    double amount = broughtBack;
+    const FAC_ROW rows[] = {{3201, 8, kFacNumber, &amount}, {}};
+    return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, true, kSource) != PageStore::Failed;
+}
+
+namespace ctax {
+
+bool FitKeptCarryBacks(std::vector<CarryBackFitted>* fitted) {
+    if (g_CTaxCurrency.ctap_data == nullptr) return false;
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    bool changed = false;
+    if (!FitTradingLossCarriedBack(fitted, &changed)) return false;
+    if (changed && !Recompute()) return false;
+    int count = 0;
+    for (const ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) ++count;
+    for (int ctapNo = 1; ctapNo <= count; ++ctapNo) {
+        bool deficitChanged = false;
+        if (!FitDeficitCarriedBack(ctapNo, fitted, &deficitChanged)) return false;
+        if (deficitChanged && !Recompute()) return false;
+    }
+    return true;
+}
+
+}  // namespace ctax
