@@ -254,6 +254,41 @@ TEST_F(GroupReliefBeforeLaterLossesRunTest, ALaterLossTakesWhatTheOwnLossAndTheG
     EXPECT_TRUE(Has(Line(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"), "NIL")) << computation;
 }
 
+// A side road across periods: a loss of the year to 31 March 2022 goes back three years (FA 2021 Sch 2, within the
+// cap of 2,000,000), latest year first. The year to 31 March 2021 has profits of 30,000 and claims 25,000 of group
+// relief (box 315 5,000), the year to 31 March 2020 profits of 20,000, the year to 31 March 2019 none. A loss of
+// 40,000 (costs 40,000) may take 5,000 of the latest year (what its group relief leaves) and 20,000 of the year
+// before: 25,000.01 is refused naming 25,000.00; 25,000 is taken: 2021 keeps box 310 at 25,000 with nothing
+// chargeable, 2020 brings back 20,000 and is left with nothing chargeable, and the loss year carries forward 15,000.
+TEST_F(GroupReliefBeforeLaterLossesRunTest, ALossGoingBackSeveralYearsPassesOverWhatGroupReliefTook) {
+    json claim = GroupEntry(1, 25000);
+    claim[0]["period_start"] = "2020-04-01";
+    claim[0]["period_end"] = "2021-03-31";
+    ASSERT_NO_FATAL_FAILURE(Import({{"2018-04-01", "2019-03-31", 0, 0, 0},
+                                    {"2019-04-01", "2020-03-31", 20000, 0, 0},
+                                    {"2020-04-01", "2021-03-31", 30000, 0, 0, claim},
+                                    {"2021-04-01", "2022-03-31", 0, 40000, 0}}));
+    ASSERT_NEAR(Figure(Computed("2021-03-31"), "pcct"), 5000, 0.005);
+    const std::string refused = Keyed("2022-03-31", LossCarriedBack("25,000.01") + "answer OK
+cancel
+");
+    EXPECT_TRUE(Has(refused, "at most 25000.00 can be carried back")) << refused;
+
+    Keyed("2022-03-31", LossCarriedBack("25,000"));
+    const json latest = Computed("2021-03-31");
+    EXPECT_NEAR(Figure(latest, "losses_claimed_a"), 5000, 0.005);
+    EXPECT_NEAR(Figure(latest, "group_relief"), 25000, 0.005);
+    EXPECT_NEAR(Figure(latest, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(latest), "");
+    const json before = Computed("2020-03-31");
+    EXPECT_NEAR(Figure(before, "losses_claimed_a"), 20000, 0.005);
+    EXPECT_NEAR(Figure(before, "pcct"), 0, 0.005);
+    EXPECT_NEAR(Figure(Computed("2022-03-31"), "trading_losses_cf"), 15000, 0.005);
+    const std::string xml = FiledReturn("2021-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 25000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+}
+
 // A loss brought back from a later period keyed on the Trading Losses screen (page 45) of the year to 31 March 2023:
 // a trading loss of 30,000 (sales 10,000, costs 40,000) against bank interest of 33,200 leaves 3,200 of profits, of
 // which a claim to group relief of 3,000 takes 3,000 first: 1,045 and 200.01 brought back are refused naming 200.00;
