@@ -269,9 +269,7 @@ TEST_F(GroupReliefBeforeLaterLossesRunTest, ALossGoingBackSeveralYearsPassesOver
                                     {"2020-04-01", "2021-03-31", 30000, 0, 0, claim},
                                     {"2021-04-01", "2022-03-31", 0, 40000, 0}}));
     ASSERT_NEAR(Figure(Computed("2021-03-31"), "pcct"), 5000, 0.005);
-    const std::string refused = Keyed("2022-03-31", LossCarriedBack("25,000.01") + "answer OK
-cancel
-");
+    const std::string refused = Keyed("2022-03-31", LossCarriedBack("25,000.01") + "answer OK\ncancel\n");
     EXPECT_TRUE(Has(refused, "at most 25000.00 can be carried back")) << refused;
 
     Keyed("2022-03-31", LossCarriedBack("25,000"));

@@ -406,7 +406,10 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
         }
         left = Floor(left - d.TradingLosses);
     }
-    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(carriedBack) ? 1 : 0;
+    // (box 165: only where some of the loss brought back is taken)
+    d.TradingLossesIncludeCarryBack =
+        NonZero(d.TradingLosses) && NonZero(carriedBack) && (t.utilised_overridden == 1 || NonZero(broughtBack)) ? 1
+                                                                                                                : 0;
 
     // 18. Figures shown as stored.
     d.ProfitsBeforeOtherDeductionsAndReliefs = incomeProfits;
@@ -444,7 +447,10 @@ void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruc
             !Differ(claims.trading_losses, d.TradingLossesCarriedForwardClaimed))
             return;
     }
-    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(result.losses_claimed_a) ? 1 : 0;
+    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(result.losses_claimed_a) &&
+                                              (r->trading_losses.record.utilised_overridden == 1 || NonZero(broughtBack))
+                                          ? 1
+                                          : 0;
     const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
         g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
         static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));

@@ -85,11 +85,12 @@ TEST_F(DeductionsCascade, WritingAnEmptySectionStoresNothingAndAKeyedFigureSurvi
 // A claim to group relief is given before a loss of a later period brought back: the claimant's profits are not
 // reduced by it (CTA 2010 s.137(4)). Profits of 30,000 with a claim of 25,000 and a loss of 30,000 brought back: the
 // loss takes only the 5,000 the claim leaves (box 160 5,000, its carry-back tick set), box 310 stays 25,000 and
-// nothing is chargeable. With a claim of 10,000 the loss takes 20,000; with none, all 30,000.
+// nothing is chargeable. With a claim of 10,000 the loss takes 20,000; with none, all 30,000; with a claim of 30,000
+// none (box 160 0, the tick clear).
 TEST_F(DeductionsCascade, ALossBroughtBackTakesOnlyWhatTheGroupReliefLeaves) {
     const struct {
         double claimed, lossTaken;
-    } cases[] = {{25000, 5000}, {10000, 20000}, {0, 30000}};
+    } cases[] = {{25000, 5000}, {10000, 20000}, {0, 30000}, {30000, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.claimed);
         SetIncomeProfits(6, 30000);
@@ -101,7 +102,7 @@ TEST_F(DeductionsCascade, ALossBroughtBackTakesOnlyWhatTheGroupReliefLeaves) {
         ReadDeductionsAndReliefs(6);
         const CT600DeductionsAndReliefs& d = Return(6).deductions_and_reliefs;
         EXPECT_DOUBLE_EQ(d.TradingLosses, c.lossTaken);
-        EXPECT_EQ(d.TradingLossesIncludeCarryBack, 1);
+        EXPECT_EQ(d.TradingLossesIncludeCarryBack, c.lossTaken > 0 ? 1 : 0);
         EXPECT_DOUBLE_EQ(d.GroupRelief, c.claimed);
         EXPECT_DOUBLE_EQ(d.profits, 0);
     }
