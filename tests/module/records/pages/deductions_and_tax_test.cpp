@@ -105,6 +105,18 @@ TEST_F(DeductionsCascade, ALossBroughtBackTakesOnlyWhatTheGroupReliefLeaves) {
         EXPECT_EQ(d.TradingLossesIncludeCarryBack, c.lossTaken > 0 ? 1 : 0);
         EXPECT_DOUBLE_EQ(d.GroupRelief, c.claimed);
         EXPECT_DOUBLE_EQ(d.profits, 0);
+        // What is not taken is named (a figure kept from before the claim: the Trading Losses entry refuses it).
+        const std::vector<std::string> said = ReliefLimitWarnings(6, false);
+        std::string all;
+        for (const std::string& s : said) all += s + "\n";
+        const bool named = all.find("loss brought back from a later period of \u00a330,000.00 is more than the profits of") !=
+                           std::string::npos;
+        EXPECT_EQ(named, c.lossTaken < 30000) << all;
+        if (c.claimed == 25000)
+            EXPECT_NE(all.find("the profits of \u00a35,000.00 the period's own loss and group relief leave it; "
+                               "\u00a35,000.00 is taken (box 160)"),
+                      std::string::npos)
+                << all;
     }
 }
 
