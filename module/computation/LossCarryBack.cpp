@@ -12,6 +12,7 @@
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/return/DeductionsAndReliefs.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/client.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -23,7 +24,8 @@ namespace {
 double NotBelowZero(double v) { return kqdoubcmp(v, 0.0) < 0 ? 0.0 : v; }
 
 // The profits of the CTAP of the loaded record left for a loss of a later period: what is left for trading losses
-// less the CTAP's own loss set against them (its own claim comes first).
+// less the CTAP's own loss set against them (its own claim comes first) and less its group relief, which the
+// claimant's profits give before any relief from a later period (CTA 2010 s.137(4)).
 double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
     const auto code = static_cast<std::int32_t>(
         CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
@@ -35,9 +37,21 @@ double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
     if (page.utilised_overridden == 1 && kqdoubcmp(page.utilised_override, 0.0) == 0) return 0.0;
     const double available = NotBelowZero(
         ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::TRADING_LOSSES, code));
-    const double own = NotBelowZero(r->losses.TradingLossesCaseIArising);
+    const double own = NotBelowZero(r->losses.TradingLossesCaseIArising - r->group_relief_surrendered.trading_losses);
     const double ownUsed = std::min(own, NotBelowZero(result->loss_against_total_profits));
-    return NotBelowZero(available - ownUsed);
+    return LossBroughtBackRoom(code, NotBelowZero(available - ownUsed), ownUsed);
+}
+
+// The profits chargeable of the CTAP of the loaded record (box 315, without tonnage tax profits) with the deficits of
+// later periods it brings back now: what those deficits may take once its own reliefs and its group relief are given.
+double ProfitsLeftForLaterDeficits(const ctap_datastruct* result, int ctapNo) {
+    const auto code = static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || result == nullptr) return 0.0;
+    const double chargeable =
+        NotBelowZero(r->deductions_and_reliefs.profits - ReliefCalculations::TonnageTaxProfitsIncluded(*r));
+    return kqround(chargeable + NotBelowZero(r->schedule_d_case_3.record.brought_back), 2, 2);
 }
 
 int CountOf(const ctap_datastruct* r) {
@@ -71,6 +85,7 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         const CT600Struct* rr = GetCT600StructForCTAP(
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n), false)));
         if (rr != nullptr) t.deficits_brought_back = NotBelowZero(rr->schedule_d_case_3.record.brought_back);
+        t.profits_for_deficits = ProfitsLeftForLaterDeficits(r, n);
         // Pennies: the room is what a person can key.
         t.room = kqround(t.profits_left * share, 2, 2);
         t.extension = NotBelowZero(kqround(t.room - kqround(t.profits_left * shareOf12Months, 2, 2), 2, 2));

@@ -31,6 +31,8 @@ struct CarryBackTarget {
     // and the deficits of later periods it brings back against them now.
     double loan_relationship_profits = 0;
     double deficits_brought_back = 0;
+    // The profits those deficits may take together: what the CTAP's own reliefs and group relief leave.
+    double profits_for_deficits = 0;
 };
 
 // How far back a loss of the CTAP from `lossStart` to `lossEnd` goes: from `start` (the first day of the window);

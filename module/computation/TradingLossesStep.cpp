@@ -453,6 +453,20 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
                      r->group_relief_surrendered.trading_losses);
     result->loss_against_total_profits =
         page.utilised_overridden != 0 ? page.utilised_override : Smaller(claimable, available);
+    // A loss brought back from a later period takes only what the CTAP's own loss and its group relief leave: the
+    // claimant's profits for group relief are not reduced by relief from a later period (CTA 2010 s.137(4)).
+    double broughtBack = 0.0;
+    if (page.utilised_overridden == 0 && kqdoubcmp(result->losses_claimed_a, 0.0) > 0) {
+        const double arising = loss - result->losses_claimed_a;
+        const double own = Smaller(
+            NotBelowZero((multipleTrades ? ClaimableTradesLoss(*client, *result, arising) : arising) -
+                         r->group_relief_surrendered.trading_losses),
+            Smaller(available, result->loss_against_total_profits));
+        result->loss_against_total_profits =
+            Smaller(result->loss_against_total_profits,
+                    own + LossBroughtBackRoom(code, NotBelowZero(available - own), own));
+        broughtBack = NotBelowZero(result->loss_against_total_profits - own);
+    }
     loss -= result->loss_against_total_profits;
     // Only the company's own run (no trade selected) keeps the trades' figures: a trade's run works on that trade's
     // figures alone.
@@ -465,7 +479,7 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     }
     // The deductions set the same loss against total profits, so that it comes off the profits chargeable as it
     // comes off the losses carried forward, whether or not a page has read the deductions since.
-    SetTradingLossesAgainstTotalProfits(code, *result);
+    SetTradingLossesAgainstTotalProfits(code, *result, broughtBack);
 
     ReliefCalculations().SaveGroupReliefToMainReturn(code);
     if (kqdoubcmp(page.surrendered_group_relief, 0.0) == 0 && !ZeroAnyMultipleTradesSurrenderToGroupReliefData(result))

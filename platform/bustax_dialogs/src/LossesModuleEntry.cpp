@@ -125,13 +125,15 @@ public:
         }
         const double room = figures_.broughtBackRoom;
         const double own = figures_.lossOfPeriod < room ? figures_.lossOfPeriod : room;
-        const double most = room - own > 0 ? room - own : 0.0;
+        const double group = figures_.broughtBackGroupRelief > 0 ? figures_.broughtBackGroupRelief : 0.0;
+        const double most = room - own - group > 0 ? room - own - group : 0.0;
         if (Cents(back) <= Cents(most)) return 0;
         const std::string text =
             "The loss brought back from a later period (" + Money(back) +
             ") is more than the profits of this period left to take it: at most " + Money(most) +
             " can be brought back. A loss brought back is set only against the period's total profits (" +
-            Money(room) + ") after its own loss (" + Money(own) + ").";
+            Money(room) + ") after its own loss (" + Money(own) + ")" +
+            (Cents(group) > 0 ? " and its group relief (" + Money(group) + ")" : std::string()) + ".";
         wp_messagebox(kTitle, text.c_str());
         return E::kBroughtBack;
     }
@@ -155,10 +157,14 @@ public:
                           "period.");
             return E::kCarriedBack;
         }
-        const double left = figures_.lossOfPeriod - figures_.setAgainstTotalProfits;
+        const double surrendered = figures_.surrendered > 0 ? figures_.surrendered : 0.0;
+        const double left = figures_.lossOfPeriod - figures_.setAgainstTotalProfits - surrendered;
         if (Cents(back) > Cents(left)) {
             const std::string text = "The loss carried back (" + Money(back) +
-                                     ") is more than the loss the period's total profits leave (" +
+                                     (Cents(surrendered) > 0
+                                          ? ") is more than the loss the period's total profits and its surrender "
+                                            "as group relief (" + Money(surrendered) + ") leave ("
+                                          : ") is more than the loss the period's total profits leave (") +
                                      Money(left > 0 ? left : 0.0) + ").";
             wp_messagebox(kTitle, text.c_str());
             return E::kCarriedBack;

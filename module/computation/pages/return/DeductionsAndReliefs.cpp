@@ -75,53 +75,86 @@ CT600DeductionsAndReliefs* DeductionsAndReliefsCache(std::int32_t code) { return
 
 namespace {
 
-// The cascade after the trading losses, from the profit `left` for the kinds ranked after them: non-trade capital
-// allowances, qualifying donations, the totals and the profits chargeable.
-void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, const CClaimsForCapitalAllowances& claims,
-                               double left) {
-    CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
+// The figures of the cascade after the trading losses `tradingLosses`, from the profit `left` they leave for the
+// kinds ranked after them: the claims of losses brought forward, non-trade capital allowances, qualifying donations
+// and the group relief they leave. `kept` is what those kinds leave untouched for the group relief.
+struct AfterTradingLosses {
+    double carriedForwardDeficits = 0.0, tradingLossesClaimed = 0.0, nonTradeCapitalAllowances = 0.0;
+    double donations = 0.0, total = 0.0, beforeCharges = 0.0, groupRelief = 0.0, groupReliefCarriedForward = 0.0;
+};
+AfterTradingLosses AfterTradingLossesOf(const CT600Struct& r, const ctap_datastruct* result,
+                                        const CClaimsForCapitalAllowances& claims, double left, double tradingLosses,
+                                        double kept) {
+    const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
     const ReliefCalculations rc;
+    AfterTradingLosses a;
+    left = Floor(left - kept);
 
     // 15a. Deficits and trading losses of periods from 1 April 2017 brought forward and claimed against total
-    //      profits, as far as the profits and the deductions allowance let them. The income part shows the trading
-    //      losses claimed as taken.
+    //      profits, as far as the profits and the deductions allowance let them.
     if (result != nullptr) {
         const CarriedForwardClaims taken = WorkOutCarriedForwardClaims(*result, r, left);
-        d.CarriedForwardNonTradeDeficits = taken.deficits;
-        d.TradingLossesCarriedForwardClaimed = taken.trading_losses;
-    } else {
-        d.CarriedForwardNonTradeDeficits = 0.0;
-        d.TradingLossesCarriedForwardClaimed = 0.0;
+        a.carriedForwardDeficits = taken.deficits;
+        a.tradingLossesClaimed = taken.trading_losses;
     }
-    r.income.b.TradingLossesAgainstTotalProfits = d.TradingLossesCarriedForwardClaimed;
-    left = Floor(left - d.CarriedForwardNonTradeDeficits - d.TradingLossesCarriedForwardClaimed);
+    left = Floor(left - a.carriedForwardDeficits - a.tradingLossesClaimed);
 
     // 16. Non-trade capital allowances.
-    d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(claims.GetOtherNonTradingCapitalAllowances(), left);
-    left = Floor(left - d.NonTradeCapitalAllowances);
+    a.nonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(claims.GetOtherNonTradingCapitalAllowances(), left);
+    left = Floor(left - a.nonTradeCapitalAllowances);
 
     // 17. Qualifying donations; before the losses reform the charges paid, with the trading charges the trading
     //     income left after its losses brought forward could not take.
     const double charges =
         result != nullptr ? Floor(result->non_trade_charges) + TradeChargesLeftForTotalProfits(*result) : 0.0;
-    d.QualifyingDonations = Floor(Min(left, charges));
+    a.donations = Floor(Min(left, charges));
 
-    // 19 to 22. Totals and the profits chargeable.
-    d.TotalDeductionsAndReliefs = rc.GetTotalDeductionsAndReliefs(
+    // 19 to 22. Totals and the profits before charges and group relief.
+    a.total = rc.GetTotalDeductionsAndReliefs(
         d.UnquotedSharesLosses, r.relief_for_losses_on_shares.amount, d.ManagementExpenses, d.InterestDistributions,
-        d.ScheduleALosses, d.CapitalAllowances, d.NonTradeDeficits.GetVal(), d.TradingLosses,
-        d.NonTradeCapitalAllowances, d.NonTradingLosses, d.TradingLossesCarriedForwardClaimed,
-        d.CarriedForwardNonTradeDeficits);
-    d.ProfitsBeforeChargesAndGroupRelief =
-        rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, d.TotalDeductionsAndReliefs);
+        d.ScheduleALosses, d.CapitalAllowances, d.NonTradeDeficits.GetVal(), tradingLosses, a.nonTradeCapitalAllowances,
+        d.NonTradingLosses, a.tradingLossesClaimed, a.carriedForwardDeficits);
+    a.beforeCharges = rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, a.total);
     // A claim relieves no more than the claimant's profits after its qualifying donations (CTA 2010 s.137), the
-    // claim for carried-forward losses no more than what the claim leaves (s.188BB): the claims as made stay with
+    // claim for carried-forward losses no more than what that claim leaves (s.188BB): the claims as made stay with
     // the Schedule C1 header, the boxes take what they relieve.
-    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations -
-                                    ReliefCalculations::TonnageTaxProfitsIncluded(r));
-    d.GroupRelief = Floor(Min(ScheduleC1GroupReliefClaimed(r), relievable));
-    d.GroupReliefForCarriedForwardLosses =
-        Floor(Min(ScheduleC1GroupReliefCarriedForward(r), relievable - d.GroupRelief));
+    const double relievable = Floor(a.beforeCharges - a.donations - ReliefCalculations::TonnageTaxProfitsIncluded(r));
+    a.groupRelief = Floor(Min(ScheduleC1GroupReliefClaimed(r), relievable));
+    a.groupReliefCarriedForward = Floor(Min(ScheduleC1GroupReliefCarriedForward(r), relievable - a.groupRelief));
+    return a;
+}
+
+// The group relief (both claims) the CTAP's profits give before any loss of a later period is brought back: the
+// claimant's profits are not reduced by relief from a later period (CTA 2010 s.137(4)), so such a loss takes only
+// what the group relief leaves. `left` is the profit left after the CTAP's own trading losses `ownLosses`.
+double GroupReliefBeforeLaterLosses(const CT600Struct& r, const ctap_datastruct* result,
+                                    const CClaimsForCapitalAllowances& claims, double left, double ownLosses) {
+    const AfterTradingLosses a = AfterTradingLossesOf(r, result, claims, left, ownLosses, 0.0);
+    return a.groupRelief + a.groupReliefCarriedForward;
+}
+
+// The cascade after the trading losses, from the profit `left` for the kinds ranked after them: non-trade capital
+// allowances, qualifying donations, the totals and the profits chargeable. `broughtBack` is the part of the trading
+// losses set against total profits that a loss of a later period brought back makes: the group relief is worked out
+// as though it were not there, and the kinds after the trading losses leave that group relief whole.
+void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, const CClaimsForCapitalAllowances& claims,
+                               double left, double broughtBack) {
+    CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
+    const double kept = broughtBack > 0.005 ? GroupReliefBeforeLaterLosses(r, result, claims, left + broughtBack,
+                                                                           Floor(d.TradingLosses - broughtBack))
+                                            : 0.0;
+    const AfterTradingLosses a = AfterTradingLossesOf(r, result, claims, left, d.TradingLosses, kept);
+    d.CarriedForwardNonTradeDeficits = a.carriedForwardDeficits;
+    d.TradingLossesCarriedForwardClaimed = a.tradingLossesClaimed;
+    // The income part shows the trading losses claimed as taken.
+    r.income.b.TradingLossesAgainstTotalProfits = d.TradingLossesCarriedForwardClaimed;
+    d.NonTradeCapitalAllowances = a.nonTradeCapitalAllowances;
+    d.QualifyingDonations = a.donations;
+    d.TotalDeductionsAndReliefs = a.total;
+    d.ProfitsBeforeChargesAndGroupRelief = a.beforeCharges;
+    d.GroupRelief = a.groupRelief;
+    d.GroupReliefForCarriedForwardLosses = a.groupReliefCarriedForward;
+    const ReliefCalculations rc;
     d.profits = rc.GetProfits(d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations, d.GroupRelief,
                               d.GroupReliefForCarriedForwardLosses);
 }
@@ -351,17 +384,32 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     d.NonTradingLosses += d.IntangiblesUtilisedAgainstGains;
 
     // 15. Trading losses.
+    //     A loss brought back from a later period takes only what the group relief leaves of the profits the CTAP's
+    //     own losses leave.
     const CT600TradingLossesRecord& t = r->trading_losses.record;
+    double broughtBack = 0.0;
     if (t.utilised_overridden == 1) {
         d.TradingLosses = t.utilised_override;
     } else {
-        d.TradingLosses = rc.GetTradingLosses(
-            left, r->losses.TradingLossesCaseIArising, carriedBack, t.surrendered_group_relief,
-            result != nullptr ? result->ctap_start.GetDay() : 0, result != nullptr ? result->ctap_end.GetDay() : 0,
-            result != nullptr ? static_cast<int>(result->ctap_no) : 0);
+        const auto losses = [&](double back) {
+            return rc.GetTradingLosses(
+                left, r->losses.TradingLossesCaseIArising, back, t.surrendered_group_relief,
+                result != nullptr ? result->ctap_start.GetDay() : 0, result != nullptr ? result->ctap_end.GetDay() : 0,
+                result != nullptr ? static_cast<int>(result->ctap_no) : 0);
+        };
+        d.TradingLosses = losses(carriedBack);
+        if (NonZero(carriedBack)) {
+            d.UnquotedSharesLosses = W().UnquotedSharesLosses;  // as step 18 shows it: the totals count it
+            const double own = Min(losses(0.0), d.TradingLosses);
+            d.TradingLosses = Min(d.TradingLosses, own + LossBroughtBackRoom(code, Floor(left - own), own));
+            broughtBack = Floor(d.TradingLosses - own);
+        }
         left = Floor(left - d.TradingLosses);
     }
-    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(carriedBack) ? 1 : 0;
+    // (box 165: only where some of the loss brought back is taken)
+    d.TradingLossesIncludeCarryBack =
+        NonZero(d.TradingLosses) && NonZero(carriedBack) && (t.utilised_overridden == 1 || NonZero(broughtBack)) ? 1
+                                                                                                                : 0;
 
     // 18. Figures shown as stored.
     d.ProfitsBeforeOtherDeductionsAndReliefs = incomeProfits;
@@ -370,11 +418,20 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     d.CVSLossReliefIncluded = W().CVSLossReliefIncluded;
 
     // 16, 17 and 19 to 22.
-    WorkOutAfterTradingLosses(*r, result, claims, left);
+    WorkOutAfterTradingLosses(*r, result, claims, left, broughtBack);
     return status;
 }
 
-void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result) {
+double LossBroughtBackRoom(std::int32_t code, double left, double ownLosses) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 0.0;
+    const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+        static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
+    return Floor(left - GroupReliefBeforeLaterLosses(*r, GetCTAPDataForCTAP(code), claims, left, ownLosses));
+}
+
+void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result, double broughtBack) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
     CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
@@ -383,20 +440,24 @@ void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruc
     const bool same = kqdoubcmp(d.TradingLosses, result.loss_against_total_profits) == 0;
     d.TradingLosses = result.loss_against_total_profits;
     const ReliefCalculations rc;
-    if (same) {
+    if (same && kqdoubcmp(broughtBack, 0.0) <= 0) {
         const CarriedForwardClaims claims = WorkOutCarriedForwardClaims(
             result, *r, rc.AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES, code));
         if (!Differ(claims.deficits, d.CarriedForwardNonTradeDeficits) &&
             !Differ(claims.trading_losses, d.TradingLossesCarriedForwardClaimed))
             return;
     }
-    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(result.losses_claimed_a) ? 1 : 0;
+    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(result.losses_claimed_a) &&
+                                              (r->trading_losses.record.utilised_overridden == 1 || NonZero(broughtBack))
+                                          ? 1
+                                          : 0;
     const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
         g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
         static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
     WorkOutAfterTradingLosses(*r, &result, claims,
                               rc.AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES,
-                                                                           code));
+                                                                           code),
+                              broughtBack);
 }
 
 std::int32_t WriteDeductionsAndReliefs(std::int32_t code) {

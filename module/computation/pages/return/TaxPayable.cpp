@@ -9,6 +9,7 @@
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CoronavirusSupportSchemes.h"
+#include "busobjects/MultipleTrade.h"
 #include "forms/format.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
@@ -292,6 +293,21 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders)
                        pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than the profits of " +
                        pounds(Floor(relievable - d.GroupRelief)) + " it may relieve; " +
                        pounds(d.GroupReliefForCarriedForwardLosses) + " is taken (box 312)");
+    // A loss brought back from a later period (box 160) takes only what the CTAP's own loss and its group relief
+    // leave (CTA 2010 s.137(4)): a figure above it, kept from before, is named with what is taken.
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+        result != nullptr && r->trading_losses.record.utilised_overridden == 0 &&
+        above(result->losses_claimed_a, 0.0) && !Orba::Tax::DAL::Wrappers::CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) {
+        const double own =
+            std::min(Floor(r->losses.TradingLossesCaseIArising - r->group_relief_surrendered.trading_losses),
+                     Floor(d.TradingLosses));
+        const double taken = Floor(d.TradingLosses - own);
+        if (above(result->losses_claimed_a, taken))
+            said.push_back("loss brought back from a later period of " + pounds(result->losses_claimed_a) +
+                           " is more than the profits of " + pounds(taken) +
+                           " the period's own loss and group relief leave it; " + pounds(taken) +
+                           " is taken (box 160)");
+    }
     if (surrenders)
         for (std::string& surrendered : SurrendersAboveAvailable(code)) said.push_back(std::move(surrendered));
     // Reliefs in terms of tax (boxes 445 and 450).

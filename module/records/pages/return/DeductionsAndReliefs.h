@@ -25,8 +25,14 @@ const FAC_ROW* DeductionsAndReliefsFieldTable();
 // computation's losses step set against them (`result`, the CTAP's result record); when that changes them, works the cascade after them out again from the profit left
 // for the kinds ranked after trading losses: non-trade capital allowances, qualifying donations, the totals and the
 // profits chargeable. The figures before the trading losses stay as the reader left them. Nothing without a return
-// record, nor for a client with several trades, whose losses the reader takes from its trades.
-void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result);
+// record, nor for a client with several trades, whose losses the reader takes from its trades. `broughtBack` is the
+// part of that loss brought back from a later period: the group relief is given as though it were not there.
+void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result, double broughtBack);
+
+// The most a loss brought back from a later period may take of the CTAP's profits `left` after its own trading
+// losses `ownLosses` (set against total profits): what its claims to group relief leave of them, the group relief
+// being given before any relief from a later period (CTA 2010 s.137(4)). Not below 0; 0 without a return record.
+double LossBroughtBackRoom(std::int32_t code, double left, double ownLosses);
 
 // Stores the CTAP's block as record type 35 (only its stored fields) and clears its loaded flag when a record
 // operation was run. 1.

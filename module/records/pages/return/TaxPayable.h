@@ -48,7 +48,9 @@ double KeyedDoubleTaxationRelief(const CT600Struct& r);
 // figure keyed, the most it may relieve and what is taken: group relief and group relief for carried-forward losses
 // above the profits left for them (boxes 310, 312), community investment relief and double taxation relief above
 // the tax left for them (boxes 445, 450), and, with `surrenders`, each kind surrendered as group relief above what is
-// available to surrender (`SurrendersAboveAvailable`; a caller that has refused those already passes false). Then
+// available to surrender (`SurrendersAboveAvailable`; a caller that has refused those already passes false), a loss
+// brought back from a later period above the profits the CTAP's own loss and its group relief leave it (box 160; a
+// company of one trade). Then
 // the relief on each repayment of a loan to a participator brought forward, which is not this CTAP's but the
 // period's the loan was made in. None when nothing was limited.
 std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders = true);

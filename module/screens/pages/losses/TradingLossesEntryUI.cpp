@@ -1,5 +1,6 @@
 #include "screens/pages/losses/TradingLossesEntryUI.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "records/pages/losses/ScheduleALosses.h"
 #include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
+#include "records/pages/return/DeductionsAndReliefs.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "recordstore/kqhelpers.h"
@@ -83,7 +86,9 @@ bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
 
 // The CTAPs a non-trading deficit of the CTAP starting `deficitStart` goes back to (CTA 2009 s.462): those falling
 // wholly or partly within the 12 months before it, latest first, each with the part of its loan relationship
-// profits for its days within them as its room, less what the deficits of other later periods take of them.
+// profits for its days within them as its room, no more than the profits its own reliefs and its group relief leave
+// (the claimant's profits for group relief are not reduced by a deficit of a later period, CTA 2010 s.137(4)), less
+// what the deficits of other later periods take of them.
 // `carriedBefore` is what the deficit carried back before this claim: its shares are given back to the CTAPs first.
 struct DeficitTargets {
     std::vector<CarryBackTarget> targets;
@@ -96,7 +101,7 @@ DeficitTargets DeficitCarryBackTargets(const std::vector<CarryBackTarget>& all, 
         const double share = CarryBackShareOfCTAP(t.start, t.end, deficitStart);
         if (share <= 0.0) continue;
         CarryBackTarget u = t;
-        u.room = kqround(t.loan_relationship_profits * share, 2, 2);
+        u.room = kqround(std::min(t.loan_relationship_profits * share, t.profits_for_deficits), 2, 2);
         u.extension = 0.0;
         out.targets.push_back(u);
     }
@@ -247,9 +252,17 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         declined ? Smaller(figures.lossOfPeriod, NotBelowZero(available))
                  : Smaller(figures.lossOfPeriod, NotBelowZero(result->loss_against_total_profits));
     figures.claimAgainstTotalProfits = !declined;
+    // A loss surrendered as group relief is the group's: no part of it is carried back as well.
+    static_cast<void>(ReadGroupRelief(code));
+    figures.surrendered = NotBelowZero(r->group_relief_surrendered.trading_losses);
     figures.carriedBack = carriedBack;
     figures.broughtBack = result->losses_claimed_a;
     figures.broughtBackRoom = NotBelowZero(available);
+    {
+        const double own = Smaller(figures.lossOfPeriod, figures.broughtBackRoom);
+        const double left = NotBelowZero(figures.broughtBackRoom - own);
+        figures.broughtBackGroupRelief = NotBelowZero(kqround(left - LossBroughtBackRoom(code, left, own), 2, 2));
+    }
     figures.previousPeriod = Reached(targets);
     figures.carryBackRoom = CarryBackRoom(targets);
     const CarriedForwardClaims claims = CarriedForwardClaimsOf(code);

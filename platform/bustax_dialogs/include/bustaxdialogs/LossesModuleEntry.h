@@ -31,12 +31,16 @@ namespace Orba::Tax::Wrappers {
 struct LossesModuleFigures {
     double lossOfPeriod = 0;            // shown: the trading loss of the CTAP
     double setAgainstTotalProfits = 0;  // shown: what the period's total profits take of it with the claim
+    double surrendered = 0;             // what of it is surrendered as group relief: neither set off nor carried back
     bool claimAgainstTotalProfits = true;
     double carriedBack = 0;
     double broughtBack = 0;
     // The profits of the period left for trading losses (before its own loss takes them): a loss brought back from
     // a later period is set only against what the period's own loss leaves of them. Below 0 when not known.
     double broughtBackRoom = -1;
+    // The group relief the period's profits give before a loss of a later period is brought back (CTA 2010
+    // s.137(4)): the loss brought back takes only what its own loss and that group relief leave.
+    double broughtBackGroupRelief = 0;
     // The previous accounting period ("01/01/2021 - 31/12/2021"); empty when the client has none to carry back to.
     std::string previousPeriod;
     // The most the profits of the periods before it can take of a loss carried back; below 0 when not known.

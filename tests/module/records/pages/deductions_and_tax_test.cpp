@@ -82,6 +82,44 @@ TEST_F(DeductionsCascade, WritingAnEmptySectionStoresNothingAndAKeyedFigureSurvi
     EXPECT_DOUBLE_EQ(Return(6).deductions_and_reliefs.RingFencedProfitsIncluded, 2500);
 }
 
+// A claim to group relief is given before a loss of a later period brought back: the claimant's profits are not
+// reduced by it (CTA 2010 s.137(4)). Profits of 30,000 with a claim of 25,000 and a loss of 30,000 brought back: the
+// loss takes only the 5,000 the claim leaves (box 160 5,000, its carry-back tick set), box 310 stays 25,000 and
+// nothing is chargeable. With a claim of 10,000 the loss takes 20,000; with none, all 30,000; with a claim of 30,000
+// none (box 160 0, the tick clear).
+TEST_F(DeductionsCascade, ALossBroughtBackTakesOnlyWhatTheGroupReliefLeaves) {
+    const struct {
+        double claimed, lossTaken;
+    } cases[] = {{25000, 5000}, {10000, 20000}, {0, 30000}, {30000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        SetIncomeProfits(6, 30000);
+        Result(1)->losses_claimed_a = 30000;
+        CT600ScheduleC1& claims = Return(6).schedule_c_part_1;
+        claims.loaded = 1;  // as the group and consortium entry keeps it
+        claims.total_claimed = c.claimed;
+        Return(6).deductions_and_reliefs.loaded = 0;
+        ReadDeductionsAndReliefs(6);
+        const CT600DeductionsAndReliefs& d = Return(6).deductions_and_reliefs;
+        EXPECT_DOUBLE_EQ(d.TradingLosses, c.lossTaken);
+        EXPECT_EQ(d.TradingLossesIncludeCarryBack, c.lossTaken > 0 ? 1 : 0);
+        EXPECT_DOUBLE_EQ(d.GroupRelief, c.claimed);
+        EXPECT_DOUBLE_EQ(d.profits, 0);
+        // What is not taken is named (a figure kept from before the claim: the Trading Losses entry refuses it).
+        const std::vector<std::string> said = ReliefLimitWarnings(6, false);
+        std::string all;
+        for (const std::string& s : said) all += s + "\n";
+        const bool named = all.find("loss brought back from a later period of \u00a330,000.00 is more than the profits of") !=
+                           std::string::npos;
+        EXPECT_EQ(named, c.lossTaken < 30000) << all;
+        if (c.claimed == 25000)
+            EXPECT_NE(all.find("the profits of \u00a35,000.00 the period's own loss and group relief leave it; "
+                               "\u00a35,000.00 is taken (box 160)"),
+                      std::string::npos)
+                << all;
+    }
+}
+
 class TaxByFinancialYear : public DeductionsCascade {
 protected:
     void OneYear(double pcct, double ringFence) {

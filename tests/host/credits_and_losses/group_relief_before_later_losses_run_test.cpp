@@ -1,0 +1,394 @@
+// Group relief is given before any relief from a later period: the claimant's available total profits are not
+// reduced by a trading loss of a later period carried back (CTA 2010 s.37(3)(b)) or a non-trading deficit of a later
+// period carried back (CTA 2009 s.459(1)(b)) (CTA 2010 s.137(4)). A later loss or deficit takes only what the earlier
+// period's own reliefs and its group relief leave: more is refused where it is keyed, naming the most, and the group
+// relief stays whole in the computation (`ctax compute --json`), the printed CT600 (row 10), the printed computation
+// (row 14) and the electronic return (its schema and HMRC's business rules). A loss surrendered as group relief is
+// the group's: none of it is carried back as well.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../ctax_runner.h"
+#include "../electronic_return_checks.h"
+
+using nlohmann::json;
+
+namespace group_relief_before_later_losses {
+
+using namespace ctaxtest;
+
+// The demo practice's agent and a password only the test knows.
+constexpr const char* kAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+constexpr const char* kSecret = "Gr-F1rst-144";
+
+// A claim (kind 1) or a surrender (kind 2) of trading losses with Consort Holdings Ltd for its year to 31 March 2023.
+json GroupEntry(int kind, double amount) {
+    json entry = {{"kind", kind},
+                  {"company", "Consort Holdings Ltd"},
+                  {"period_start", "2022-04-01"},
+                  {"period_end", "2023-03-31"},
+                  {"reference", {"", "ABCDEF", "7890"}},
+                  {"amount", amount},
+                  {"analysis", {{"trading_losses", amount}}}};
+    if (kind == 1)
+        entry["authorisation"] = {{"person", "Sarah Smallwood"}, {"company", "SMALL04 Ltd"}, {"status", "DIRECTOR"}};
+    return json::array({entry});
+}
+
+class GroupReliefBeforeLaterLossesRunTest : public DataFolderTest {
+protected:
+    // A period of SMALL04 (its chart: 1000 sales, 2000 cost of sales, 4000 bank interest, a loan relationship).
+    struct Period {
+        const char* start;
+        const char* end;
+        long long sales, costs, interest;
+        json group_relief = json();
+    };
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        DataFolderTest::TearDown();
+    }
+    // The demo with SMALL04 alone, its periods as given, trading from 2015.
+    void Import(const std::vector<Period>& periods) {
+        json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == "SMALL04") client = c;
+        client["incorporated"] = "2015-01-01";
+        client["trade_began"] = "2015-01-01";
+        json list = json::array();
+        for (const Period& p : periods) {
+            json period = {{"start", p.start},
+                           {"end", p.end},
+                           {"totals", {{"1000", p.sales}, {"2000", -p.costs}, {"4000", p.interest}}},
+                           {"postings", json::array()},
+                           {"ctaps",
+                            json::array({{{"declaration", {{"name", "Sarah Smallwood"}, {"status", "DIRECTOR"}}},
+                                          {"summary",
+                                           {{"repayment", "as computed"},
+                                            {"accounts", "return period"},
+                                            {"computations", "return period"}}}}})}};
+            if (!p.group_relief.is_null()) period["group_relief"] = p.group_relief;
+            list.push_back(period);
+        }
+        client["periods"] = list;
+        demo["clients"] = json::array({client});
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    json Computed(const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04 --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
+            ADD_FAILURE() << r.out;
+            return json::object();
+        }
+        return j["ctaps"][0];
+    }
+    static double Figure(const json& ctap, const char* name) {
+        return ctap.contains(name) && ctap[name].is_number() ? ctap[name].get<double>() : std::nan("");
+    }
+    static double Carried(const json& ctap, const char* name) {
+        if (!ctap.contains("losses_brought_forward")) return std::nan("");
+        const json& l = ctap["losses_brought_forward"];
+        return l.contains(name) && l[name].is_number() ? l[name].get<double>() : std::nan("");
+    }
+    static std::string Limited(const json& ctap) {
+        std::string all;
+        if (ctap.contains("reliefs_limited"))
+            for (const json& w : ctap["reliefs_limited"]) all += w.get<std::string>() + "\n";
+        return all;
+    }
+    // Runs the keying script on SMALL04's period ending `end`: its transcript.
+    std::string Keyed(const std::string& end, const std::string& script) {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --script " +
+                              Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript);
+    }
+    // The test return of the period ending `end`, made unattended and checked against the return schema, the
+    // envelope schema and HMRC's business rules; its XML.
+    std::string FiledReturn(const std::string& end) {
+        if (!credentialsKept_) {
+            const std::string config = dir_.string() + "_config";
+            written_.push_back(config);
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            EXPECT_EQ(UseTestGateway(dir_, config, kAgent, Write("password.txt", std::string(kSecret) + "\n")), "");
+            credentialsKept_ = true;
+        }
+        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1005 --overwrite");
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        const fs::path message = r.out.substr(0, r.out.find('\n'));
+        if (r.code != 0 || !fs::is_regular_file(message)) return "";
+        ExpectFileable(message, dir_.string(), written_);
+        return Slurp(message);
+    }
+    static double Amount(const std::string& xml, const std::string& element) {
+        const std::string text = ElementText(xml, element);
+        return text == "(none)" ? 0.0 : std::stod(text);
+    }
+    // The text of report row `row` of the period ending `end` (the first file whose name holds `part`).
+    std::string Printed(const std::string& end, int row, const std::string& part) {
+        const fs::path out = dir_ / ("row" + std::to_string(row) + "-" + end);
+        fs::remove_all(out);
+        const Result r = Ctax("report " + Q(dir_) + " --client SMALL04 --period " + end + " --row " +
+                              std::to_string(row) + " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        if (fs::exists(out))
+            for (const auto& e : fs::directory_iterator(out))
+                if (e.path().extension() == ".txt" && e.path().filename().string().find(part) != std::string::npos)
+                    return Slurp(e.path());
+        ADD_FAILURE() << "no " << part << " of row " << row << ": " << r.out << r.err;
+        return "";
+    }
+    // The line of `text` that starts with `start` (after blanks).
+    static std::string Line(const std::string& text, const std::string& start) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos && line.compare(first, start.size(), start) == 0) return line;
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        return "(no line " + start + ")";
+    }
+    static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+    bool credentialsKept_ = false;
+};
+
+std::string LossCarriedBack(const char* amount) {
+    return std::string("menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = ") +
+           amount + "\nok\n";
+}
+
+// SMALL04's year to 31 March 2023 with trading profits of 30,000 claims 25,000 of group relief on page 22: box 310
+// 25,000, box 315 5,000. The year to 31 March 2024 loses 30,000 (sales 10,000, costs 40,000) and carries it back
+// (CTA 2010 s.37(3)(b)) on Edit > Losses. The group relief comes first (s.137(4)): the earlier year leaves
+// 30,000 - 25,000 = 5,000 for the loss, so 30,000 and 5,000.01 are refused naming 5,000.00, and 5,000 is taken:
+// the earlier year keeps its group relief of 25,000 and its profits chargeable fall to 0 (no tax, no warning), the
+// loss year carries forward 30,000 - 5,000 = 25,000, and both returns pass.
+TEST_F(GroupReliefBeforeLaterLossesRunTest, AGroupClaimIsKeptAndALaterLossTakesOnlyWhatItLeaves) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 30000, 0, 0}, {"2023-04-01", "2024-03-31", 10000, 40000, 0}}));
+    Keyed("2023-03-31",
+          "page 22\nexpect form Group and Consortium (CT600C)\nchoose Kind = Claim to group relief\n"
+          "set Company name = Consort Holdings Ltd\nset Accounting period from = 01/04/2022\n"
+          "set Accounting period to = 31/03/2023\nset Tax reference part 2 = 12345\nset Tax reference part 3 = 67890\n"
+          "set Amount claimed or surrendered = 25,000.00\nset Authorised person = Sarah Smallwood\n"
+          "set Authorising company = SMALL04 Ltd\nset Status of the authorised person = DIRECTOR\nok\n");
+    json earlier = Computed("2023-03-31");
+    ASSERT_NEAR(Figure(earlier, "group_relief"), 25000, 0.005);
+    ASSERT_NEAR(Figure(earlier, "pcct"), 5000, 0.005);
+
+    const std::string refused = Keyed("2024-03-31", LossCarriedBack("30,000") + "answer OK\n" +
+                                                        "set Loss carried back to the previous period = 5,000.01\nok\n"
+                                                        "answer OK\ncancel\n");
+    EXPECT_TRUE(Has(refused, "The loss carried back (30000.00) is more than the profits of the earlier periods can "
+                             "take: at most 5000.00 can be carried back."))
+        << refused;
+    EXPECT_TRUE(Has(refused, "The loss carried back (5000.01) is more than the profits of the earlier periods can take: "
+                             "at most 5000.00 can be carried back."))
+        << refused;
+    EXPECT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), 0, 0.005) << "nothing kept";
+
+    Keyed("2024-03-31", LossCarriedBack("5,000"));
+    earlier = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), 5000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "group_relief"), 25000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "pcct"), 0, 0.005);
+    EXPECT_NEAR(Figure(earlier, "ct_chargeable"), 0, 0.005);
+    EXPECT_EQ(Limited(earlier), "");
+    const json loss = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 5000, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 25000, 0.005);
+
+    const std::string xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 25000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    EXPECT_TRUE(Has(Line(Printed("2023-03-31", 10, "CT600"), "310 "), "25,000"))
+        << Line(Printed("2023-03-31", 10, "CT600"), "310 ");
+    FiledReturn("2024-03-31");
+}
+
+// SMALL04's year to 31 March 2023 with bank interest of 100,000 and a trading loss of its own of 20,000 (sales
+// 10,000, costs 30,000), set against its total profits, and a claim to group relief of 50,000 (the practice file's):
+// profits chargeable 100,000 - 20,000 - 50,000 = 30,000. The year after loses 60,000 (costs 60,000): its carry-back
+// takes only the 30,000 the own loss and the group relief leave: 60,000 is refused naming 30,000.00; 30,000 is taken,
+// the group relief stays 50,000 (box 310 and the CT600C), box 315 0, and the loss year carries forward 30,000.
+TEST_F(GroupReliefBeforeLaterLossesRunTest, ALaterLossTakesWhatTheOwnLossAndTheGroupReliefLeave) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 10000, 30000, 100000, GroupEntry(1, 50000)},
+                                    {"2023-04-01", "2024-03-31", 0, 60000, 0}}));
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 30000, 0.005);
+    const std::string refused = Keyed("2024-03-31", LossCarriedBack("60,000") + "answer OK\ncancel\n");
+    EXPECT_TRUE(Has(refused, "at most 30000.00 can be carried back")) << refused;
+
+    Keyed("2024-03-31", LossCarriedBack("30,000"));
+    const json earlier = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), 30000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "group_relief"), 50000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(earlier), "");
+    EXPECT_NEAR(Figure(Computed("2024-03-31"), "trading_losses_cf"), 30000, 0.005);
+    const std::string xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 50000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    EXPECT_NEAR(Amount(xml, "AmountClaimed"), 50000, 0.005) << "the CT600C's claim";
+    // The printed computation: 100,000 less the own loss (20,000), the loss brought back (30,000) and the group
+    // relief (50,000), nothing chargeable.
+    const std::string computation = Printed("2023-03-31", 14, "Computation");
+    EXPECT_TRUE(Has(Line(computation, "Current year trading losses"), "(20,000)")) << computation;
+    EXPECT_TRUE(Has(Line(computation, "Losses carried back from later years"), "(30,000)")) << computation;
+    EXPECT_TRUE(Has(Line(computation, "GROUP RELIEF"), "(50,000)")) << computation;
+    EXPECT_TRUE(Has(Line(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"), "NIL")) << computation;
+}
+
+// A side road across periods: a loss of the year to 31 March 2022 goes back three years (FA 2021 Sch 2, within the
+// cap of 2,000,000), latest year first. The year to 31 March 2021 has profits of 30,000 and claims 25,000 of group
+// relief (box 315 5,000), the year to 31 March 2020 profits of 20,000, the year to 31 March 2019 none. A loss of
+// 40,000 (costs 40,000) may take 5,000 of the latest year (what its group relief leaves) and 20,000 of the year
+// before: 25,000.01 is refused naming 25,000.00; 25,000 is taken: 2021 keeps box 310 at 25,000 with nothing
+// chargeable, 2020 brings back 20,000 and is left with nothing chargeable, and the loss year carries forward 15,000.
+TEST_F(GroupReliefBeforeLaterLossesRunTest, ALossGoingBackSeveralYearsPassesOverWhatGroupReliefTook) {
+    json claim = GroupEntry(1, 25000);
+    claim[0]["period_start"] = "2020-04-01";
+    claim[0]["period_end"] = "2021-03-31";
+    ASSERT_NO_FATAL_FAILURE(Import({{"2018-04-01", "2019-03-31", 0, 0, 0},
+                                    {"2019-04-01", "2020-03-31", 20000, 0, 0},
+                                    {"2020-04-01", "2021-03-31", 30000, 0, 0, claim},
+                                    {"2021-04-01", "2022-03-31", 0, 40000, 0}}));
+    ASSERT_NEAR(Figure(Computed("2021-03-31"), "pcct"), 5000, 0.005);
+    const std::string refused = Keyed("2022-03-31", LossCarriedBack("25,000.01") + "answer OK\ncancel\n");
+    EXPECT_TRUE(Has(refused, "at most 25000.00 can be carried back")) << refused;
+
+    Keyed("2022-03-31", LossCarriedBack("25,000"));
+    const json latest = Computed("2021-03-31");
+    EXPECT_NEAR(Figure(latest, "losses_claimed_a"), 5000, 0.005);
+    EXPECT_NEAR(Figure(latest, "group_relief"), 25000, 0.005);
+    EXPECT_NEAR(Figure(latest, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(latest), "");
+    const json before = Computed("2020-03-31");
+    EXPECT_NEAR(Figure(before, "losses_claimed_a"), 20000, 0.005);
+    EXPECT_NEAR(Figure(before, "pcct"), 0, 0.005);
+    EXPECT_NEAR(Figure(Computed("2022-03-31"), "trading_losses_cf"), 15000, 0.005);
+    const std::string xml = FiledReturn("2021-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 25000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+}
+
+// A loss brought back from a later period keyed on the Trading Losses screen (page 45) of the year to 31 March 2023:
+// a trading loss of 30,000 (sales 10,000, costs 40,000) against bank interest of 33,200 leaves 3,200 of profits, of
+// which a claim to group relief of 3,000 takes 3,000 first: 1,045 and 200.01 brought back are refused naming 200.00;
+// 200 is taken, box 310 stays 3,000 and the profits chargeable are 0. Without the claim the whole 3,200 may be
+// brought back (a side road: the group relief is what narrows it).
+TEST_F(GroupReliefBeforeLaterLossesRunTest, ALossBroughtBackTakesOnlyWhatTheGroupReliefLeaves) {
+    const struct {
+        double claim;
+        const char* refused;
+        const char* most;
+        const char* taken;
+        double chargeable;
+    } cases[] = {{3000, "1,045", "at most 200.00 can be brought back", "200", 0},
+                 {3000, "200.01", "at most 200.00 can be brought back", "200", 0},
+                 {0, "3,200.01", "at most 3200.00 can be brought back", "3,200", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 10000, 40000, 33200,
+                                         c.claim > 0 ? GroupEntry(1, c.claim) : json()}}));
+        ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 3200 - c.claim, 0.005);
+        const std::string refused = Keyed("2023-03-31", std::string("page 45\nexpect form Trading Losses\n"
+                                                                    "set Loss brought back from a later period = ") +
+                                                            c.refused + "\nok\nanswer OK\ncancel\n");
+        EXPECT_TRUE(Has(refused, c.most)) << refused;
+        EXPECT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), 0, 0.005) << "nothing kept";
+        Keyed("2023-03-31", std::string("page 45\nset Loss brought back from a later period = ") + c.taken + "\nok\n");
+        const json taken = Computed("2023-03-31");
+        EXPECT_NEAR(Figure(taken, "group_relief"), c.claim, 0.005);
+        EXPECT_NEAR(Figure(taken, "pcct"), c.chargeable, 0.005);
+        EXPECT_EQ(Limited(taken), "");
+    }
+}
+
+// A trading loss surrendered as group relief (page 24) is the group's: it is neither set against the period's own
+// profits nor carried back as well. SMALL04's year to 31 March 2023 has profits of 30,000; the year after loses
+// 10,000 (sales 10,000, costs 20,000):
+// - surrendered whole: 10,000 carried back is refused naming the 0.00 the surrender leaves, and nothing is kept;
+// - 6,000 surrendered: 4,000.01 is refused naming 4,000.00, 4,000 is taken (the earlier profits fall to 26,000) and
+//   the loss year carries forward 10,000 - 6,000 - 4,000 = 0.
+TEST_F(GroupReliefBeforeLaterLossesRunTest, ALossSurrenderedIsNotCarriedBackAsWell) {
+    const struct {
+        double surrendered;
+        const char* refused;
+        const char* left;
+        const char* taken;
+        double earlier;
+    } cases[] = {{10000, "10,000", "(0.00)", "", 30000}, {6000, "4,000.01", "(4000.00)", "4,000", 26000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.surrendered);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        json surrender = GroupEntry(2, c.surrendered);
+        surrender[0]["period_start"] = "2023-04-01";
+        surrender[0]["period_end"] = "2024-03-31";
+        ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 30000, 0, 0},
+                                        {"2023-04-01", "2024-03-31", 10000, 20000, 0, surrender}}));
+        const std::string refused = Keyed("2024-03-31", LossCarriedBack(c.refused) + "answer OK\ncancel\n");
+        EXPECT_TRUE(Has(refused, std::string("is more than the loss the period's total profits and its surrender as "
+                                             "group relief (") +
+                                     (c.surrendered == 10000 ? "10000.00" : "6000.00") + ") leave " + c.left))
+            << refused;
+        EXPECT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), 0, 0.005) << "nothing kept";
+        if (*c.taken != '\0') {
+            Keyed("2024-03-31", LossCarriedBack(c.taken));
+            EXPECT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), 4000, 0.005);
+            EXPECT_NEAR(Figure(Computed("2023-03-31"), "pcct"), c.earlier, 0.005);
+            EXPECT_NEAR(Figure(Computed("2024-03-31"), "trading_losses_cf"), 0, 0.005);
+        } else {
+            EXPECT_NEAR(Figure(Computed("2023-03-31"), "pcct"), c.earlier, 0.005);
+        }
+    }
+}
+
+// A non-trading deficit carried back (CTA 2009 s.459(1)(b)) is a relief of a later period too: the earlier year's
+// group relief comes first. The year to 31 March 2023 has bank interest (a loan relationship) of 30,000 and claims
+// 25,000 of group relief: profits chargeable 5,000. The year after has a deficit of 30,000 (interest of -30,000) and
+// trading profits of 1,000. On the Loan Relationship Losses screen (page 46) 30,000 carried back is refused naming
+// 5,000.00 (not the 30,000 of loan relationship profits); 5,000 is taken: the earlier year keeps its group relief of
+// 25,000, its profits chargeable fall to 0, and the deficit year sets 1,000 against its own profits and carries
+// 30,000 - 5,000 - 1,000 = 24,000 forward.
+TEST_F(GroupReliefBeforeLaterLossesRunTest, ADeficitCarriedBackTakesOnlyWhatTheGroupReliefLeaves) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 0, 0, 30000, GroupEntry(1, 25000)},
+                                    {"2023-04-01", "2024-03-31", 1000, 0, -30000}}));
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 5000, 0.005);
+    const std::string refused = Keyed("2024-03-31", "page 46\nexpect form Loan Relationship Losses\n"
+                                                    "set Deficit carried back to the previous period = 30,000\nok\n"
+                                                    "answer OK\ncancel\n");
+    EXPECT_TRUE(Has(refused, "at most 5000.00 can be carried back")) << refused;
+    EXPECT_NEAR(Carried(Computed("2023-03-31"), "deficits_brought_back"), 0, 0.005) << "nothing kept";
+
+    Keyed("2024-03-31", "page 46\nset Deficit carried back to the previous period = 5,000\nok\n");
+    const json earlier = Computed("2023-03-31");
+    EXPECT_NEAR(Carried(earlier, "deficits_brought_back"), 5000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "group_relief"), 25000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(earlier), "");
+    const json later = Computed("2024-03-31");
+    EXPECT_NEAR(Carried(later, "deficits_carried_back"), 5000, 0.005);
+    EXPECT_NEAR(Carried(later, "deficits_carried_forward"), 24000, 0.005);
+    const std::string xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 25000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+}
+
+}  // namespace group_relief_before_later_losses
