@@ -128,7 +128,9 @@ protected:
         const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
                               Q(Write(client + "_view.key",
                                       std::string(warned ? "expect form Client Warnings\ncancel\n" : "") +
-                                          "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
+                                          "menu 11878\nchoose 61101 = #3\nok\n" +
+                                          (warned ? "expect form Client Warnings\nok\n" : "") +
+                                          "answer HTML file\nuntick 10004\nok\n"
                                           "expect form CT600 Return Viewer\npush Close\nleave\n")));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
         std::vector<fs::path> xmls;
@@ -203,12 +205,20 @@ TEST_F(MinedRecordsTest, ACompanyOfSeveralTradesIsMinedWithTheFiguresOfItsReturn
         EXPECT_NEAR(s.Get<double>(dm::kProfitsChargeable), ctap["pcct"].get<double>(), 0.005);
         EXPECT_NEAR(s.Get<double>(dm::kCorporationTaxChargeable), ctap["ct_chargeable"].get<double>(), 0.005);
         // The company whose figures are not allocated among its trades is warned so at its load.
-        ExpectMinedAsReturned(s, ReturnXml(id, std::string(id) == "TWIN08"));
+        const std::string xml = ReturnXml(id, std::string(id) == "TWIN08");
+        ExpectMinedAsReturned(s, xml);
         if (std::string(id) == "TWIN07") {
             EXPECT_DOUBLE_EQ(s.Get<double>(dm::kProfitsChargeable), 98700.0);
-            EXPECT_DOUBLE_EQ(s.Get<double>(310), 59300.0);  // CapitalAllowances, both trades'
             EXPECT_DOUBLE_EQ(s.Get<double>(dm::kCorporationTax), 24675.0);
             EXPECT_DOUBLE_EQ(s.Get<double>(dm::kCorporationTaxChargeable), 22405.5);
+            // Both trades' allowances: the AIA, the main pools' and the special-rate pool's, as the return's
+            // allowances and charges state them.
+            EXPECT_DOUBLE_EQ(s.Get<double>(1059), 50000.0);
+            EXPECT_DOUBLE_EQ(s.Get<double>(1083), 9000.0);
+            EXPECT_DOUBLE_EQ(s.Get<double>(1067), 300.0);
+            EXPECT_EQ(ElementText(xml, "AIACapitalAllowancesInc"), "50000.00");
+            EXPECT_EQ(ElementText(ElementText(xml, "MachineryAndPlantMainPool"), "CapitalAllowances"), "9000.00");
+            EXPECT_EQ(ElementText(ElementText(xml, "MachineryAndPlantSpecialRatePool"), "CapitalAllowances"), "300.00");
         }
     }
 }
