@@ -1,7 +1,8 @@
 // The data-mining extract on a practice of N clients (default 1,000), each with two twelve-month periods of one CTAP,
 // 20 account totals and 10 postings a period, imported through `ctax import`. The practice is mined twice: the
-// first run computes every period and writes a record per CTAP, the second finds every period mined. Prints the
-// seconds a computed period costs in the first run and the second run's total.
+// first run computes every period and writes a record per CTAP, the second computes every mined period again to
+// keep its records up to its figures and, nothing having changed, writes none. Prints the seconds a computed period
+// costs in each run and each run's total.
 //
 //   mining_bench [--ctax PATH] [--clients N] [--dir DIR] [--keep]
 #include <sys/wait.h>
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
     const int periods = 2 * clients;
     std::printf("clients %d, periods computed %d (%s)\n", clients, periods, summary.c_str());
     std::printf("first run:  %.2f s, %.1f ms a computed period\n", first, 1000.0 * first / periods);
-    std::printf("second run: %.2f s (every period found mined)\n", second);
+    std::printf("second run: %.2f s, %.1f ms a computed period (every record found up to its figures)\n", second,
+                1000.0 * second / periods);
     if (!keep) {
         fs::remove_all(dir);
         fs::remove(practice);

@@ -16,7 +16,10 @@
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
+#include "computation/CTAPComputation.h"
 #include "computation/CompDriverAccess.h"
+#include "busobjects/CorpTradingLosses.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "records/computation/ResultRecord.h"
 #include "menus/postentries.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -79,32 +82,38 @@ std::string ChartOf(std::uint32_t clientNo) {
     return chart;
 }
 
-// While a run loads the client of the record's key rather than the toolbar's: the client's visible id and chart
-// are put into the record and onto the toolbar (which the loading reads), and the toolbar is given back after.
+// Names the record's client on the toolbar, as a command that selected it leaves the toolbar: the client's visible
+// id and chart are put into the record and onto the toolbar (which the loading reads).
+void NameRecordClientOnToolbar() {
+    TBCTRL* toolbar = GetToolBar();
+    G_CURRENCY& client = g_CTaxCurrency;
+    // The id the toolbar holds (the client a command was given) is the likely one: confirmed by its key, it
+    // spares a walk of the index.
+    const std::string hint(toolbar->visible_id, strnlen(toolbar->visible_id, sizeof toolbar->visible_id));
+    const std::string id = clientindex::VisibleIdOf(client.client_ref.client_no, hint);
+    std::string chart = ChartOf(client.client_ref.client_no);
+    if (chart.empty()) chart.assign(client.chart_code, strnlen(client.chart_code, sizeof client.chart_code));
+    if (!id.empty()) {
+        strncpy2(client.visible_id, id.c_str(), sizeof client.visible_id);
+        std::memset(toolbar->visible_id, 0, sizeof toolbar->visible_id);
+        strncpy2(toolbar->visible_id, id.c_str(), sizeof toolbar->visible_id);
+        toolbar->business_no = client.client_ref.client_no;
+    }
+    if (!chart.empty()) {
+        strncpy2(client.chart_code, chart.c_str(), sizeof client.chart_code);
+        std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
+        strncpy2(toolbar->chart_code, chart.c_str(), sizeof toolbar->chart_code);
+    }
+}
+
+// While a run loads the client of the record's key rather than the toolbar's: the record's client is named on the
+// toolbar, and the toolbar is given back after.
 class ScopedRecordClient {
 public:
     explicit ScopedRecordClient(bool active) : active_(active) {
         if (!active_) return;
-        TBCTRL* toolbar = GetToolBar();
-        saved_ = *toolbar;
-        G_CURRENCY& client = g_CTaxCurrency;
-        // The id the toolbar holds (the client a command was given) is the likely one: confirmed by its key, it
-        // spares a walk of the index.
-        const std::string hint(toolbar->visible_id, strnlen(toolbar->visible_id, sizeof toolbar->visible_id));
-        const std::string id = clientindex::VisibleIdOf(client.client_ref.client_no, hint);
-        std::string chart = ChartOf(client.client_ref.client_no);
-        if (chart.empty()) chart.assign(client.chart_code, strnlen(client.chart_code, sizeof client.chart_code));
-        if (!id.empty()) {
-            strncpy2(client.visible_id, id.c_str(), sizeof client.visible_id);
-            std::memset(toolbar->visible_id, 0, sizeof toolbar->visible_id);
-            strncpy2(toolbar->visible_id, id.c_str(), sizeof toolbar->visible_id);
-            toolbar->business_no = client.client_ref.client_no;
-        }
-        if (!chart.empty()) {
-            strncpy2(client.chart_code, chart.c_str(), sizeof client.chart_code);
-            std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
-            strncpy2(toolbar->chart_code, chart.c_str(), sizeof toolbar->chart_code);
-        }
+        saved_ = *GetToolBar();
+        NameRecordClientOnToolbar();
     }
     ~ScopedRecordClient() {
         if (active_) *GetToolBar() = saved_;
@@ -118,6 +127,32 @@ private:
 };
 
 }  // namespace
+
+RecordClientOnToolbar::RecordClientOnToolbar() : saved_(*GetToolBar()) { NameRecordClientOnToolbar(); }
+RecordClientOnToolbar::~RecordClientOnToolbar() { *GetToolBar() = saved_; }
+
+bool ComputeNamedClientPeriod(long periodEnd) {
+    // The period is computed twice or more (a company with several trades again after its trades' figures are
+    // refreshed): each trade's losses records are written once, as the last computation leaves them.
+    CCorpTradingLossesHold tradesLosses;
+    bool computed = false;
+    {
+        CTaxCompDriver driver;
+        computed = driver.DoComputation(periodEnd, 0, 0);
+    }
+    // A company with several trades takes its trading profit from each trade's figures, which a run with the
+    // pre-computation refreshes from the loaded period before it loads and computes the period again, as making
+    // the client ready does. That run loads the client the toolbar names: it names the record's client for it (a
+    // run for the practice manager has no client on the toolbar). A run the practice manager stopped loaded
+    // nothing to compute again.
+    if (computed && g_CTaxCurrency.account_period != nullptr &&
+        MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) {
+        const ScopedRecordClient named(true);
+        CTaxCompDriver again;
+        computed = again.DoComputation(periodEnd, static_cast<long>(g_CTaxCurrency.posting_entry_no), 1);
+    }
+    return StoreHeldTradesLosses(tradesLosses, &g_CTaxCurrency) && computed;
+}
 
 // Gives back what a load of another client left in the record before the kept record is put back.
 void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId) {

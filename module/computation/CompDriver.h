@@ -9,6 +9,7 @@
 
 #include "records/computation/CorpTaxCompDriver.h"
 #include "sharedtypes/sharedtypes.h"
+#include "sharedtypes/toolbar.h"
 
 namespace Orba::Tax::Wrappers {
 // A posting entry of a client: its accounts-production entry number and its business-tax entry number.
@@ -126,6 +127,25 @@ void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId);
 // run succeeded.
 bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::PostingEntry& entry, long end,
                              const std::function<void(G_CURRENCY& record)>& use);
+// While it lives, the toolbar names the client the record g_CTaxCurrency names (its visible id, number and chart),
+// as a command that selected the client leaves it: the loads that follow the toolbar, and the readers that take
+// the chart from it, work on that client. The toolbar is put back at its end.
+class RecordClientOnToolbar {
+public:
+    RecordClientOnToolbar();
+    ~RecordClientOnToolbar();
+    RecordClientOnToolbar(const RecordClientOnToolbar&) = delete;
+    RecordClientOnToolbar& operator=(const RecordClientOnToolbar&) = delete;
+
+private:
+    TBCTRL saved_;
+};
+// Loads and computes the period ending on `periodEnd` of the client the record g_CTaxCurrency names (its client
+// number and period end set, `external_driver` 1), as a command's load does: a company with several trades is
+// computed again once its trades' figures are refreshed from the period loaded, and its trades' losses records are
+// written once, as the last computation leaves them. False when the period could not be loaded and computed or a
+// trade's losses record was not stored.
+[[nodiscard]] bool ComputeNamedClientPeriod(long periodEnd);
 // The driver linked from the client record while it reloads the client; null otherwise.
 CTaxCompDriver* GetRunningCompDriver();
 // True unless a driver is linked and running.

@@ -78,25 +78,12 @@ bool LoadAndComputeClientPeriod(std::uint32_t clientNo, long periodEnd) {
     g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(periodEnd));
     g_CTaxCurrency.external_driver = 1;
     kq::ClearErrors();
-    CTaxCompDriver driver;
-    if (!driver.DoComputation(periodEnd, 0, 0)) return false;
-    // A company with several trades takes its trading profit from each trade's figures, which a run with the
-    // pre-computation refreshes from the loaded period before it loads and computes the period again, as making
-    // the client ready does.
-    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) return true;
-    CTaxCompDriver again;
-    return again.DoComputation(periodEnd, static_cast<long>(g_CTaxCurrency.posting_entry_no), 1);
+    return ComputeNamedClientPeriod(periodEnd);
 }
 
 }  // namespace
 
-bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) {
-    // The load computes the period twice or more (a company with several trades again after its trades' figures are
-    // refreshed): each trade's losses records are written once, as the last computation leaves them.
-    CCorpTradingLossesHold tradesLosses;
-    const bool computed = LoadAndComputeClientPeriod(clientNo, periodEnd);
-    return StoreHeldTradesLosses(tradesLosses, &g_CTaxCurrency) && computed;
-}
+bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) { return LoadAndComputeClientPeriod(clientNo, periodEnd); }
 
 std::string UnallocatedTradeFigures() {
     return MultipleTradesHelper::GetMTUnallocatedDataWarnings(&g_CTaxCurrency, false);

@@ -22,21 +22,22 @@ TEST_F(MineTest, InitInstallsTheReturnSchemaWhereTheSummaryLooks) {
     EXPECT_TRUE(fs::exists(dir_ / "Tax Files" / "Return Files" / "xmldsig-core-schema.xsd"));
 }
 
-TEST_F(MineTest, TheDemoPracticeIsMinedOnceAndASecondRunComputesNothing) {
+TEST_F(MineTest, TheDemoPracticeIsMinedOnceAndASecondRunRewritesNothingUnchanged) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const auto first = Ctax("mine " + Q(dir_));
     EXPECT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("LONG03      1 period(s) computed, 2 record(s) written"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("\n9 record(s) written\n"), std::string::npos) << first.out;
+    // The mined periods are computed again; their figures are as they were, so no record is written.
     const auto second = Ctax("mine " + Q(dir_));
     EXPECT_EQ(second.code, 0) << second.err;
-    EXPECT_EQ(second.out.find("1 period(s) computed"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("LONG03      1 period(s) computed, 0 record(s) written"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("\n0 record(s) written\n"), std::string::npos) << second.out;
 
-    // One client: its records are there already.
+    // One client: its records are there already and hold its figures.
     const auto one = Ctax("mine " + Q(dir_) + " --client acme01");
     EXPECT_EQ(one.code, 0) << one.err;
-    EXPECT_NE(one.out.find("ACME01      0 period(s) computed, 0 record(s) written"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("ACME01      1 period(s) computed, 0 record(s) written"), std::string::npos) << one.out;
 }
 
 TEST_F(MineTest, BadInputIsRefusedWithItsReasonAndWritesNothing) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "records/pages/losses/TurnoverDataAccess.h"
 #include "records/pages/return/TaxCalculation.h"
@@ -42,6 +43,23 @@ bool PrintCT600Page3NonCorporateDistributionRows(TAXI_BOXDATA* boxes, const CT60
 // Whether the non-corporate distribution rules give the tax of the CTAP the return record is of (the tax under them
 // is higher than without).
 bool NonCorporateDistributionRulesGiveTheTax(const CT600Struct& record);
+// One financial year's rows of a CTAP whose tax the non-corporate distribution rules give, as the printed form
+// states them: the profits distributed at the distribution rate, then the other profits at the underlying rate
+// (each row with profits in whole pounds; its tax to the penny).
+struct NonCorporateDistributionYearRows {
+    int year = 0;
+    int place = 0;  // 0 the form's first financial year, 1 its second
+    struct Line {
+        double profit, rate, tax;
+    };
+    Line lines[2] = {};
+    int count = 0;
+};
+// The rows of each financial year of the CTAP the return record is of (at most two years); false, with none, where
+// the rules do not give the tax.
+bool NonCorporateDistributionRows(const CT600Struct& record, std::vector<NonCorporateDistributionYearRows>* years);
+// The tax of those rows together: the form's box 430 (and its box 440: no marginal relief is taken off it).
+double NonCorporateDistributionRowsTax(const std::vector<NonCorporateDistributionYearRows>& years);
 
 // The three row element names of one financial year: tax, rate and profit.
 struct TaxRowElementNames {

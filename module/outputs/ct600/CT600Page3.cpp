@@ -315,35 +315,53 @@ bool NonCorporateDistributionRulesGiveTheTax(const CT600Struct& r) {
     return data != nullptr && IsNCDTaxHigher(data, nullptr, nullptr);
 }
 
-bool PrintCT600Page3NonCorporateDistributionRows(TAXI_BOXDATA* boxes, const CT600Struct& r, long p) {
+bool NonCorporateDistributionRows(const CT600Struct& r, std::vector<NonCorporateDistributionYearRows>* out) {
+    out->clear();
     const CNCDCTAPData* data = NonCorporateDistributionData(r);
     if (data == nullptr || !IsNCDTaxHigher(data, nullptr, nullptr)) return false;
     const CTChargeStruct& m = r.tax_calculation.main_lines;
     const CNCDFinancialYearDataCollection& years = data->GetPeriodsData();
-    double total = 0.0;
     for (std::size_t i = 0; i < years.Size() && i < 2; ++i) {
         const CNCDFinancialYearData& y = *years.Item(i);
+        NonCorporateDistributionYearRows year;
+        year.year = y.GetFinancialYear();
         // The year's place on the form: the first financial year's rows or the second's.
-        const int fy = y.GetFinancialYear() == m.fy2_year && m.fy2_year != 0 ? 1 : 0;
-        Year(static_cast<std::uint16_t>(y.GetFinancialYear()), boxes, fy == 0 ? 5 : 15, 1, p, fy == 0 ? 30082 : 30086);
+        year.place = y.GetFinancialYear() == m.fy2_year && m.fy2_year != 0 ? 1 : 0;
         const double rest = NotBelowZero(y.GetProfits() - y.GetCharged());
-        const struct {
-            double profit, rate, tax;
-        } rows[2] = {{y.GetCharged(), y.GetNCDRate(), y.GetTaxAtNCDRate()},
-                     {rest, y.GetUnderlyingRate(), y.GetTaxAtUnderlyingRate()}};
-        int row = 0;
-        for (const auto& line : rows) {
+        const NonCorporateDistributionYearRows::Line lines[2] = {
+            {y.GetCharged(), y.GetNCDRate(), y.GetTaxAtNCDRate()},
+            {rest, y.GetUnderlyingRate(), y.GetTaxAtUnderlyingRate()}};
+        for (const auto& line : lines) {
             if (!NonZero(RoundedProfit(line.profit))) continue;
+            year.lines[year.count++] = {RoundedProfit(line.profit), line.rate, kqround(line.tax, 2, 2)};
+        }
+        out->push_back(year);
+    }
+    return true;
+}
+
+double NonCorporateDistributionRowsTax(const std::vector<NonCorporateDistributionYearRows>& years) {
+    double total = 0.0;
+    for (const NonCorporateDistributionYearRows& y : years)
+        for (int k = 0; k < y.count; ++k) total += y.lines[k].tax;
+    return total;
+}
+
+bool PrintCT600Page3NonCorporateDistributionRows(TAXI_BOXDATA* boxes, const CT600Struct& r, long p) {
+    std::vector<NonCorporateDistributionYearRows> years;
+    if (!NonCorporateDistributionRows(r, &years)) return false;
+    for (const NonCorporateDistributionYearRows& y : years) {
+        const int fy = y.place;
+        Year(static_cast<std::uint16_t>(y.year), boxes, fy == 0 ? 5 : 15, 1, p, fy == 0 ? 30082 : 30086);
+        for (int row = 0; row < y.count; ++row) {
+            const NonCorporateDistributionYearRows::Line& line = y.lines[row];
             const int at = (fy == 0 ? 6 : 16) + 3 * row;
-            const double tax = kqround(line.tax, 2, 2);
-            WriteMoneyBoxById(RoundedProfit(line.profit), boxes, at, 1, p, fy == 0 ? 30083 : 30087, true);
+            WriteMoneyBoxById(line.profit, boxes, at, 1, p, fy == 0 ? 30083 : 30087, true);
             Text(ExactRateText(line.rate), boxes, at + 1, 1, p, fy == 0 ? 30084 : 30088);
-            WriteMoneyBoxById(tax, boxes, at + 2, 1, p, fy == 0 ? 30085 : 30089, true);
-            total += tax;
-            ++row;
+            WriteMoneyBoxById(line.tax, boxes, at + 2, 1, p, fy == 0 ? 30085 : 30089, true);
         }
     }
-    WriteMoneyBoxById(total, boxes, 25, 1, p, 30090, false);
+    WriteMoneyBoxById(NonCorporateDistributionRowsTax(years), boxes, 25, 1, p, 30090, false);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "records/client/ModuleFiles.h"
 #include "computation/CompDriver.h"
 #include "computation/CompDriverAccess.h"
+#include "computation/InstalmentFinding.h"
 #include "outputs/datamining/DataMiningWriter.h"
 #include "practice/paeh080.h"
 #include "recordstore/btrieve.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kMaxPeriodsPerRun = 10;
-constexpr int kRecordsEndingTheWalk = 10;
+constexpr int kRecordsEndingTheWalk = 10;  // new records
 constexpr int kEndOfCTAPNumbers = 999;
 
 std::uint32_t g_DataMiningUseCount = 0;
@@ -57,11 +58,14 @@ std::int32_t DataMiningWriter::RunDataMiningForClient() {
     const CAccountPeriodCollection periods = GetClientAccountPeriods(client_);
     const int count = static_cast<int>(periods.Size());
     bool stop = false;
-    for (int i = 0; !stop && i < count && i < kMaxPeriodsPerRun; ++i) {
+    int inserted = 0;
+    // Newest first: the ten newest periods get records of their own; every period that has its records already,
+    // however old, has them brought up to its figures as they stand now.
+    for (int i = 0; !stop && i < count; ++i) {
         const CBrokerAccountPeriod* period = periods.GetAccountPeriodFromIndex(static_cast<std::size_t>(count - 1 - i));
         if (period == nullptr) continue;
-        MinePeriod(period->GetStartDate(), period->GetEndDate(), kept.PeriodId(), &stop);
-        if (stats_.records_written >= kRecordsEndingTheWalk) break;
+        const bool mayInsert = i < kMaxPeriodsPerRun && inserted < kRecordsEndingTheWalk;
+        MinePeriod(period->GetStartDate(), period->GetEndDate(), kept.PeriodId(), mayInsert, &inserted, &stop);
     }
     stats_.stopped = stop;
     if (stop) return 0;
@@ -71,14 +75,18 @@ std::int32_t DataMiningWriter::RunDataMiningForClient() {
     return ToggleClientDataMiningMarker();
 }
 
-void DataMiningWriter::MinePeriod(long start, long end, std::uint32_t keptPeriodId, bool* stop) {
+void DataMiningWriter::MinePeriod(long start, long end, std::uint32_t keptPeriodId, bool mayInsert, int* inserted,
+                                  bool* stop) {
     PAEH_CTAP_DATES* rows =
         paeh080_get_ctap_dates(&client_, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(start));
     const bool hasRows = rows != nullptr && rows[0].start != 0;
     const std::uint32_t firstEnd = hasRows ? static_cast<std::uint32_t>(rows[0].end) : 0;
     paeh080_free_ctap_dates(rows);
-    // A period whose first CTAP has a record is mined already.
-    if (!hasRows || table_.Exists(client_.client_no, firstEnd)) return;
+    if (!hasRows) return;
+    // A period whose first CTAP has a record is mined already: it is computed again to keep its records up to its
+    // figures. Beyond the newest ten, or once ten records are new, a period without one waits for a later run.
+    const bool held = table_.Exists(client_.client_no, firstEnd);
+    if (!held && !mayInsert) return;
 
     std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
     SetClientNumber(g_CTaxCurrency, client_.client_no);
@@ -86,8 +94,15 @@ void DataMiningWriter::MinePeriod(long start, long end, std::uint32_t keptPeriod
     g_CTaxCurrency.external_driver = 1;
     ++stats_.periods_computed;
     {
-        CTaxCompDriver driver;
-        if (driver.DoComputation(end, 0, 0)) {
+        // The client stands on the toolbar while its period is mined, as for a command given the client: the loads
+        // that follow the toolbar and the look at the period before (its instalments) find it there.
+        const RecordClientOnToolbar named;
+        // The period is loaded and computed as a command loads it: a company of several trades with its trades'
+        // figures refreshed from the period and computed again.
+        if (ComputeNamedClientPeriod(end)) {
+            // The instalment indicators state what the return and the workings state: the first CTAP's size weighed
+            // against the period before, worked out now, before any figure of the period is read.
+            SettleLargeBeforeOfFirstCTAP();
             const ctap_datastruct* result = GetCTAPDataForCTAP(6);
             for (int number = 1; result != nullptr && number != kEndOfCTAPNumbers; ++number, result = result->next) {
                 const std::int32_t code = static_cast<std::int32_t>(
@@ -96,19 +111,28 @@ void DataMiningWriter::MinePeriod(long start, long end, std::uint32_t keptPeriod
                 g_CurrentCTAPCode = code;
                 g_ComputeCTAPCode = code;
                 const auto ctapEnd = static_cast<std::uint32_t>(result->ctap_end.GetDay());
-                if (table_.Exists(client_.client_no, ctapEnd)) continue;
+                if (table_.Exists(client_.client_no, ctapEnd)) {
+                    bool rewritten = false;
+                    if (RewriteIfChanged(static_cast<std::int32_t>(ctapEnd), &rewritten) != kBsOk)
+                        ++stats_.write_failures;
+                    else if (rewritten)
+                        ++stats_.records_written;
+                    continue;
+                }
+                if (!mayInsert) continue;
                 *stop = paco110_interval_check_queue(1) < 0;
                 if (*stop) continue;
-                if (InsertDataMiningRecord(static_cast<std::int32_t>(ctapEnd)) == kBsOk)
+                if (InsertDataMiningRecord(static_cast<std::int32_t>(ctapEnd)) == kBsOk) {
                     ++stats_.records_written;
-                else
+                    ++*inserted;
+                } else {
                     ++stats_.write_failures;
+                }
             }
         } else {
             ++stats_.periods_failed;
         }
-        // Whatever the computation reached, the period's lock, its owned objects and its chains are given back
-        // before the driver goes.
+        // Whatever the computation reached, the period's lock, its owned objects and its chains are given back.
         ReleaseLoadedClient(&g_CTaxCurrency, keptPeriodId);
     }
 }
@@ -157,6 +181,27 @@ std::int32_t DataMiningWriter::InsertDataMiningRecord(std::int32_t date) {
     std::memcpy(record, table_.key_pointer(), sizeof(DVAR1460_KEYBUF));
     (void)table_.xfa_pack(&summary_, kBtInsert);
     return table_.fa_insert(1);
+}
+
+std::int32_t DataMiningWriter::RewriteIfChanged(std::int32_t date, bool* rewritten) {
+    *rewritten = false;
+    if (!table_.fa_is_open()) return kBsFileNotOpen;
+    FillDataMiningSummary();
+    // The summary is filled first: the pages it reads may use the table's own file. The record is read after it.
+    if (!table_.SetKey(client_.client_no, static_cast<std::uint32_t>(date))) return kBsFileNotOpen;
+    const int read = table_.fa_get(kBtGetEqual, 0, 0);
+    if (read != kBsOk) return read;
+    DVAR1460_CTTOTS_TLD stored{};
+    // A record whose summary cannot be read is written afresh.
+    if (table_.xfa_unpack(&stored) == 0 && std::memcmp(stored.bytes, summary_.bytes, sizeof stored.bytes) == 0)
+        return kBsOk;
+    PMCO_TIMESTAMP now{};
+    pmco002_set_now(&now);
+    std::memcpy(table_.buff_pointer() + offsetof(DVAR1460_REC, written), &now, sizeof now);
+    (void)table_.xfa_pack(&summary_, kBtUpdate);
+    const int status = table_.fa_update(1);
+    *rewritten = status == kBsOk;
+    return status;
 }
 
 std::int32_t DataMiningWriter::RefreshCTAPRecord() {

@@ -75,7 +75,17 @@ inline constexpr std::size_t kFirstYearLines = 430;
 inline constexpr std::size_t kFinancialYearTwo = 502;
 inline constexpr std::size_t kSecondYearLines = 506;
 inline constexpr std::size_t kCorporationTax = 578;
+inline constexpr std::size_t kMarginalRelief = 586;
+inline constexpr std::size_t kCorporationTaxNetOfRelief = 594;
+inline constexpr std::size_t kCorporationTaxChargeable = 602;
+inline constexpr std::size_t kNetCorporationTaxLiability = 650;
+inline constexpr std::size_t kTaxOnLoansToParticipators = 658;
+inline constexpr std::size_t kTaxChargeable = 682;
 inline constexpr std::size_t kTaxPayable = 706;
+inline constexpr std::size_t kProfitsChargeable = 366;
+inline constexpr std::size_t kAdvanceCorporationTax = 634;
+inline constexpr std::size_t kInstalmentsDue = 930;
+inline constexpr std::size_t kInstalmentsVeryLarge = 938;
 inline constexpr std::size_t kRepaymentsFirst = 1435;
 inline constexpr std::size_t kRepaymentsLast = 1491;
 }  // namespace dm

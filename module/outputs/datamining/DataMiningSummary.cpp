@@ -12,6 +12,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/UpdateCT600Values.h"
+#include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "outputs/datamining/DataMiningWriter.h"
 #include "records/pages/losses/LossesPageReaders.h"
@@ -191,15 +192,39 @@ private:
         const std::int32_t year1 = t.main_lines.fy1_year;
         const std::int32_t year2 = t.main_lines.fy2_year;
         s_.Put<std::int32_t>(dm::kFinancialYearOne, year1);
-        if (year1 != 0) YearLines(0, dm::kFirstYearLines);
         s_.Put<std::int32_t>(dm::kFinancialYearTwo, year2);
+        std::vector<NonCorporateDistributionYearRows> ncd;
+        if (NonCorporateDistributionRows(r_, &ncd)) {
+            // The non-corporate distribution rules give the tax: the years' rows are those of the return, the
+            // distributed profits at the distribution rate and the others at the underlying rate, which the
+            // marginal relief is already within; their tax is the corporation tax and the charge (boxes 430 and
+            // 440, box 435 nil).
+            for (const NonCorporateDistributionYearRows& y : ncd) {
+                const std::size_t at = y.place == 0 ? dm::kFirstYearLines : dm::kSecondYearLines;
+                for (int k = 0; k < y.count; ++k) {
+                    Money(at + 24 * static_cast<std::size_t>(k), y.lines[k].profit);
+                    Money(at + 24 * static_cast<std::size_t>(k) + 8, y.lines[k].rate);
+                    Money(at + 24 * static_cast<std::size_t>(k) + 16, y.lines[k].tax);
+                }
+            }
+            const double tax = NonCorporateDistributionRowsTax(ncd);
+            Money(dm::kCorporationTax, tax);
+            Money(dm::kMarginalRelief, 0.0);
+            Money(dm::kCorporationTaxNetOfRelief, tax);
+            Money(dm::kCorporationTaxChargeable, t.corporation_tax_chargeable);
+            return;
+        }
+        if (year1 != 0) YearLines(0, dm::kFirstYearLines);
         if (year2 != 0) YearLines(1, dm::kSecondYearLines);
         const double ct = t.corporation_tax;
         const double relief = r_.deductions.MarginalReliefRingFence;
         Money(dm::kCorporationTax, ct);
-        Money(586, relief);
-        Money(594, ct - relief);
-        Money(602, r_.deductions.TaxChargeable);
+        Money(dm::kMarginalRelief, relief);
+        Money(dm::kCorporationTaxNetOfRelief, ct - relief);
+        // Box 440: the corporation tax chargeable, before the reliefs in terms of tax (advance corporation tax among
+        // them) and without the tax on loans to participators, which the net liability and the tax chargeable
+        // (fields 650 and 682) take in.
+        Money(dm::kCorporationTaxChargeable, t.corporation_tax_chargeable);
     }
 
     void ReliefsInTermsOfTax() {

@@ -1,7 +1,7 @@
 #pragma once
 // The data-mining extract: for a client, the periods without a record are computed unattended (up to ten, newest
-// first) and one summary record is written for each of their CTAPs; report and return runs rewrite the record of
-// the CTAP they produced.
+// first) and one summary record is written for each of their CTAPs; the periods with records are computed again and
+// a record whose figures changed is rewritten; report and return runs rewrite the record of the CTAP they produced.
 
 #include <cstdint>
 
@@ -31,6 +31,10 @@ public:
     // Inserts the record of the writer's CTAP under `date`: the record store's status, 0 when written
     // (kBsFileNotOpen without the table).
     [[nodiscard]] std::int32_t InsertDataMiningRecord(std::int32_t date);
+    // Fills the summary of the writer's CTAP and rewrites its record under `date` (which exists) when the summary it
+    // holds is another, with a new time of writing; a record that holds the same summary is left as it is. The
+    // record store's status, 0 when left or rewritten; `*rewritten` says whether it was.
+    [[nodiscard]] std::int32_t RewriteIfChanged(std::int32_t date, bool* rewritten);
     // 1 when the client has a record (its marker, if any, is deleted); 0 when it has none (the marker is inserted).
     std::int32_t ToggleClientDataMiningMarker();
     // Fills the summary from the return and result records of the writer's CTAP; all zero when it has no return
@@ -45,8 +49,9 @@ public:
 
 private:
     // The run's part for one period of the client (its start and end); `keptPeriodId` is the period of the client
-    // record put back after the run, whose lock stays.
-    void MinePeriod(long start, long end, std::uint32_t keptPeriodId, bool* stop);
+    // record put back after the run, whose lock stays. A period with records is computed and its records kept up to
+    // its figures; one without is mined only when `mayInsert`, each new record counted in `*inserted`.
+    void MinePeriod(long start, long end, std::uint32_t keptPeriodId, bool mayInsert, int* inserted, bool* stop);
 
     PMCO_INT_REF client_;
     DataMiningTable table_;

@@ -119,7 +119,7 @@ protected:
     std::map<std::string, host::ClientSummary> clients_;
 };
 
-TEST_F(DataMiningTest, TwelvePeriodsMineTheTenNewestAndASecondRunComputesNothing) {
+TEST_F(DataMiningTest, TwelvePeriodsMineTheTenNewestAndASecondRunRewritesNothingUnchanged) {
     Build({Company("TWELVE", 2012, 12)});
     ASSERT_EQ(clients_.at("TWELVE").periods.size(), 12u);
     (void)ct_init_data_mining();
@@ -134,9 +134,12 @@ TEST_F(DataMiningTest, TwelvePeriodsMineTheTenNewestAndASecondRunComputesNothing
     EXPECT_FALSE(HasRecord("TWELVE", kDataMiningMarkerDate));
     EXPECT_EQ(g_DataMiningRun, false);
 
+    // The ten mined periods are computed again to keep their records up to their figures; none changed, so none is
+    // written, and the two oldest periods stay unmined.
     EXPECT_EQ(Mine("TWELVE"), 1);
-    EXPECT_EQ(ctax::LastMiningRun().periods_computed, 0);
+    EXPECT_EQ(ctax::LastMiningRun().periods_computed, 10);
     EXPECT_EQ(ctax::LastMiningRun().records_written, 0);
+    EXPECT_EQ(MinedEnds("TWELVE"), expected);
     // The run leaves nothing loaded or locked behind.
     for (const std::uint32_t id : clients_.at("TWELVE").period_ids)
         EXPECT_FALSE(CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &id, 4)) << id;
@@ -156,14 +159,18 @@ TEST_F(DataMiningTest, PeriodsAreMinedNewestFirstAndANegativeQueueAnswerEndsTheR
     EXPECT_EQ(MinedEnds("FIVE"), (std::set<long>{periods[4].second, periods[3].second}));
     EXPECT_FALSE(HasRecord("FIVE", kDataMiningMarkerDate));  // a stopped run writes no marker
 
-    // The next run starts at the newest period without a record.
+    // The next run mines the three periods without a record, and computes the two mined again (their figures are
+    // as they were: nothing is rewritten).
     paco110_set_answers({});
     EXPECT_EQ(Mine("FIVE"), 1);
-    EXPECT_EQ(ctax::LastMiningRun().periods_computed, 3);
+    EXPECT_EQ(ctax::LastMiningRun().periods_computed, 5);
+    EXPECT_EQ(ctax::LastMiningRun().records_written, 3);
     EXPECT_EQ(MinedEnds("FIVE").size(), 5u);
 }
 
-TEST_F(DataMiningTest, AMinedNewestPeriodIsSkippedAndOlderOnesAreComputed) {
+// A record written before the figures it states (here, with no client loaded: an all-zero summary) is brought up
+// to them by the next run, as the older periods are mined.
+TEST_F(DataMiningTest, AMinedNewestPeriodIsBroughtUpToItsFiguresAndOlderOnesAreMined) {
     Build({Company("THREE", 2021, 3)});
     const auto& periods = clients_.at("THREE").periods;
     {
@@ -172,9 +179,19 @@ TEST_F(DataMiningTest, AMinedNewestPeriodIsSkippedAndOlderOnesAreComputed) {
     }
     (void)ct_init_data_mining();
     EXPECT_EQ(Mine("THREE"), 1);
-    EXPECT_EQ(ctax::LastMiningRun().periods_computed, 2);
-    EXPECT_EQ(ctax::LastMiningRun().records_written, 2);
+    EXPECT_EQ(ctax::LastMiningRun().periods_computed, 3);
+    EXPECT_EQ(ctax::LastMiningRun().records_written, 3);
     EXPECT_EQ(MinedEnds("THREE").size(), 3u);
+    DataMiningTable table;
+    ASSERT_TRUE(table.SetKey(clients_.at("THREE").client_no, static_cast<std::uint32_t>(periods[2].second)));
+    ASSERT_EQ(table.fa_geteq(), kBsOk);
+    DVAR1460_CTTOTS_TLD stored;
+    ASSERT_EQ(table.xfa_unpack(&stored), 0);
+    // The newest year to 31 March 2023: sales of 102,000 less wages of 40,000, 62,000 at 19% (FY2022): 11,780.
+    EXPECT_DOUBLE_EQ(stored.Get<double>(dm::kProfitsChargeable), 62000.0);
+    EXPECT_DOUBLE_EQ(stored.Get<double>(dm::kCorporationTaxChargeable), 11780.0);
+    EXPECT_EQ(Mine("THREE"), 1);
+    EXPECT_EQ(ctax::LastMiningRun().records_written, 0);
 }
 
 TEST_F(DataMiningTest, AClientWithoutRecordsHasItsMarkerWrittenAndDeletedByTurns) {
