@@ -209,9 +209,10 @@ void BringForward::BringForwardLoanRelationshipDeficits(BringForwardPeriods& p) 
                             Number(3203, &zero[2], 8),     Number(3204, &zero[3], 8), Number(3205, &zero[4], 8),
                             Number(3206, &zero[5], 8),     Number(3207, &zero[6], 8), Number(3209, &f3209, 8),
                             Number(3210, &surrenderable, 8)};
-    // A CTAP that holds the record already keeps its own claims: the deficit it carries back (3203) and the deficits
-    // of later periods it brings back (3201), which the other CTAPs' records hold as their shares, stand whatever the
-    // previous period now carries; the deficits brought forward, their use and what is carried on are taken afresh.
+    // A CTAP that holds the record already keeps the figures of its own claims whatever the previous period now
+    // carries: the deficit it carries back (3203) and the deficits of later periods it brings back (3201), whose
+    // other halves the earlier and later periods' records hold, what is set against its interest (3204) and what
+    // is surrendered (3205); the deficits brought forward, their use and what is carried on are taken afresh.
     const FieldTable update = insert.Without({3201, 3203, 3204, 3205});
     const std::vector<std::int32_t> codes = bringforward::NewPeriodCTAPCodes();
     for (std::int32_t code : codes) {
