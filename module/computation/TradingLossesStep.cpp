@@ -15,6 +15,8 @@
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/ReliefCalculations.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/losses/RingFenceTradesDataAccess.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/return/IncomeDataAccess.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
@@ -38,6 +40,24 @@ double OwnLossOf(const ctap_datastruct* c) {
         return r != nullptr ? NotBelowZero(r->losses.TradingLossesCaseIArising) : 0.0;
     }
     return kqdoubcmp(c->sch_d_case1, 0.0) < 0 ? -c->sch_d_case1 : 0.0;
+}
+
+// What of the profits `available` a trading loss of the CTAP may take against total profits (CTA 2010 s.304): a loss
+// of a trade outside the ring fence takes none of the ring fence profits, while the ring fence trades' own loss (their
+// page's losses) takes any. The ring fence profits are those box 320 includes, or the ring fence trades' profits on
+// their page where that is more (box 320 is keyed once the profits chargeable hold them).
+double LossAgainstTotalProfitsAtMost(std::int32_t code, const CT600Struct& r, double loss, double available) {
+    loss = NotBelowZero(loss);
+    available = NotBelowZero(available);
+    static_cast<void>(ReadRingFenceTrades(code, false));  // a CTAP without the page holds no ring fence figures
+    double ringFenceProfits = NotBelowZero(r.deductions_and_reliefs.RingFencedProfitsIncluded);
+    double ringFenceLoss = 0.0;
+    if (const DVAR1350_TLD_CT600_RFT* page = RingFenceRecordOf(code)) {
+        if (kqdoubcmp(page->profits, ringFenceProfits) > 0) ringFenceProfits = page->profits;
+        ringFenceLoss = Smaller(loss, NotBelowZero(page->losses));
+    }
+    const double outside = Smaller(loss - ringFenceLoss, NotBelowZero(available - ringFenceProfits));
+    return outside + Smaller(ringFenceLoss, available - outside);
 }
 
 const ctap_datastruct* FirstOfPeriod(const ctap_datastruct* c) {
@@ -306,7 +326,7 @@ double LossLeftAfterOtherReliefs(const ctap_datastruct* result, const CT600Struc
         own = kqdoubcmp(trade, 0.0) < 0 ? -trade : 0.0;
     }
     // The relief the loss has, or could have, against the total profits of its own CTAP counts alike.
-    const double couldBeSet = Smaller(own, available);
+    const double couldBeSet = LossAgainstTotalProfitsAtMost(GetCTAPCodeOfCTAPData(result), *r, own, available);
     const double setAgainstProfits = Smaller(own, NotBelowZero(result->loss_against_total_profits));
     const double relieved = (couldBeSet > setAgainstProfits ? couldBeSet : setAgainstProfits) +
                             OwnLossCarriedBack(*result) +
@@ -446,13 +466,15 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
                                                                        code);
 
     // The loss set against total profits: the trading-losses page's override, else as much as the profits allow of
-    // what the group relief entry does not surrender (a loss surrendered is not the company's to use as well).
+    // what the group relief entry does not surrender (a loss surrendered is not the company's to use as well), the
+    // ring fence profits kept from a loss of a trade outside the ring fence.
     static_cast<void>(ReadGroupRelief(code));
     const double claimable =
         NotBelowZero((multipleTrades ? ClaimableTradesLoss(*client, *result, loss) : loss) -
                      r->group_relief_surrendered.trading_losses);
-    result->loss_against_total_profits =
-        page.utilised_overridden != 0 ? page.utilised_override : Smaller(claimable, available);
+    result->loss_against_total_profits = page.utilised_overridden != 0
+                                             ? page.utilised_override
+                                             : LossAgainstTotalProfitsAtMost(code, *r, claimable, available);
     // A loss brought back from a later period takes only what the CTAP's own loss and its group relief leave: the
     // claimant's profits for group relief are not reduced by relief from a later period (CTA 2010 s.137(4)).
     double broughtBack = 0.0;

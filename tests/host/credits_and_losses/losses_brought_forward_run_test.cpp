@@ -715,6 +715,111 @@ TEST_F(LossesBroughtForwardRunTest, BringingAYearForwardAgainNamesWhatTheNextYea
     EXPECT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 10000.0, 0.005);
 }
 
+// A deficit carried back stays carried back however often the years are brought forward again (as after an amended
+// year). 2021: trading profit 30,000. 2022: trading profit 30,000 and interest received of 30,000 (loan relationship
+// profits). 2023: no trading result (sales 10,000, costs 10,000) and a non-trading deficit of 60,000 (interest paid),
+// of which 30,000 is carried back on page 46 (CTA 2009 s.459(1)(b)): 2022 brings it back, its profits chargeable
+// 60,000 - 30,000 = 30,000 (tax at 19% 5,700); 2023 has no profits to set the rest against and carries forward
+// 60,000 - 30,000 = 30,000. Edit > Bring Forward run again into 2023 (from 2022), and into 2022 (from 2021): the
+// claim and its share brought back stand, 2023 still carries forward 30,000 and 2022's return still states 30,000
+// chargeable: no pound relieved twice, none lost.
+TEST_F(LossesBroughtForwardRunTest, ADeficitCarriedBackIsKeptThroughARepeatedBringForward) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 40000, 10000, 0},
+                                    {"2022-01-01", "2022-12-31", 40000, 10000, 30000},
+                                    {"2023-01-01", "2023-12-31", 10000, 10000, -60000}}));
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+    Keyed(kBringForward, "2022-12-31");
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2022-12-31").code, 0);
+    Keyed(kBringForward, "2023-12-31");
+    ASSERT_NEAR(Carried(Computed(), "deficits_carried_forward"), 60000.0, 0.005);
+    Keyed("page 46\nexpect form Loan Relationship Losses\nset Deficit carried back to the previous period = 30,000\n"
+          "ok\n");
+
+    const auto expectKept = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const json earlier = Computed("2022-12-31");
+        EXPECT_NEAR(Carried(earlier, "deficits_brought_back"), 30000.0, 0.005);
+        EXPECT_NEAR(Figure(earlier, "pcct"), 30000.0, 0.005);
+        EXPECT_NEAR(Figure(earlier, "corporation_tax"), 5700.0, 0.005);
+        const json later = Computed();
+        EXPECT_NEAR(Carried(later, "deficits_carried_back"), 30000.0, 0.005);
+        EXPECT_NEAR(Carried(later, "deficits_carried_forward"), 30000.0, 0.005);
+        EXPECT_NEAR(Figure(later, "pcct"), 0.0, 0.005);
+        Keyed("page 46\nexpect field Deficit carried back to the previous period = 30,000.00\ncancel\n");
+    };
+    expectKept("keyed");
+    constexpr const char* kAgain = "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n";
+    const std::string into2023 = Keyed(kAgain, "2023-12-31");
+    EXPECT_NE(into2023.find("Non-trade deficits on loan relationships"), std::string::npos) << into2023;
+    expectKept("2023 brought forward again");
+    Keyed(kAgain, "2022-12-31");
+    expectKept("2022 brought forward again");
+
+    // 2022's printed computation and return state the deficit brought back and the profits it leaves.
+    const fs::path out = dir_ / "row14_2022";
+    const Result printed = Ctax("report " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --row 14 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err << printed.out;
+    std::string computation;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".txt" && e.path().filename().string().find("Computation") != std::string::npos)
+            computation = Slurp(e.path());
+    EXPECT_NEAR(LineFigure(computation, "Less losses brought back"), -30000.0, 0.005) << computation;
+    EXPECT_NEAR(LineFigure(computation, "Profits chargeable to corporation tax"), 30000.0, 0.005) << computation;
+    const std::string xml = CheckedReturn();
+    EXPECT_NEAR(ReturnFigure(xml, "ChargeableProfits"), 0.0, 0.005) << "2023";
+}
+
+// Excess management expenses surrendered as group relief are the group's, not carried forward as well (CTA 2009
+// s.1223 carries forward only what is neither deducted nor surrendered; CTA 2010 s.99). An investment company (MGT23,
+// no trade) in the year to 31 March 2023: interest received of 10,000 and 50,000 of management expenses keyed on
+// page 56: the interest takes 10,000 (profits chargeable nil) and the 40,000 left is surrendered to Beta Ltd (the
+// practice file's group relief, excess management expenses): nothing is carried forward. The next year (interest
+// received 30,000), brought forward with Edit > Bring Forward (run twice, as after an amended year), brings none in:
+// profits chargeable 30,000, tax at 19% 5,700, and its printed computation sets no expenses against the interest.
+// Without the surrender the same year would bring 40,000 in and leave nothing chargeable.
+TEST_F(LossesBroughtForwardRunTest, ManagementExpensesSurrenderedAsGroupReliefAreNotBroughtForward) {
+    const std::string practice =
+        R"({"clients":[{"id":"MGT23","name":"Carried Ltd","business_type":8002,)"
+        R"("accounts":[{"number":1000,"description":"Sales"},{"number":3000,"description":"Interest","group":310}],)"
+        R"("periods":[{"start":"2022-04-01","end":"2023-03-31","totals":{"1000":0,"3000":10000},)"
+        R"("group_relief":[{"kind":2,"company":"Beta Ltd","period_start":"2022-04-01","period_end":"2023-03-31",)"
+        R"("reference":["","123456","78901"],"amount":40000,"analysis":{"excess_management_expenses":40000}}]},)"
+        R"({"start":"2023-04-01","end":"2024-03-31","totals":{"1000":0,"3000":30000}}]}]})";
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("mgt.json", practice))).code, 0);
+    const auto run = [this](const std::string& end, const std::string& keys) {
+        const fs::path transcript = dir_.string() + "_mgt.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client MGT23 --period " + end + " --script " +
+                              Q(Write("mgt.key", keys)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript);
+    };
+    const auto computed = [this](const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client MGT23 --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        return j.is_discarded() || !j.contains("ctaps") ? json::object() : j["ctaps"][0];
+    };
+    run("2023-03-31", "page 56\nexpect form Excess management expenses\nset 50115 = 50,000\nok\nleave\n");
+    EXPECT_NEAR(Figure(computed("2023-03-31"), "pcct"), 0.0, 0.005);
+
+    for (const char* keys : {"menu 11848\nanswer Yes\npush Close\nleave\n",
+                             "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n"}) {
+        SCOPED_TRACE(keys);
+        run("2024-03-31", keys);
+        const json next = computed("2024-03-31");
+        EXPECT_NEAR(Figure(next, "total_profits"), 30000.0, 0.005);
+        EXPECT_NEAR(Figure(next, "pcct"), 30000.0, 0.005);
+        EXPECT_NEAR(Figure(next, "corporation_tax"), 5700.0, 0.005);
+    }
+    const fs::path out = dir_ / "mgt_row14";
+    const Result printed = Ctax("report " + Q(dir_) + " --client MGT23 --period 2024-03-31 --row 14 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err << printed.out;
+    const std::string computation = Slurp(out / "MGT23-Computation-CTAP1-2024-03-31.txt");
+    EXPECT_EQ(computation.find("Expenses brought forward"), std::string::npos) << computation;
+    EXPECT_NEAR(LineFigure(computation, "Profits chargeable to corporation tax"), 30000.0, 0.005) << computation;
+}
+
 }  // namespace
 
 namespace {

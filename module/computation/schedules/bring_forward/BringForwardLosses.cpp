@@ -205,14 +205,19 @@ void BringForward::BringForwardLoanRelationshipDeficits(BringForwardPeriods& p) 
         return AddBringForwardItemLine("Non-trade deficits on loan relationships", false);
     double bf = cf, f3209 = f3211, surrenderable = f3212;
     double zero[7] = {};
-    const FieldTable update{Number(3200, &bf, 8),          Number(3201, &zero[0], 8), Number(3202, &zero[1], 8),
+    const FieldTable insert{Number(3200, &bf, 8),          Number(3201, &zero[0], 8), Number(3202, &zero[1], 8),
                             Number(3203, &zero[2], 8),     Number(3204, &zero[3], 8), Number(3205, &zero[4], 8),
                             Number(3206, &zero[5], 8),     Number(3207, &zero[6], 8), Number(3209, &f3209, 8),
                             Number(3210, &surrenderable, 8)};
+    // A CTAP that holds the record already keeps the figures of its own claims whatever the previous period now
+    // carries: the deficit it carries back (3203) and the deficits of later periods it brings back (3201), whose
+    // other halves the earlier and later periods' records hold, what is set against its interest (3204) and what
+    // is surrendered (3205); the deficits brought forward, their use and what is carried on are taken afresh.
+    const FieldTable update = insert.Without({3201, 3203, 3204, 3205});
     const std::vector<std::int32_t> codes = bringforward::NewPeriodCTAPCodes();
     for (std::int32_t code : codes) {
         const PageStore op = StorePageRecordOfPeriod(static_cast<std::uint32_t>(p.newPeriod),
-                                                     kLoanRelationshipDeficitsType, code, 0, update, update, false,
+                                                     kLoanRelationshipDeficitsType, code, 0, update, insert, false,
                                                      kSource);
         if (!IsStored(op)) continue;
         // Each CTAP written holds the surrenderable deficit brought forward in its own group relief values.

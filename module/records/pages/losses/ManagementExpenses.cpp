@@ -38,6 +38,25 @@ const FAC_ROW g_table[] = {
 
 bool Differ(double a, double b) { return kqdoubcmp(a, b) != 0; }
 
+// The expenses the section carries forward (and their split at 1 April 2017, unless entered), worked out from its
+// figures as they stand: what is brought forward and incurred, less what the profits take and what is surrendered
+// as group relief (CTA 2009 s.1223: only the expenses neither deducted nor surrendered go forward).
+void WorkOutCarriedForward(CT600Struct& r, int code) {
+    CT600ManagementExpenses& s = r.management_expenses;
+    const int type = GetLossesLegislationTypeForCTAP(code);
+    const LossesAmountHelper helper;
+    const double utilised =
+        helper.ChooseByFlag(r.deductions_and_reliefs.ManagementExpenses, s.utilised_overridden, s.utilised_override);
+    s.cf_total = helper.GetAmountAvailable(s.bf_total, s.incurred_total, utilised, s.surrendered, s.bf_surrendered);
+    if (type == 0) {
+        s.cf_pre = 0.0;
+        s.cf_post = 0.0;
+    } else if (s.cf_split_entered == 0) {
+        s.cf_pre = CalcManagementExpensesCFwdPre(s.bf_pre, s.incurred_pre, utilised, s.surrendered, s.cf_total);
+        s.cf_post = s.cf_total - s.cf_pre;
+    }
+}
+
 }  // namespace
 
 CT600ManagementExpenses* ManagementExpensesCache(std::int32_t code) { return g_caches.For(code); }
@@ -93,18 +112,7 @@ int ManagementExpensesDataAccess::Read(int code) {
     s.cf_split_entered = W().cf_split_entered;
     s.cf_pre = W().cf_pre;
     s.cf_post = W().cf_post;
-
-    const LossesAmountHelper helper;
-    const double utilised =
-        helper.ChooseByFlag(r->deductions_and_reliefs.ManagementExpenses, s.utilised_overridden, s.utilised_override);
-    s.cf_total = helper.GetAmountAvailable(s.bf_total, s.incurred_total, utilised, s.surrendered, s.bf_surrendered);
-    if (type == 0) {
-        s.cf_pre = 0.0;
-        s.cf_post = 0.0;
-    } else if (s.cf_split_entered == 0) {
-        s.cf_pre = CalcManagementExpensesCFwdPre(s.bf_pre, s.incurred_pre, utilised, s.surrendered, s.cf_total);
-        s.cf_post = s.cf_total - s.cf_pre;
-    }
+    WorkOutCarriedForward(*r, code);
     return 1;
 }
 
@@ -122,12 +130,14 @@ int ManagementExpensesDataAccess::SaveGroupRelief(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
-    const CT600ManagementExpenses& s = r->management_expenses;
+    CT600ManagementExpenses& s = r->management_expenses;
     W().surrendered = s.surrendered;
-    // The expenses carried forward as the section works them out are kept too: the next CTAP and the next period's
-    // bring forward take them from the record. The first CTAP's brought-forward figure is the record's own: a section
-    // holding another was read before the record last changed, and its carried-forward figures are not stored.
+    // The expenses carried forward as the section works them out with the surrender now given are kept too: the next
+    // CTAP and the next period's bring forward take them from the record. The first CTAP's brought-forward figure is
+    // the record's own: a section holding another was read before the record last changed, and its carried-forward
+    // figures are not stored.
     if (s.loaded == 1 && (code != kCTAPCode1 || !Differ(W().bf_total, s.bf_total))) {
+        WorkOutCarriedForward(*r, code);
         W().cf_total = s.cf_total;
         W().cf_pre = s.cf_pre;
         W().cf_post = s.cf_post;
