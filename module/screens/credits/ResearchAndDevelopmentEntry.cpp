@@ -8,6 +8,7 @@
 #include "records/pages/losses/TradingLosses.h"
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/framework/PageRecords.h"
 #include "screens/credits/ResearchAndDevelopmentUI.h"
 #include "screens/navigation/NavigationPanel.h"
 
@@ -58,6 +59,7 @@ ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromSection(Research
     // The reconciliation the screen changed is the business objects' own: keep it, or the credits confirmed would
     // be gone at the next load.
     if (result.accepted && !entry.reconciliation->EnsurePersisted()) result.accepted = false;
+    if (result.accepted) NotePageStored();  // kept, whatever the computation after it meets
     return result;
 }
 

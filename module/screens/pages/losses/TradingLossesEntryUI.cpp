@@ -62,8 +62,10 @@ std::int32_t ComputedCTAP(CTAPNo ctap, const char* title) {
     return code;
 }
 
-// After a store: every CTAP is computed again. A store that failed is said in a box.
+// After a store: every CTAP is computed again. A store that failed is said in a box; one that was kept is said kept
+// first, whatever the computation after it meets.
 bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
+    if (stored) NotePageStored();
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
     const bool computed = EnsureComputationCurrentFromPage();
@@ -332,6 +334,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     own.SetLoss_bb(keyed.broughtBack);
     stored = own.EnsurePersisted() && stored;
     stored = WriteTradingLosses(code) == 1 && stored;
+    if (stored) NotePageStored();  // kept, whatever the computation after it meets
 
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
