@@ -640,7 +640,7 @@ TEST_F(DiskFillingSweepTest, APageSave) {
 
 // A save of the Group and Consortium form is one: the entries it replaces and its new ones are kept together, or
 // none of them, whatever room the disk has. GRANGE06's claim of 20,000 from Grange Group Holdings Ltd (its
-// profits chargeable 112,600 before the claim, 92,600 with it) changed to 15,000 leaves 97,600 chargeable; after
+// total profits 104,800, 84,800 chargeable with the claim) changed to 15,000 leaves 89,800 chargeable; after
 // every run, failed or not, the form opens on the company with the claim of 20,000 or of 15,000, never without it.
 TEST_F(DiskFillingSweepTest, AGroupReliefSave) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
@@ -655,12 +655,35 @@ TEST_F(DiskFillingSweepTest, AGroupReliefSave) {
         const Result r = Ctax("run " + Q(dir_) + " --client GRANGE06 --script " + Q(shown));
         EXPECT_EQ(r.code, 0) << at << "the entries are gone: " << r.err;
     };
-    Sweep({"run {DIR} --client GRANGE06 --script " + Q(script)}, "compute {DIR} --client GRANGE06");
+    const std::string run = "run {DIR} --client GRANGE06 --script " + Q(script);
+    Sweep({run}, "compute {DIR} --client GRANGE06");
+    // The disk filled at each eighth of what the save writes: each run keeps the claim of 20,000 (84,800
+    // chargeable) or of 15,000 (89,800), never neither.
+    const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
     Restore();
-    const Result whole = Ctax(Expand("run {DIR} --client GRANGE06 --script " + Q(script)));
+    Result whole;
+    {
+        const ScopedEnv room("CTAX_TEST_WRITE_LIMIT", "1000000000000");
+        whole = Ctax(Expand(run));
+    }
     ASSERT_EQ(whole.code, 0) << whole.err;
-    const Result computed = Ctax(Expand("compute {DIR} --client GRANGE06"));
-    EXPECT_NE(computed.out.find("97,600"), std::string::npos) << computed.out;
+    const long long written = ChargedBytes(whole);
+    ASSERT_GT(written, 0) << whole.err;
+    EXPECT_NE(Ctax(Expand("compute {DIR} --client GRANGE06")).out.find("89,800.00"), std::string::npos);
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        const std::string at = std::to_string(eighth) + "/8 of the room: ";
+        Restore();
+        Result r;
+        {
+            const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(written * eighth / 8));
+            r = Ctax(Expand(run));
+        }
+        const std::string computed = Ctax(Expand("compute {DIR} --client GRANGE06")).out;
+        EXPECT_TRUE(computed.find("84,800.00") != std::string::npos || computed.find("89,800.00") != std::string::npos)
+            << at << computed;
+        if (r.code == 0) EXPECT_NE(computed.find("89,800.00"), std::string::npos) << at << computed;
+        afterEach_(at);
+    }
 }
 
 // A page stored whole before the disk filled (the CTAP's computation after it then had no room) is named as kept, so

@@ -320,7 +320,8 @@ TEST_F(DemoAccountsRunTest, AnImportStoppedAtEachStepOfItsEndKeepsItsFiguresAndA
         for (const auto& e : fs::recursive_directory_iterator(dir_ / "Documents"))
             if (e.is_regular_file() && e.path().filename().string().find("ACME01-accounts-2024-03-31.xhtml") !=
                                            std::string::npos &&
-                e.path().parent_path().filename().string() == latest)
+                std::strtoul(e.path().parent_path().filename().c_str(), nullptr, 10) ==
+                    std::strtoul(latest.c_str(), nullptr, 10))
                 return Read(Slurp(e.path())).Value("core:TurnoverRevenue");
         ADD_FAILURE() << "no stored copy numbered " << latest;
         return -1;

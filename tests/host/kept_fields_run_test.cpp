@@ -114,7 +114,8 @@ TEST_F(KeptFieldsRunTest, TwoNewEntriesKeyedInOneVisitAreBothKept) {
          "choose Trade = New trade\nexpect field Name = \nset Name = Repairs\nset Started = 01/06/2023\nok\n",
          "menu 40012\nchoose Trade = 3 Consultancy\nexpect field Name = Consultancy\n"
          "expect field Started = 01/05/2023\nchoose Trade = 4 Repairs\nexpect field Name = Repairs\n"
-         "expect field Started = 01/06/2023\nchoose Trade = 1 Retail\nexpect field Name = Retail\ncancel\n"},
+         "expect field Started = 01/06/2023\nchoose Trade = 1 Retail\nexpect field Name = Retail\ncancel\n"
+         "answer Yes\n"},
         {"GRANGE06",
          "menu 11841\nexpect field From = 01/04/2023\nchoose Size = Small\nchoose Sizes = New size\n"
          "set From = 01/10/2023\nchoose Size = Medium\nok\n",
@@ -141,20 +142,23 @@ TEST_F(KeptFieldsRunTest, TwoNewEntriesKeyedInOneVisitAreBothKept) {
 // (114,190), and the form reopens unticked.
 TEST_F(KeptFieldsRunTest, ChargeableGainsTotalsKeepTheirTickAsKeyed) {
     const std::string open = "menu 40001\nexpect form Chargeable Gains Totals\n";
-    Result r = Run("BRIDGE02", "opened", open + "expect field Record totals only = no\nexpect field Gain for period = "
+    Result r = Run("BRIDGE02", "opened", open + "expect field Record totals only = not ticked\nexpect field Gain for period = "
                                                 "48,000.00\nexpect field Loss for Period = 6,500.00\nok\nleave\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_EQ(Figure("BRIDGE02", "net_chargeable_gains"), "41500.0");
+    EXPECT_EQ(Figure("BRIDGE02", "pcct"), "114190.0");
     r = Run("BRIDGE02", "totals", open + "tick Record totals only\nset Gain for period = 10,000\n"
                                          "set Loss for Period = 0\nok\nleave\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_EQ(Figure("BRIDGE02", "net_chargeable_gains"), "10000.0");
-    r = Run("BRIDGE02", "reopened", open + "expect field Record totals only = yes\n"
+    EXPECT_EQ(Figure("BRIDGE02", "pcct"), "82690.0");
+    r = Run("BRIDGE02", "reopened", open + "expect field Record totals only = ticked\n"
                                            "expect field Gain for period = 10,000.00\nuntick Record totals only\n"
                                            "expect field Gain for period = 48,000.00\nok\nleave\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_EQ(Figure("BRIDGE02", "net_chargeable_gains"), "41500.0");
-    r = Run("BRIDGE02", "unticked", open + "expect field Record totals only = no\n"
+    EXPECT_EQ(Figure("BRIDGE02", "pcct"), "114190.0");
+    r = Run("BRIDGE02", "unticked", open + "expect field Record totals only = not ticked\n"
                                            "expect field Gain for period = 48,000.00\ncancel\nleave\n");
     EXPECT_EQ(r.code, 0) << r.err << r.out;
 }
