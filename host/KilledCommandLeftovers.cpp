@@ -137,14 +137,14 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
             recordstore::ReplayWriteJournal((std::filesystem::path(folder) / name).string(), &reason);
         if (!held) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4);
         const std::string of = PeriodName(static_cast<std::uint32_t>(clientNo), period);
-        const std::string what = ofSave ? "ctax: the group relief keyed for " + of : "ctax: the bring forward of " + of;
+        const std::string what = ofSave ? "ctax: a save of figures keyed for " + of : "ctax: the bring forward of " + of;
         switch (replay) {
             case recordstore::JournalReplay::Finished:
                 std::cerr << what << " was stopped while it stored its figures: they have now been stored whole\n";
                 break;
             case recordstore::JournalReplay::Undone:
                 std::cerr << what << " was stopped before it stored its figures: nothing of it was kept ("
-                          << (ofSave ? "Data Entry > Group and Consortium keys it again"
+                          << (ofSave ? "the figures are to be keyed again"
                                      : "Edit > Bring Forward brings the period forward again")
                           << ")\n";
                 break;

@@ -734,6 +734,54 @@ TEST_F(DiskFillingSweepTest, APageStoredBeforeTheDiskFilledIsNamedAsKept) {
     EXPECT_GE(kept, 1) << "no run stored the page and then met the full disk";
 }
 
+// The R&D overview's figures go to several record files in one save, and a save kept before the disk filled says so.
+// ACME01's "R&D enhanced expenditure adjustment" of 10,000 keyed on page 40 takes its trading profits from 170,631 to
+// 160,631: with the disk filling at each eighth of what the run writes, a failed run leaves one or the other, and
+// says the figures are kept when they are.
+TEST_F(DiskFillingSweepTest, TheRAndDPageStoredBeforeTheDiskFilledIsNamedAsKept) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    const std::string run =
+        Expand("run {DIR} --client ACME01 --script " + Q(Write("rd.key", "page 40\nset 39901 = 10,000\nok\nleave\n")));
+    const std::string compute = Expand("compute {DIR} --client ACME01");
+    const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
+    Restore();
+    ASSERT_NE(Ctax(compute).out.find("170,631.00"), std::string::npos);
+    Restore();
+    Result whole;
+    {
+        const ScopedEnv room("CTAX_TEST_WRITE_LIMIT", "1000000000000");
+        whole = Ctax(run);
+    }
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const long long written = ChargedBytes(whole);
+    ASSERT_GT(written, 0) << whole.err;
+    ASSERT_NE(Ctax(compute).out.find("160,631.00"), std::string::npos);
+    int kept = 0;
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        Restore();
+        Result r;
+        {
+            const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(written * eighth / 8));
+            r = Ctax(run);
+        }
+        if (r.code == 0) continue;
+        const std::string now = Ctax(compute).out;
+        // Kept, or kept aside for the next command (the compute) to finish whole.
+        const bool said = r.err.find("kept: the figures keyed on ") != std::string::npos ||
+                          r.err.find("the next command run on it stores the whole of what was keyed") !=
+                              std::string::npos;
+        if (now.find("160,631.00") != std::string::npos) {
+            ++kept;
+            EXPECT_TRUE(said) << eighth << "/8: " << r.err;
+        } else {
+            EXPECT_NE(now.find("170,631.00"), std::string::npos) << eighth << "/8: " << now;
+            EXPECT_FALSE(said) << eighth << "/8: " << r.err;
+        }
+    }
+    EXPECT_GE(kept, 1) << "no run stored the page and then met the full disk";
+}
+
 TEST_F(DiskFillingSweepTest, BringForward) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     // The demo's SMALL04 with trading losses and capital losses to bring forward: 15,000 and 4,000 of the first

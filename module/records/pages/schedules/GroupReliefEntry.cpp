@@ -100,13 +100,13 @@ bool StoreGroupReliefRecords(std::uint32_t clientNo, std::uint32_t periodId, std
 
 }  // namespace
 
-std::string GroupReliefSaveJournalPath(std::uint32_t clientNo, std::uint32_t periodId) {
+std::string FormSaveJournalPath(std::uint32_t clientNo, std::uint32_t periodId) {
     return std::string(GetDBPath(0, kSource, __LINE__, 0)) + "/" + ctax::kSaveJournalPrefix +
            std::to_string(clientNo) + "." + std::to_string(periodId);
 }
 
-bool GroupReliefSaveLeftUnfinished(std::uint32_t clientNo, std::uint32_t periodId) {
-    return ::access(GroupReliefSaveJournalPath(clientNo, periodId).c_str(), F_OK) == 0;
+bool FormSaveLeftUnfinished(std::uint32_t clientNo, std::uint32_t periodId) {
+    return ::access(FormSaveJournalPath(clientNo, periodId).c_str(), F_OK) == 0;
 }
 
 bool StoreGroupReliefOfCTAP(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
@@ -117,6 +117,6 @@ bool StoreGroupReliefOfCTAP(std::uint32_t clientNo, std::uint32_t periodId, std:
     if (recordstore::BeginJournaledWriteBatch() != kBsOk) return false;
     const bool stored = StoreGroupReliefRecords(clientNo, periodId, code, kinds, authorisation);
     const int committed =
-        recordstore::EndJournaledWriteBatch(stored, GroupReliefSaveJournalPath(clientNo, periodId));
+        recordstore::EndJournaledWriteBatch(stored, FormSaveJournalPath(clientNo, periodId));
     return stored && committed == kBsOk;
 }

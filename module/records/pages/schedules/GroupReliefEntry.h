@@ -31,7 +31,8 @@ GroupReliefKindsOfCTAP ReadGroupReliefOfCTAP(const PMCO_INT_REF& client, std::ui
                                           const GroupReliefKindsOfCTAP& kinds,
                                           const std::array<std::string, 3>& authorisation);
 
-// The journal of the client's period's group relief save (kSaveJournalPrefix), and whether a save left it for the
-// next command to finish: the save was kept in part.
-std::string GroupReliefSaveJournalPath(std::uint32_t clientNo, std::uint32_t periodId);
-bool GroupReliefSaveLeftUnfinished(std::uint32_t clientNo, std::uint32_t periodId);
+// The journal of a form's save of several record files for the client's period (kSaveJournalPrefix: the group relief
+// here, the R&D overview's figures), and whether a save left it for the next command to finish: the save was kept in
+// part.
+std::string FormSaveJournalPath(std::uint32_t clientNo, std::uint32_t periodId);
+bool FormSaveLeftUnfinished(std::uint32_t clientNo, std::uint32_t periodId);

@@ -73,7 +73,7 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
     if (!stored) {
         // A save one file took and another could not is finished whole by the next command that opens the folder.
         wp_messagebox("Group and Consortium (CT600C)",
-                      GroupReliefSaveLeftUnfinished(client.client_no, client.period_id)
+                      FormSaveLeftUnfinished(client.client_no, client.period_id)
                           ? "The group relief could not all be stored: the rest is kept aside in the data folder, "
                             "and the next command run on it stores the whole of what was keyed."
                           : "The group relief could not be stored: what is shown again is what the data folder "
