@@ -384,6 +384,7 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     for (size_t i = 0; i < found->period_ids.size() && i < found->periods.size(); ++i)
         g_periodNames[found->period_ids[i]] = "client " + found->id + "'s period ending " + IsoDate(found->periods[i].second);
     ClearKilledReturnOf(*found);
+    MarkClientInUse();  // a command stopped while it works on the client leaves it, for the next to clear after
     // A folder that never printed has no reports folder to look in.
     if (DataFolderHolds("Reports"))
         ClearKilledPrintsOf(*found, (std::filesystem::path(kq::GetDataFolder()) / "Reports").string());

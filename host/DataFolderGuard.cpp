@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Tests stop an import as a kill would (CTAX_TEST_STOP_IMPORT_AT=N): 1 before it is done, 2 once done with its demo
+// accounts still to add, 3 with them added and the journal still there.
+void StopImportForTestAt(int step) {
+    const char* wanted = std::getenv("CTAX_TEST_STOP_IMPORT_AT");
+    if (wanted != nullptr && std::atoi(wanted) == step) ::raise(SIGKILL);
+}
+
 constexpr const char* kImportLock = ".ctax-import.lock";
 constexpr const char* kFolderLock = ".ctax-folder.lock";
 constexpr const char* kJournal = ".ctax-journal";
@@ -56,6 +64,9 @@ constexpr const char* kList = "files";  // the journal's list of what the folder
 // The record files an import wrote, made as it commits: their logs go into them once it is done, by the import or,
 // stopped before, by the next command.
 constexpr const char* kFinish = "written";
+// The demo accounts the import adds once it is done: the journal stays until they are in the document store, so that
+// the figures and the accounts of one import are kept together.
+constexpr const char* kAccounts = "demo-accounts";
 constexpr const char* kCopies = "data";
 // The folders whose files `ctax init` installs and lists (checked against the list's checksums, never written by
 // an import).
@@ -713,13 +724,22 @@ bool RecoverDataFolder(const std::string& folder, std::string* error) {
                       << "): what it imported is kept in its logs; the next command tries again\n";
             return true;
         }
+        // The demo accounts of the import join the document store before the journal goes: the figures and the
+        // accounts of one import are kept together.
+        const bool accounts = fs::exists(base / kJournal / kAccounts, ec);
+        if (accounts && !AddDemoAccountsOf((base / kJournal / kAccounts).string(), &reason)) {
+            std::cerr << "ctax: the demo accounts of an import stopped after it was done could not be added yet ("
+                      << reason << "): the next command tries again\n";
+            return true;
+        }
         fs::remove_all(base / kJournal, ec);
         if (ec) {
             *error = (base / kJournal).string() + ": delete failed: " + ec.message();
             return false;
         }
         std::cerr << "ctax: an import was stopped after it was done: it has now been finished (what it imported "
-                     "is in the folder's record files)\n";
+                     "is in the folder's record files"
+                  << (accounts ? ", and its demo accounts in the document store" : "") << ")\n";
         return true;
     }
     // Files this process may hold open are of the folder as it is now: let them go first, leaving their logs (those
@@ -953,7 +973,19 @@ bool ImportJournal::Commit(std::string* error) {
     recordstore::CloseAllFiles();
     (void)FinishLogs(base, &ignored);  // a log left (a full disk) is whole, and read by any connection to its file
     std::error_code ec;
-    fs::remove_all(base / kJournal, ec);  // what is left the next command clears
+    // Demo accounts still to add keep the journal: the importer adds them next, or the next command does.
+    if (!fs::exists(base / kJournal / kAccounts, ec)) fs::remove_all(base / kJournal, ec);  // what is left the next command clears
+    return true;
+}
+
+std::string ImportJournal::AccountsToAddPath() const { return (fs::path(folder_) / kJournal / kAccounts).string(); }
+
+bool ImportJournal::AddAccountsAndEnd(std::string* error) {
+    const fs::path journal = fs::path(folder_) / kJournal;
+    std::error_code ec;
+    if (fs::exists(journal / kAccounts, ec) && !AddDemoAccountsOf((journal / kAccounts).string(), error)) return false;
+    StopImportForTestAt(3);
+    fs::remove_all(journal, ec);  // what is left the next command clears
     return true;
 }
 
@@ -1134,11 +1166,16 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
         ok = ok && CheckImportedCreativeCredits(practice, error);
         // The carry-backs a re-imported client keeps are held to what the earlier periods take of them now.
         ok = ok && CheckKeptCarryBacks(plan, error);
+        // The demo accounts go into the journal before the import is done: once it is, they are added, by this
+        // command or, stopped, by the next.
+        ok = ok && (!practice.demo_accounts || WriteDemoAccountsToAdd(practice, journal.AccountsToAddPath(), error));
         // Every record file closes, its log copied into it, before the import counts as done; files kept by their
         // logs stay open to the commit, which copies the logs in through their connections.
         if (!journal.KeepsFilesByLogs()) recordstore::CloseAllFiles();
     }
+    StopImportForTestAt(1);
     if (ok) ok = journal.Commit(error);
+    if (ok) StopImportForTestAt(2);
     if (!ok) {
         std::string undo;
         if (!journal.RollBack(&undo))
@@ -1146,9 +1183,10 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
                       "), the next ctax command on it puts it back";
         return false;
     }
-    // The clients are in: the demo's accounts join their document store (the records stay when they cannot).
-    if (practice.demo_accounts && !InstallDemoAccounts(practice, error)) {
-        *error = "the clients were imported, but " + *error;
+    // The clients are in: the demo's accounts join their document store, and the journal goes. When they cannot,
+    // the records stay and the journal keeps the accounts for the next command to add.
+    if (!journal.AddAccountsAndEnd(error)) {
+        *error = "the clients were imported, but " + *error + " (the next command adds them)";
         return false;
     }
     return ok;

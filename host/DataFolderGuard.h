@@ -90,6 +90,11 @@ public:
     [[nodiscard]] bool Commit(std::string* error);
     [[nodiscard]] bool RollBack(std::string* error);
     bool Live() const { return live_; }
+    // Where the import keeps the demo accounts it adds once it is done (in the journal, which stays until they are
+    // added); AddAccountsAndEnd adds them after the commit and removes the journal. False with the reason when they
+    // cannot be added: the journal then keeps them for the next command.
+    std::string AccountsToAddPath() const;
+    [[nodiscard]] bool AddAccountsAndEnd(std::string* error);
     // Whether the folder's record files are kept by their logs: the import's connections stay open to the commit,
     // which copies the logs in through them.
     bool KeepsFilesByLogs() const { return !held_.empty(); }

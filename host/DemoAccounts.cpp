@@ -2,8 +2,15 @@
 // period, made from the period's ledger totals, in the document store as the HMRC copy.
 #include "DemoAccounts.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -162,10 +169,17 @@ std::string DemoAccountsDocument(const ClientSpec& client, const PeriodSpec& per
     return x.str();
 }
 
-bool InstallDemoAccounts(const Practice& practice, std::string* error) {
-    // Every client's accounts join the store together: one addition to its index for all of them. The documents
-    // the store keeps are read for these clients only, not for every client of the practice.
-    std::vector<std::uint32_t> numbers;
+namespace {
+
+// One account to add: the client's number, the period's end, the file's name and its text.
+struct AccountToAdd {
+    std::uint32_t client_no = 0;
+    std::int32_t period_end = 0;
+    std::string name, text;
+};
+
+// The accounts of every version-3 period of the practice's clients, each with its client's number.
+bool AccountsOf(const Practice& practice, std::vector<AccountToAdd>* accounts, std::string* error) {
     for (const ClientSpec& client : practice.clients) {
         clientindex::Entry indexed;
         if (!clientindex::Find(client.id, &indexed)) {
@@ -175,28 +189,33 @@ bool InstallDemoAccounts(const Practice& practice, std::string* error) {
                      (recordstore::FirstStorageFailure().empty() ? ": the client is not in the data folder" : "");
             return false;
         }
-        numbers.push_back(indexed.number);
+        for (const PeriodSpec& period : client.periods)
+            if (IsVersion3Period(period))
+                accounts->push_back({indexed.number, static_cast<std::int32_t>(period.end),
+                                     DemoAccountsName(client, period), DemoAccountsDocument(client, period)});
     }
+    return true;
+}
+
+// Adds those accounts whose client's latest copy of the name and period has other bytes, in one addition: every
+// client's accounts join the store together, one addition to its index for all of them. The documents the store
+// keeps are read for these clients only, not for every client of the practice.
+bool AddAccounts(const std::vector<AccountToAdd>& accounts, std::string* error) {
+    std::vector<std::uint32_t> numbers;
+    for (const AccountToAdd& a : accounts)
+        if (std::find(numbers.begin(), numbers.end(), a.client_no) == numbers.end()) numbers.push_back(a.client_no);
     std::map<std::uint32_t, std::vector<documentstore::StoredDocument>> storedOf;
     if (!documentstore::ListOfClients(numbers, &storedOf, error)) return false;
     std::vector<documentstore::NewFile> files;
-    for (std::size_t i = 0; i < practice.clients.size(); ++i) {
-        const ClientSpec& client = practice.clients[i];
-        const std::uint32_t number = numbers[i];
-        const std::vector<documentstore::StoredDocument>& stored = storedOf[number];
-        for (const PeriodSpec& period : client.periods) {
-            if (!IsVersion3Period(period)) continue;
-            const std::string name = DemoAccountsName(client, period);
-            const std::string text = DemoAccountsDocument(client, period);
-            if (AlreadyStored(stored, name, period.end, text)) continue;
-            documentstore::NewDocument document;
-            document.client_no = number;
-            document.template_code = kHMRCCopyTemplate;
-            document.category = kAccountsCategory;
-            document.status = 3;  // final
-            document.period_end = static_cast<std::int32_t>(period.end);
-            files.push_back(documentstore::NewFile{document, {}, name, text});
-        }
+    for (const AccountToAdd& a : accounts) {
+        if (AlreadyStored(storedOf[a.client_no], a.name, a.period_end, a.text)) continue;
+        documentstore::NewDocument document;
+        document.client_no = a.client_no;
+        document.template_code = kHMRCCopyTemplate;
+        document.category = kAccountsCategory;
+        document.status = 3;  // final
+        document.period_end = a.period_end;
+        files.push_back(documentstore::NewFile{document, {}, a.name, a.text});
     }
     std::vector<documentstore::StoredDocument> added;
     if (!files.empty() && !documentstore::AddAll(files, &added, error)) {
@@ -204,6 +223,70 @@ bool InstallDemoAccounts(const Practice& practice, std::string* error) {
         return false;
     }
     return true;
+}
+
+constexpr char kAccountsMagic[] = "CTAX-DEMO-ACCOUNTS 1\n";
+
+}  // namespace
+
+bool WriteDemoAccountsToAdd(const Practice& practice, const std::string& file, std::string* error) {
+    std::vector<AccountToAdd> accounts;
+    if (!AccountsOf(practice, &accounts, error)) return false;
+    // Each account as "client period name-length text-length\n" and then its name and text.
+    std::string body = kAccountsMagic;
+    for (const AccountToAdd& a : accounts)
+        body += std::to_string(a.client_no) + " " + std::to_string(a.period_end) + " " + std::to_string(a.name.size()) +
+                " " + std::to_string(a.text.size()) + "\n" + a.name + a.text;
+    body += "END\n";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    bool ok = fd >= 0;
+    for (std::size_t at = 0; ok && at < body.size();) {
+        const ssize_t n = ::write(fd, body.data() + at, body.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        *error = file + ": the demo accounts could not be kept for the import: " + std::strerror(err != 0 ? err : EIO);
+        ::unlink(file.c_str());
+    }
+    return ok;
+}
+
+bool AddDemoAccountsOf(const std::string& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t magic = sizeof kAccountsMagic - 1;
+    if (!in.is_open() || in.bad() || body.compare(0, magic, kAccountsMagic) != 0 || body.size() < magic + 4 ||
+        body.compare(body.size() - 4, 4, "END\n") != 0) {
+        *error = file + ": the demo accounts to add cannot be read";
+        return false;
+    }
+    std::vector<AccountToAdd> accounts;
+    for (std::size_t at = magic; at < body.size() - 4;) {
+        const std::size_t eol = body.find('\n', at);
+        AccountToAdd a;
+        unsigned long client = 0;
+        long end = 0;
+        std::size_t nameLength = 0, textLength = 0;
+        if (eol == std::string::npos ||
+            std::sscanf(body.substr(at, eol - at).c_str(), "%lu %ld %zu %zu", &client, &end, &nameLength,
+                        &textLength) != 4 ||
+            eol + 1 + nameLength + textLength > body.size() - 4) {
+            *error = file + ": the demo accounts to add cannot be read";
+            return false;
+        }
+        a.client_no = static_cast<std::uint32_t>(client);
+        a.period_end = static_cast<std::int32_t>(end);
+        a.name = body.substr(eol + 1, nameLength);
+        a.text = body.substr(eol + 1 + nameLength, textLength);
+        accounts.push_back(std::move(a));
+        at = eol + 1 + nameLength + textLength;
+    }
+    return AddAccounts(accounts, error);
 }
 
 }  // namespace host

@@ -19,9 +19,15 @@ std::string DemoAccountsDocument(const ClientSpec& client, const PeriodSpec& per
 // The file name the document is stored under: "<ID>-accounts-<period end>.xhtml".
 std::string DemoAccountsName(const ClientSpec& client, const PeriodSpec& period);
 
-// Adds the accounts of every version-3 period of the practice's clients to the document store of the current data
-// folder as a final HMRC copy (template 0x4147000B, category 9) of that period; a copy of the same name and bytes
-// already stored for the client is not added again. False with the reason when a document cannot be made or kept.
-[[nodiscard]] bool InstallDemoAccounts(const Practice& practice, std::string* error);
+// The accounts of every version-3 period of the practice's clients, to be added to the document store of the
+// current data folder as a final HMRC copy (template 0x4147000B, category 9) of that period once the import's
+// figures are done: written whole to `file` (synced), so that they and the figures of one import are kept together. An import writes them into its journal before it is
+// done; a command that finds the import stopped after that adds them (AddDemoAccountsOf), as the import would have.
+// False with the reason when the clients cannot be found or the file cannot be written.
+[[nodiscard]] bool WriteDemoAccountsToAdd(const Practice& practice, const std::string& file, std::string* error);
+// Adds the accounts `file` holds whose client's latest copy of that name and period has other bytes (the latest copy
+// of each is then the accounts of the last import), in one addition: an addition stopped before (or after) its end is finished (or left) as it is. True when every account
+// is in the store; false with the reason.
+[[nodiscard]] bool AddDemoAccountsOf(const std::string& file, std::string* error);
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "base/datafolder.h"
 #include "base/folderaccess.h"
 #include "bustaxperiod/LogicalLock.h"
+#include "ctax/session.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
 #include "recordstore/creationfiles.h"
@@ -68,9 +70,9 @@ void RemoveStoppedWrite(const std::filesystem::path& path, const std::string& wh
     if (std::filesystem::remove(path, ec)) std::cerr << "ctax: removed " << what << ": " << path.string() << "\n";
 }
 
-// The mark a running `mine` keeps in the data folder (".ctax-mine.PID"): the process is named in *pid.
-bool MineMarkOf(const std::string& name, long* pid) {
-    const std::string prefix = kMineMark;
+// The mark a running `mine`, or a command working on a client, keeps in the data folder (`prefix` PID): the
+// process is named in *pid.
+bool MarkOf(const std::string& name, const std::string& prefix, long* pid) {
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
     const std::string digits = name.substr(prefix.size());
     if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -110,18 +112,23 @@ std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what) 
 // it was making (removed). Each said on stderr. A journal whose period another command holds is that command's own.
 void ClearWhatAKilledCommandLeft(const std::string& folder) {
     std::set<std::string> journals;
+    const std::string bringForward = ".ctax-bring-forward.", save = ctax::kSaveJournalPrefix;
     // The folder's names as the command's opening of the folder read them (the folder is not read again for them).
     for (std::string name : recordstore::FolderFileNames(folder)) {
         // A change of the settings killed while it wrote them leaves its temporary beside settings.reg.
         if (name.rfind("settings.reg.tmp", 0) == 0)
             RemoveStoppedWrite(std::filesystem::path(folder) / name, "what a stopped change of the settings left");
-        if (name.rfind(".ctax-bring-forward.", 0) != 0) continue;
+        if (name.rfind(bringForward, 0) != 0 && name.rfind(save, 0) != 0) continue;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) name.resize(name.size() - 4);
         journals.insert(name);
     }
     for (const std::string& name : journals) {
+        // A bring forward's journal, or that of a form's save (the group and consortium form's) of two files.
+        const bool ofSave = name.rfind(save, 0) == 0;
         unsigned long clientNo = 0, periodId = 0;
-        if (std::sscanf(name.c_str(), ".ctax-bring-forward.%lu.%lu", &clientNo, &periodId) != 2) continue;
+        const std::string numbers = name.substr(ofSave ? save.size() : bringForward.size());
+        char rest = 0;
+        if (std::sscanf(numbers.c_str(), "%lu.%lu%c", &clientNo, &periodId, &rest) != 2) continue;
         auto period = static_cast<std::uint32_t>(periodId);
         if (PeriodLockedElsewhere(period)) continue;  // a bring forward that is storing its figures now
         const bool held = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4);
@@ -130,14 +137,17 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         const recordstore::JournalReplay replay =
             recordstore::ReplayWriteJournal((std::filesystem::path(folder) / name).string(), &reason);
         if (!held) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4);
-        const std::string what = "ctax: the bring forward of " + PeriodName(static_cast<std::uint32_t>(clientNo), period);
+        const std::string of = PeriodName(static_cast<std::uint32_t>(clientNo), period);
+        const std::string what = ofSave ? "ctax: a save of figures keyed for " + of : "ctax: the bring forward of " + of;
         switch (replay) {
             case recordstore::JournalReplay::Finished:
                 std::cerr << what << " was stopped while it stored its figures: they have now been stored whole\n";
                 break;
             case recordstore::JournalReplay::Undone:
-                std::cerr << what << " was stopped before it stored its figures: nothing of it was kept (Edit > Bring "
-                                     "Forward brings the period forward again)\n";
+                std::cerr << what << " was stopped before it stored its figures: nothing of it was kept ("
+                          << (ofSave ? "the figures are to be keyed again"
+                                     : "Edit > Bring Forward brings the period forward again")
+                          << ")\n";
                 break;
             case recordstore::JournalReplay::Failed:
                 std::cerr << what << " was stopped while it stored its figures and could not be finished yet: " << reason
@@ -159,22 +169,54 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
     // now, and the mark.
     for (const std::string& name : recordstore::FolderFileNames(folder)) {
         long pid = 0;
-        if (!MineMarkOf(name, &pid) || pid == static_cast<long>(::getpid())) continue;
+        const bool mine = MarkOf(name, kMineMark, &pid);
+        if ((!mine && !MarkOf(name, kClientMark, &pid)) || pid == static_cast<long>(::getpid())) continue;
         // A mark is a file the run makes: a link in its place is no run's, and is named, never taken for one.
         struct stat st {};
         if (::lstat((std::filesystem::path(folder) / name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
             std::cerr << "ctax: " << (std::filesystem::path(folder) / name).string()
-                      << " is a link, not the mark of a mine run: it is left as it is (remove it)\n";
+                      << " is a link, not the mark of a command: it is left as it is (remove it)\n";
             continue;
         }
-        if (!ProcessGone(pid)) continue;  // that mine still runs
+        if (!ProcessGone(pid)) continue;  // that command still runs
         const std::size_t cleared = ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
-        std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "
-                  << (cleared == 0 ? "it left nothing beside the posting files\n"
-                                   : "what its workers left beside the posting files is cleared\n");
+        if (mine)
+            std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "
+                      << (cleared == 0 ? "it left nothing beside the posting files\n"
+                                       : "what its workers left beside the posting files is cleared\n");
+        else if (cleared != 0)
+            std::cerr << "ctax: a command (process " << pid << ") was stopped while it had a client open: what it "
+                      << "left beside the posting files is cleared\n";
         std::error_code ec;
         std::filesystem::remove(std::filesystem::path(folder) / name, ec);
     }
+}
+
+namespace {
+
+// This process's client mark, removed when the process ends as it should (by the process that made it only: a forked
+// worker's end leaves it).
+struct ClientMark {
+    std::string path;
+    long owner = 0;
+    ~ClientMark() {
+        if (!path.empty() && owner == static_cast<long>(::getpid())) ::unlink(path.c_str());
+    }
+};
+ClientMark g_clientMark;
+
+}  // namespace
+
+void MarkClientInUse() {
+    if (!g_clientMark.path.empty()) return;
+    const std::string path =
+        (std::filesystem::path(kq::GetDataFolder()) / (kClientMark + std::to_string(::getpid()))).string();
+    // Made without following a link that stands in its place.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return;  // no room for it: nothing of the command depends on it
+    ::close(fd);
+    g_clientMark.path = path;
+    g_clientMark.owner = static_cast<long>(::getpid());
 }
 
 // Whether the data folder holds an entry of this name: the folder's names, read already this command, say so without

@@ -13,6 +13,13 @@ struct ClientSummary;
 
 // The mark a running `mine` keeps in the data folder (".ctax-mine.PID").
 inline constexpr const char* kMineMark = ".ctax-mine.";
+// The mark a command keeps in the data folder while it works on a client (".ctax-client.PID"): one stopped before its
+// end (killed) leaves it, and the next command clears the logs its connections left beside the posting files.
+inline constexpr const char* kClientMark = ".ctax-client.";
+
+// Makes this process's client mark (once; it goes when the process ends as it should). A mark that cannot be made
+// (no room for a new file) is no reason to stop the command: its logs then wait for the client's next opening.
+void MarkClientInUse();
 
 // Clears what commands that did not close their record files left beside those of `folder` (an empty log or index
 // removed, a log with figures put into its file), said on stderr naming `what` the files are; answers how many went.

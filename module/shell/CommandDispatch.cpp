@@ -26,6 +26,7 @@
 #include "records/client/ClientSetup.h"
 #include "records/client/MasterUserCheck.h"
 #include "records/client/UITF40Spread.h"
+#include "records/pages/framework/PageRecords.h"
 #include "computation/ComputationCurrency.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -147,8 +148,10 @@ void JumpBusinessSize(HWND, bool) {
         wp_display("Select a client first: the business size is the client's.");
         return;
     }
-    // A refused store is reported by the record store; the computation reads the size when it next runs.
-    (void)CBusinessSizeScreen::doBusinessSizeScreen(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, PeriodStart());
+    // A refused store is reported by the record store; the computation reads the size when it next runs. Sizes
+    // kept are said so, whatever the commands after them meet.
+    if (CBusinessSizeScreen::doBusinessSizeScreen(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, PeriodStart()))
+        NotePageStored();
 }
 void JumpPosting(HWND frame, bool) { OpenPostingScreen(frame, 0); }
 // Edit > Capital Allowances: whether or not the client could be made ready, the business objects hear that the
@@ -233,7 +236,8 @@ void JumpTradeMaintenance(HWND, bool) {
         wp_messagebox(CStringTableDEvu::GetString(143).c_str(), kStandardChartText);
         return;
     }
-    (void)CTradeMaintenance::MaintainTrades(g_CTaxCurrency.client_ref);  // a refused store is reported by the store
+    // A refused store is reported by the store; trades kept are said so, whatever the updates after them meet.
+    if (CTradeMaintenance::MaintainTrades(g_CTaxCurrency.client_ref)) NotePageStored();
     UpdateMenusForTradeAllocation(&g_CTaxCurrency);
     CTaxBusinessObjectBroker::Event(6, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, g_CTaxCurrency.period_id);
     CTaxBusinessObjectBroker::Event(9, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, g_CTaxCurrency.period_id);

@@ -78,15 +78,18 @@ TEST_F(AvoidanceRoyaltiesRunTest, GainsTotalsKeyedFromTheMenuAreShownAtTheNextRu
 }
 
 // "Record totals only" is kept as ticked. BRIDGE02's gains come from its capital assets: 48,000 gains less 6,500
-// allowable losses, 41,500 net in the profits chargeable. Ticked with every figure nil, the totals stand at nil in
-// place of those (profits chargeable 41,500 lower), the form reopens ticked with its figures open to keying, and a
-// gain keyed there is the CTAP's; cleared, the capital assets' figures come back as before.
+// allowable losses, 41,500 net in the profits chargeable (no totals recorded: the form opens clear, showing them).
+// Ticked with every figure nil, the totals stand at nil in place of those (profits chargeable 41,500 lower), the
+// form reopens ticked with its figures open to keying, and a gain keyed there is the CTAP's; cleared, the capital
+// assets' figures come back as before, and the form reopens clear.
 TEST_F(AvoidanceRoyaltiesRunTest, GainsTotalsTickedWithEveryFigureNilAreKeptAndStandInPlaceOfTheCapitalAssets) {
     const nlohmann::json before = FirstCTAP("BRIDGE02");
     ASSERT_DOUBLE_EQ(before.value("net_chargeable_gains", -1.0), 41500);
     const double pcct = before["pcct"].get<double>();
     const std::string open = "menu 40001\nexpect form Chargeable Gains Totals\n";
-    Result r = Run("nil", open + "expect field 21280 = ticked\nset 1061 = 0\nset 1054 = 0\nok\nleave\n", "BRIDGE02");
+    Result r = Run("nil", open + "expect field 21280 = not ticked\nexpect field 1061 = 48,000.00\ntick 21280\n"
+                                 "set 1061 = 0\nset 1054 = 0\nok\nleave\n",
+                   "BRIDGE02");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     nlohmann::json c = FirstCTAP("BRIDGE02");
     EXPECT_DOUBLE_EQ(c["net_chargeable_gains"].get<double>(), 0);
@@ -104,7 +107,7 @@ TEST_F(AvoidanceRoyaltiesRunTest, GainsTotalsTickedWithEveryFigureNilAreKeptAndS
     c = FirstCTAP("BRIDGE02");
     EXPECT_DOUBLE_EQ(c["net_chargeable_gains"].get<double>(), 41500);
     EXPECT_NEAR(c["pcct"].get<double>(), pcct, 0.005);
-    r = Run("capital", open + "expect field 21280 = ticked\nexpect field 1061 = 48,000.00\ncancel\nleave\n",
+    r = Run("capital", open + "expect field 21280 = not ticked\nexpect field 1061 = 48,000.00\ncancel\nleave\n",
             "BRIDGE02");
     EXPECT_EQ(r.code, 0) << r.err << r.out;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -218,6 +219,44 @@ TEST_F(FolderLockTest, AComputeDuringAnImportGivesTheFiguresBeforeOrAfterOrRefus
     EXPECT_EQ(Wait(import), 0);
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out, afterRun.out);
     std::cout << "computes during the import: " << figures << " with figures, " << refused << " refused\n";
+}
+
+// The logs a run's connections keep beside the client's posting files while it has the client open: a run killed
+// then leaves them (no command ever opens most clients' files again soon), and the next command, whatever it is (a
+// listing of the clients), clears them.
+TEST_F(FolderLockTest, TheLogsAKilledRunLeftBesideThePostingFilesGoWithTheNextCommand) {
+    const auto logs = [this] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (EndsWith(name, "-wal") || EndsWith(name, "-shm")) found.push_back(fs::relative(e.path(), dir_).string());
+        }
+        return found;
+    };
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    const pid_t run = Start({"run", dir_.string(), "--client", "ACME01", "--interactive"}, pipeFds[0]);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WaitUntilALockIsHeld(dir_)) << "the run did not open the client";
+    bool beside = false;
+    for (int i = 0; i < 300 && !beside; ++i) {
+        for (const std::string& f : logs())
+            if (f.rfind("postings/", 0) == 0) beside = true;
+        if (!beside) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(run, SIGKILL);
+    Wait(run);
+    ::close(pipeFds[1]);
+    ASSERT_TRUE(beside) << "the run kept no log beside the posting files";
+    const Result next = Ctax("clients " + Q(dir_));
+    EXPECT_EQ(next.code, 0) << next.err;
+    const std::vector<std::string> left = logs();
+    EXPECT_TRUE(left.empty()) << "left after the next command: " << left.front();
+    EXPECT_FALSE(fs::exists(dir_ / (".ctax-client." + std::to_string(run))));
+    // A command that ends as it should leaves no mark.
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01").code, 0);
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_NE(e.path().filename().string().rfind(".ctax-client.", 0), 0u) << e.path();
 }
 
 TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
@@ -438,7 +477,8 @@ std::vector<std::string> LeftByAFullDisk(const fs::path& folder) {
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
         if (EndsWith(name, "-wal") || EndsWith(name, "-shm") || name.find(".tmp") != std::string::npos ||
-            EndsWith(name, ".partial") || name.rfind(".ctax-bring-forward.", 0) == 0 || name == ".ctax-journal")
+            EndsWith(name, ".partial") || name.rfind(".ctax-bring-forward.", 0) == 0 ||
+            name.rfind(".ctax-save.", 0) == 0 || name == ".ctax-journal")
             left.push_back(fs::relative(e.path(), folder).string());
     }
     return left;
@@ -494,6 +534,8 @@ protected:
     // command run first with room again, where it is not `check`; `outputOnFailure` for a command that names what it
     // did before the fault (the clients mined, the clients imported); `fewer` for a long command, swept at fewer
     // levels.
+    // For a run that keys figures (`keyed_`), a failed run after which the folder holds the figures says what it kept;
+    // `afterEach_`, when set, checks the folder once more after each level (`at` names the level).
     void Sweep(const std::vector<std::string>& runs, const std::string& check, const std::string& nextCommand = "",
                bool outputOnFailure = false, bool fewer = false) {
         const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
@@ -561,12 +603,22 @@ protected:
             const Result checked = nextCommand.empty() ? next : Ctax(Expand(check));
             EXPECT_TRUE(checked.out == after.out || (r.code != 0 && checked.out == before.out))
                 << at << "the folder now holds:\n" << checked.out << checked.err;
+            // Figures keyed and kept by a run that then failed are named as kept (or as finished by the next
+            // command), so that nobody keys them again.
+            if (keyed_ && r.code != 0 && checked.out == after.out && after.out != before.out)
+                EXPECT_TRUE(r.err.find("kept: the figures keyed on ") != std::string::npos ||
+                            r.err.find("the next command run on it stores the whole of what was keyed") !=
+                                std::string::npos)
+                    << at << "the figures are kept, and the run does not say so: " << r.err;
+            if (afterEach_) afterEach_(at);
         }
         // The disk filled inside the command: at the start of its reads and of its writes at least.
         EXPECT_GE(failed, 2) << runs[0];
     }
 
     fs::path start_, out_;
+    bool keyed_ = false;
+    std::function<void(const std::string&)> afterEach_;
 };
 
 TEST_F(DiskFillingSweepTest, Compute) {
@@ -582,7 +634,56 @@ TEST_F(DiskFillingSweepTest, APageSave) {
     // A claim of 2,001 keyed on the capital allowances claims page comes off ACME01's profits chargeable (171,831
     // before, 169,830 after), whole or not at all.
     const fs::path script = Write("page.key", "page 15\nset 50075 = 2001\nok\nleave\n");
+    keyed_ = true;
     Sweep({"run {DIR} --client ACME01 --script " + Q(script)}, "compute {DIR} --client ACME01");
+}
+
+// A save of the Group and Consortium form is one: the entries it replaces and its new ones are kept together, or
+// none of them, whatever room the disk has. GRANGE06's claim of 20,000 from Grange Group Holdings Ltd (its
+// total profits 104,800, 84,800 chargeable with the claim) changed to 15,000 leaves 89,800 chargeable; after
+// every run, failed or not, the form opens on the company with the claim of 20,000 or of 15,000, never without it.
+TEST_F(DiskFillingSweepTest, AGroupReliefSave) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    const fs::path script = Write("group.key", "menu 20090\nexpect form Group and Consortium (CT600C)\n"
+                                               "choose Company = #1\nset Amount claimed or surrendered = 15,000.00\n"
+                                               "ok\nleave\n");
+    const fs::path shown = Write("shown.key", "menu 20090\nchoose Company = #1\n"
+                                              "expect field Company name = Grange Group Holdings Ltd\ncancel\nleave\n");
+    keyed_ = true;
+    afterEach_ = [&](const std::string& at) {
+        const Result r = Ctax("run " + Q(dir_) + " --client GRANGE06 --script " + Q(shown));
+        EXPECT_EQ(r.code, 0) << at << "the entries are gone: " << r.err;
+    };
+    const std::string run = "run {DIR} --client GRANGE06 --script " + Q(script);
+    Sweep({run}, "compute {DIR} --client GRANGE06");
+    // The disk filled at each eighth of what the save writes: each run keeps the claim of 20,000 (84,800
+    // chargeable) or of 15,000 (89,800), never neither.
+    const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
+    Restore();
+    Result whole;
+    {
+        const ScopedEnv room("CTAX_TEST_WRITE_LIMIT", "1000000000000");
+        whole = Ctax(Expand(run));
+    }
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const long long written = ChargedBytes(whole);
+    ASSERT_GT(written, 0) << whole.err;
+    EXPECT_NE(Ctax(Expand("compute {DIR} --client GRANGE06")).out.find("89,800.00"), std::string::npos);
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        const std::string at = std::to_string(eighth) + "/8 of the room: ";
+        Restore();
+        Result r;
+        {
+            const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(written * eighth / 8));
+            r = Ctax(Expand(run));
+        }
+        const std::string computed = Ctax(Expand("compute {DIR} --client GRANGE06")).out;
+        EXPECT_TRUE(computed.find("84,800.00") != std::string::npos || computed.find("89,800.00") != std::string::npos)
+            << at << computed;
+        if (r.code == 0) EXPECT_NE(computed.find("89,800.00"), std::string::npos) << at << computed;
+        afterEach_(at);
+    }
 }
 
 // A page stored whole before the disk filled (the CTAP's computation after it then had no room) is named as kept, so
@@ -627,6 +728,54 @@ TEST_F(DiskFillingSweepTest, APageStoredBeforeTheDiskFilledIsNamedAsKept) {
             EXPECT_NE(r.err.find("need not be keyed again"), std::string::npos) << r.err;
         } else {
             EXPECT_EQ(now, before) << eighth << "/8";
+            EXPECT_FALSE(said) << eighth << "/8: " << r.err;
+        }
+    }
+    EXPECT_GE(kept, 1) << "no run stored the page and then met the full disk";
+}
+
+// The R&D overview's figures go to several record files in one save, and a save kept before the disk filled says so.
+// ACME01's "R&D enhanced expenditure adjustment" of 10,000 keyed on page 40 takes its trading profits from 170,631 to
+// 160,631: with the disk filling at each eighth of what the run writes, a failed run leaves one or the other, and
+// says the figures are kept when they are.
+TEST_F(DiskFillingSweepTest, TheRAndDPageStoredBeforeTheDiskFilledIsNamedAsKept) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    KeepAsStart();
+    const std::string run =
+        Expand("run {DIR} --client ACME01 --script " + Q(Write("rd.key", "page 40\nset 39901 = 10,000\nok\nleave\n")));
+    const std::string compute = Expand("compute {DIR} --client ACME01");
+    const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
+    Restore();
+    ASSERT_NE(Ctax(compute).out.find("170,631.00"), std::string::npos);
+    Restore();
+    Result whole;
+    {
+        const ScopedEnv room("CTAX_TEST_WRITE_LIMIT", "1000000000000");
+        whole = Ctax(run);
+    }
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const long long written = ChargedBytes(whole);
+    ASSERT_GT(written, 0) << whole.err;
+    ASSERT_NE(Ctax(compute).out.find("160,631.00"), std::string::npos);
+    int kept = 0;
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        Restore();
+        Result r;
+        {
+            const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(written * eighth / 8));
+            r = Ctax(run);
+        }
+        if (r.code == 0) continue;
+        const std::string now = Ctax(compute).out;
+        // Kept, or kept aside for the next command (the compute) to finish whole.
+        const bool said = r.err.find("kept: the figures keyed on ") != std::string::npos ||
+                          r.err.find("the next command run on it stores the whole of what was keyed") !=
+                              std::string::npos;
+        if (now.find("160,631.00") != std::string::npos) {
+            ++kept;
+            EXPECT_TRUE(said) << eighth << "/8: " << r.err;
+        } else {
+            EXPECT_NE(now.find("170,631.00"), std::string::npos) << eighth << "/8: " << now;
             EXPECT_FALSE(said) << eighth << "/8: " << r.err;
         }
     }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ctax_runner.h"
 
 namespace {
@@ -285,6 +287,69 @@ TEST_F(DemoAccountsRunTest, TheAccountsAReturnEnclosesAreThoseOfTheLastImport) {
     const AccountsDocument enclosed = Read(DecodedFromBase64(xml.substr(from, to - from)));
     ASSERT_TRUE(enclosed.parsed);
     EXPECT_EQ(enclosed.Value("core:TurnoverRevenue"), 850000);  // not the 862,345 imported in between
+}
+
+// An import stopped at each step of its end (as a kill would: before it is done; done, with its demo accounts still
+// to add; with them added and its journal still there) leaves, after the next command, the figures and the accounts
+// of one import, and that command says what it finished: the demo's ACME01 (turnover 850,000) with its accounts
+// showing 850,000, or the copy whose turnover is 862,345 (trading profits 12,345 more) with accounts showing
+// 862,345. Each import goes over the folder the one before left.
+TEST_F(DemoAccountsRunTest, AnImportStoppedAtEachStepOfItsEndKeepsItsFiguresAndAccountsTogether) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    std::string changed = Slurp(Demo());
+    const std::string sales = "\"1000\": 850000,";
+    ASSERT_NE(changed.find(sales), std::string::npos);
+    changed.replace(changed.find(sales), sales.size(), "\"1000\": 862345,");
+    const fs::path changedFile = Write("changed.json", changed);
+    const auto profits = [this] {
+        const Result r = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? nlohmann::json::parse(r.out)["ctaps"][0]["sch_d_case1"].get<double>() : -1.0;
+    };
+    // The turnover of ACME01's latest accounts of the period ending 31 March 2024 (the copy a return encloses).
+    const auto accountsTurnover = [this]() -> double {
+        const Result listed = Ctax("docs list " + Q(dir_) + " --client ACME01");
+        EXPECT_EQ(listed.code, 0) << listed.err;
+        std::string latest;
+        std::stringstream in(listed.out);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("ACME01-accounts-2024-03-31.xhtml") != std::string::npos &&
+                line.find("(replaced by ") == std::string::npos)
+                latest = line.substr(0, line.find(' '));
+        EXPECT_FALSE(latest.empty()) << listed.out;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "Documents"))
+            if (e.is_regular_file() && e.path().filename().string().find("ACME01-accounts-2024-03-31.xhtml") !=
+                                           std::string::npos &&
+                std::strtoul(e.path().parent_path().filename().c_str(), nullptr, 10) ==
+                    std::strtoul(latest.c_str(), nullptr, 10))
+                return Read(Slurp(e.path())).Value("core:TurnoverRevenue");
+        ADD_FAILURE() << "no stored copy numbered " << latest;
+        return -1;
+    };
+    const double demoProfits = profits();
+    ASSERT_DOUBLE_EQ(accountsTurnover(), 850000);
+    bool changedHeld = false;  // whether the folder holds the copy's import
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE("stopped at step " + std::to_string(step));
+        const fs::path file = changedHeld ? fs::path(Demo()) : changedFile;
+        Result stopped;
+        {
+            const ScopedEnv stop("CTAX_TEST_STOP_IMPORT_AT", std::to_string(step));
+            stopped = Ctax("import " + Q(dir_) + " " + Q(file));
+        }
+        EXPECT_NE(stopped.code, 0) << stopped.err;
+        const Result next = Ctax("clients " + Q(dir_));
+        EXPECT_EQ(next.code, 0) << next.err;
+        EXPECT_NE(next.err.find(step == 1 ? "an import was stopped before it was done: it has been undone"
+                                          : "an import was stopped after it was done: it has now been finished"),
+                  std::string::npos)
+            << next.err;
+        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal"));
+        // Stopped before it was done, nothing of it is kept; after, all of it.
+        if (step > 1) changedHeld = !changedHeld;
+        EXPECT_DOUBLE_EQ(profits(), changedHeld ? demoProfits + 12345 : demoProfits);
+        EXPECT_DOUBLE_EQ(accountsTurnover(), changedHeld ? 862345 : 850000);
+    }
 }
 
 }  // namespace

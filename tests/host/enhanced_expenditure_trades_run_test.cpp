@@ -142,4 +142,32 @@ TEST_F(EnhancedExpenditureTradesRunTest, LandRemediationOfSeveralTradesIsKeyedFo
     ExpectFileable(returns[0], dir_.string(), written_, {"9113", "9965"});
 }
 
+// The R&D enhanced expenditure and its adjustment are a trade's figures: TWIN07's business total adds up its trades'
+// (Retail and Wholesale), so the R&D overview opened from it shows them display only (a figure keyed there could not
+// be kept), and the trading profits stay 209,800. Keyed with Retail chosen, the adjustment of 1,001 is kept: the
+// trading profits fall to 208,799, Retail's overview reopens with it and the business total's shows it.
+TEST_F(EnhancedExpenditureTradesRunTest, TheRAndDAdjustmentIsKeyedForATradeAndShownOnlyInTheBusinessTotal) {
+    const auto profits = [this] {
+        const Result r = Ctax("compute " + Q(dir_) + " --client TWIN07 --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"][0]["sch_d_case1"].get<double>();
+    };
+    const auto run = [this](const std::string& name, const std::string& script) {
+        return Ctax("run " + Q(dir_) + " --client TWIN07 --script " + Q(Write(name, "page 12\n" + script + "leave\n")));
+    };
+    for (const char* field : {"39901", "39902"}) {
+        const Result total = run("total.key", std::string("push 20056\nset ") + field + " = 1,001\nok\nok\n");
+        EXPECT_EQ(total.code, 1) << field;
+        EXPECT_NE(total.err.find("display only"), std::string::npos) << field << ": " << total.err;
+    }
+    EXPECT_DOUBLE_EQ(profits(), 209800.0);
+    const Result keyed = run("trade.key", "tick 50081\nchoose 50083 = Retail\npush 20056\nset 39901 = 1,001\nok\nok\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_DOUBLE_EQ(profits(), 208799.0);
+    const Result shown = run("shown.key", "tick 50081\nchoose 50083 = Retail\npush 20056\n"
+                                          "expect field 39901 = 1,001.00\ncancel\ntick 50082\npush 20056\n"
+                                          "expect field 39901 = 1,001.00\ncancel\ncancel\n");
+    EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
+}
+
 }  // namespace

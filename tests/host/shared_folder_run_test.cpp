@@ -335,7 +335,7 @@ TEST_F(PlantedLinkRunTest, ALinkInThePlaceOfAJournalAMarkOrTheSettingsIsNamedAsO
     for (int i = 0; i < 3; ++i) fs::create_symlink(mark, dir_ / (".ctax-mine." + std::to_string(999990 + i)));
     const Result mined = Ctax("mine " + Q(dir_) + " --client ACME01");
     EXPECT_EQ(mined.code, 0) << mined.err;
-    EXPECT_TRUE(Mentions(mined.err, (dir_ / ".ctax-mine.999990").string() + " is a link")) << mined.err;
+    EXPECT_TRUE(Mentions(mined.err, (dir_ / ".ctax-mine.999990").string() + " is a link, not the mark")) << mined.err;
     EXPECT_FALSE(Mentions(mined.err, "was stopped before its end")) << mined.err;
     EXPECT_EQ(Slurp(mark), "private\n");
     for (int i = 0; i < 3; ++i) fs::remove(dir_ / (".ctax-mine." + std::to_string(999990 + i)));

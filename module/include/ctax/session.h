@@ -25,6 +25,12 @@ int ClientLoadFailures();
 // again with them): a run that fails after it tells the person which pages' keyed figures are kept.
 inline constexpr const char* kPageStoredNote = "stored: the figures keyed on the page";
 
+// The journal of a form's save that writes more than one record file (the group and consortium form): the save's
+// changes to every file go in whole or not at all; a command stopped (or refused room) between the files' commits
+// leaves the journal "<prefix><client number>.<period id>" in the data folder, and the next command that opens the
+// folder puts the rest in.
+inline constexpr const char* kSaveJournalPrefix = ".ctax-save.";
+
 // Ends the session of the loaded client: everything it holds is given back and every piece of per-client and
 // per-run state is as a fresh process has it. Safe when nothing is loaded.
 void EndSession();

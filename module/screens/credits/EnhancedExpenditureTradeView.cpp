@@ -41,7 +41,8 @@ void FillTradePicker(fp_MULTIPLETRADEPICKER_FIELD& picker, const PMCO_INT_REF& c
 }
 
 bool OpenEnhancedExpenditureRAndDOverview(CTAPNo ctap, long tradeId, CCapitalAllowances* target,
-                                          std::int16_t companySize, double* rAndDCT600, double* rAndDAdjustment) {
+                                          std::int16_t companySize, bool figuresKeptInView, double* rAndDCT600,
+                                          double* rAndDAdjustment) {
     const ResearchAndDevelopmentContext context = MakeResearchAndDevelopmentContext(ctap);
     CT600Struct* record = GetCT600StructForCTAP(context.code);
     const counted_ptr<CAboveTheLine> aboveTheLine =
@@ -50,6 +51,7 @@ bool OpenEnhancedExpenditureRAndDOverview(CTAPNo ctap, long tradeId, CCapitalAll
     W::ResearchAndDevelopmentWrapper wrapper(
         W::PackRAndDWrapperParameters(MakeWrapperParameters(context, record, *aboveTheLine)));
     wrapper.LimitPayableCredit(PayableCreditLimitOf(context, record));
+    if (!figuresKeptInView) wrapper.ShowTradeFiguresOnly();
     if (!wrapper.OpenOverviewTab()) return false;
     if (!write_access()) return bustax::ReportNoWriteAccess("the research and development figures", __FILE__, __LINE__);
     const W::RAndDValues values = W::UnpackRAndDValues(wrapper.GetValues(static_cast<int>(tradeId)));

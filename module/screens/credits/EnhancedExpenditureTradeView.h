@@ -36,5 +36,10 @@ void FillTradePicker(fp_MULTIPLETRADEPICKER_FIELD& picker, const PMCO_INT_REF& c
 // Empty when nothing is missing or the company is not an SME.
 std::string SMEClaimWarning(std::int16_t companySize, double qualifying, double enhanced, std::int32_t ctapStart);
 
+// `figuresKeptInView` says whether the view keeps the R&D enhanced expenditure and its adjustment (a company of one
+// trade, or a trade of several with figures of its own chosen): where it does not (the business total of several
+// trades, which adds up its trades' figures) the overview shows them display only, and they are keyed with a trade
+// chosen.
 bool OpenEnhancedExpenditureRAndDOverview(CTAPNo ctap, long tradeId, CCapitalAllowances* target,
-                                          std::int16_t companySize, double* rAndDCT600, double* rAndDAdjustment);
+                                          std::int16_t companySize, bool figuresKeptInView, double* rAndDCT600,
+                                          double* rAndDAdjustment);

@@ -644,8 +644,11 @@ private:
     // The R&D overview's figures go to the object in view and the CTAP is saved at once.
     void OpenRAndDOverview() {
         double ct600 = 0, adjustment = 0;
+        // The business total of several trades adds up its trades' figures: they are keyed with a trade chosen.
+        const bool keptInView = !trades_.HasTrades() || (trades_.CurrentTrade() > 0 && InView() != nullptr);
         if (!OpenEnhancedExpenditureRAndDOverview(ctap_, trades_.CurrentTrade(), InView().get(),
-                                                  static_cast<std::int16_t>(size_.get()), &ct600, &adjustment))
+                                                  static_cast<std::int16_t>(size_.get()), keptInView, &ct600,
+                                                  &adjustment))
             return;
         rdCT600_.set(ct600);
         rdAdj_.set(adjustment);

@@ -8,8 +8,12 @@
 #include "records/pages/losses/TradingLosses.h"
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/schedules/GroupReliefEntry.h"
+#include "recordstore/btrieve.h"
 #include "screens/credits/ResearchAndDevelopmentUI.h"
 #include "screens/navigation/NavigationPanel.h"
+#include "winctl/boxes.h"
 
 namespace W = Orba::Tax::Wrappers;
 
@@ -54,10 +58,25 @@ ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromSection(Research
     entry.reconciliation = busobjects::GetReconciliation(client, context.periodId, int(context.ctap),
                                                          context.periodStart, context.periodEnd, 0);
     entry.capitalAllowances = busobjects::GetCapitalAllowances(client, context.periodId, int(context.ctap), 0);
+    // The figures go to several record files (the capital allowances, the above-the-line credit, the reconciliation):
+    // one journaled batch keeps them all, or none.
+    const bool ownBatch = !recordstore::InWriteBatch();
+    if (ownBatch && recordstore::BeginJournaledWriteBatch() != kBsOk) return {};
     ResearchAndDevelopmentEntryResult result = OpenResearchAndDevelopmentEntry(entry);
     // The reconciliation the screen changed is the business objects' own: keep it, or the credits confirmed would
     // be gone at the next load.
     if (result.accepted && !entry.reconciliation->EnsurePersisted()) result.accepted = false;
+    if (ownBatch &&
+        recordstore::EndJournaledWriteBatch(result.accepted, FormSaveJournalPath(client.client_no, context.periodId)) !=
+            kBsOk) {
+        result.accepted = false;
+        // A file took its part and another could not: the next command that opens the folder finishes the save.
+        if (FormSaveLeftUnfinished(client.client_no, context.periodId))
+            wp_messagebox("Research and Development",
+                          "The figures could not all be stored: the rest is kept aside in the data folder, and the "
+                          "next command run on it stores the whole of what was keyed.");
+    }
+    if (result.accepted) NotePageStored();  // kept, whatever the computation after it meets
     return result;
 }
 

@@ -90,6 +90,7 @@ bool RunParticipantLoansEntry(HWND parent, CTAPNo ctapNo) {
     if (!CT600Entry_CT600AParticipantLoans(parent, client.client_ref, client.period_id, static_cast<int>(ctapNo),
                                            ctap->GetStartDate(), ctap->GetEndDate()))
         return false;
+    NotePageStored();  // the loans are kept, whatever the refresh after it meets
     RefreshClientAfterEdit();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "forms/format.h"
 #include "forms/forms.h"
+#include "recordstore/btrieve.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -51,8 +52,10 @@ public:
         Show(shown);
     }
 
+    // Choosing another size keeps the change to the one shown; "New size" chosen again while a new size is keyed
+    // keeps that one and shows another new size.
     long field_exit(long field, unsigned long*, int, bool&) override {
-        if (field == BS::kKept && kept.get() != shown_) {
+        if (field == BS::kKept && (kept.get() != shown_ || (shown_ == kNewSize && ShownChanged()))) {
             const long chosen = kept.get();
             if (ShownChanged() && !KeepShown()) {
                 (void)kept.set(shown_);
@@ -69,8 +72,29 @@ public:
         return 0;
     }
 
-    // Writes what changed: a size moved to another date first leaves its old one. False (said) when refused.
+    // Writes what changed, all of it or nothing (one write batch): a size moved to another date first leaves its
+    // old one. False (said) when refused.
     bool Write(std::uint32_t clientNo) {
+        const bool ownBatch = !recordstore::InWriteBatch();
+        if (ownBatch && recordstore::BeginWriteBatch() != kBsOk) {
+            wp_messagebox(title().c_str(), "The size could not be stored.");
+            return false;
+        }
+        const bool written = WriteEntries(clientNo);
+        if (!ownBatch) return written;
+        if (recordstore::EndWriteBatch(written) != kBsOk && written) {
+            wp_messagebox(title().c_str(), "The size could not be stored.");
+            return false;
+        }
+        return written;
+    }
+
+    fp_COMBO_FIELD kept{BS::kKept, 30};
+    fp_DATE_FIELD from{BS::kFrom};
+    fp_COMBO_FIELD size{BS::kSize, 10};
+
+private:
+    bool WriteEntries(std::uint32_t clientNo) {
         for (const Entry& e : entries_)
             if (e.kept_from != 0 && e.kept_from != e.from &&
                 std::none_of(entries_.begin(), entries_.end(), [&](const Entry& o) { return o.from == e.kept_from; }) &&
@@ -87,11 +111,6 @@ public:
         return true;
     }
 
-    fp_COMBO_FIELD kept{BS::kKept, 30};
-    fp_DATE_FIELD from{BS::kFrom};
-    fp_COMBO_FIELD size{BS::kSize, 10};
-
-private:
     static std::string Line(const Entry& e) {
         return fp::FormatDate(e.from) + " " + kSizeNames[e.size >= 1 && e.size <= 3 ? e.size : 0];
     }

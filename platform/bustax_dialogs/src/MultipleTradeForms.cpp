@@ -10,6 +10,7 @@
 #include "busobjects/MultipleTradeUITF40Allocation.h"
 #include "forms/format.h"
 #include "forms/forms.h"
+#include "recordstore/btrieve.h"
 #include "winctl/boxes.h"
 
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
@@ -56,12 +57,14 @@ public:
         Show(first);
         busy_ = false;
     }
-    // Choosing another trade keeps what was keyed for the one shown and shows the one chosen.
+    // Choosing another trade keeps what was keyed for the one shown and shows the one chosen; "New trade" chosen
+    // again while a new trade is keyed keeps that one as a trade of its own and shows a new one.
     void value_changed(fp_FIELD& field) override {
         fp_FORM::value_changed(field);
-        if (busy_ || &field != &trade_ || trade_.get() == shown_) return;
-        busy_ = true;
+        if (busy_ || &field != &trade_) return;
         const long chosen = trade_.get();
+        if (chosen == shown_ && (chosen != kNewTrade || !NewTradeKeyed())) return;
+        busy_ = true;
         Keep();
         (void)trade_.set(chosen);
         Show(chosen);
@@ -101,11 +104,14 @@ private:
         start_.set(t != nullptr ? t->start : 0L);
         end_.set(t != nullptr ? t->end : 0L);
     }
+    bool NewTradeKeyed() const {
+        return !name_.get().empty() || start_.get().GetDay() != 0 || end_.get().GetDay() != 0;
+    }
     // What the fields hold goes to the trade shown; keyed for "New trade", it makes a new trade.
     void Keep() {
         WorkingTrade* t = Find(shown_);
         if (t == nullptr) {
-            if (name_.get().empty() && start_.get().GetDay() == 0 && end_.get().GetDay() == 0) return;
+            if (!NewTradeKeyed()) return;
             WorkingTrade added;
             added.id = NextId();
             trades_.push_back(added);
@@ -256,13 +262,17 @@ bool CTradeMaintenance::MaintainTrades(const PMCO_INT_REF& client) {
     }
     TradeMaintenanceForm form(std::move(trades));
     if (!form.process()) return false;
+    // Every trade changed is kept, or none (one write batch).
+    const bool ownBatch = !recordstore::InWriteBatch();
+    if (ownBatch && recordstore::BeginWriteBatch() != kBsOk) return false;
     bool stored = true;
     for (const WorkingTrade& t : form.Trades()) {
         if (!t.Changed()) continue;
         const std::string visible = t.stored.GetMultipleTradeId() != 0 ? t.stored.GetVisibleId() : std::string();
         const std::string kept = visible == std::to_string(t.id) ? std::string() : visible;
-        stored = CMultipleTrade::StoreTrade(client, CMultipleTrade(t.id, t.name, t.start, t.end, kept)) && stored;
+        stored = stored && CMultipleTrade::StoreTrade(client, CMultipleTrade(t.id, t.name, t.start, t.end, kept));
     }
+    if (ownBatch) stored = recordstore::EndWriteBatch(stored) == kBsOk && stored;
     return stored;
 }
 

@@ -221,6 +221,10 @@ bool ResearchAndDevelopmentWrapper::OpenOverviewTab() {
     form.override_.set(atl.GetATLTaxCreditOverrideFlag());
     form.atlCredit.set(atl.GetAboveTheLineTaxCredit());
     form.atlCredit.set_flag_display_only(!atl.GetATLTaxCreditOverrideFlag());
+    if (tradeFiguresShownOnly_) {
+        form.adjustment.set_flag_display_only();
+        form.enhanced.set_flag_display_only();
+    }
     if (!form.process()) return false;
 
     values_ = RAndDValues{};

@@ -3,6 +3,7 @@
 #include "bustax/btshfunctions.h"
 #include "computation/CTAPComputation.h"
 #include "computation/LossFunctions.h"
+#include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/framework/PageRecords.h"
@@ -11,6 +12,23 @@
 double GainsTotalsCarriedForward(double gain, double loss, double broughtForward) {
     const double left = loss + broughtForward - gain;
     return kqdoubcmp(left, 0.0) < 0 ? 0.0 : left;
+}
+
+CapitalGainsFigures CapitalGainsWithoutTotals(const ctap_datastruct& result) {
+    ctap_datastruct r = result;
+    r.gains_totals_only = 0;
+    r.gains_for_period = 0;
+    r.capital_loss_for_period = 0;
+    r.capital_losses_bf = CapitalLossesCarriedIn(result);
+    r.capital_gains_collected = 0;
+    TakeCapitalGainsFigures(&r);
+    return {r.gains_for_period, r.capital_loss_for_period, r.capital_losses_bf,
+            GainsTotalsCarriedForward(r.gains_for_period, r.capital_loss_for_period, r.capital_losses_bf)};
+}
+
+double CapitalLossesCarriedIn(const ctap_datastruct& result) {
+    if (result.previous != nullptr) return result.previous->capital_losses_cf;
+    return result.capital_gains_collected != 0 ? g_PeriodData.field_42 : result.capital_losses_bf;
 }
 
 double WorkOutACTCarriedForward(ctap_datastruct* result, double broughtForward, double broughtBack, double paid,

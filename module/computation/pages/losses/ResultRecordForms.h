@@ -10,6 +10,18 @@ struct ctap_datastruct;
 // Capital losses to carry forward from the totals: loss of the period + brought forward − gain, not below 0.
 double GainsTotalsCarriedForward(double gain, double loss, double broughtForward);
 
+// The CTAP's chargeable gains as the computation takes them without recorded totals: those of the capital-assets
+// module (none when it holds none for the CTAP), with the capital losses brought forward the CTAP carries in, and
+// what they leave to carry forward.
+struct CapitalGainsFigures {
+    double gain = 0, loss = 0, broughtForward = 0, carriedForward = 0;
+};
+CapitalGainsFigures CapitalGainsWithoutTotals(const ctap_datastruct& result);
+// The capital losses brought forward into the CTAP apart from the capital-assets module's own: the previous CTAP's
+// carried forward, or for a period's first CTAP the period's (what a result record of the module's figures keeps
+// beside them).
+double CapitalLossesCarriedIn(const ctap_datastruct& result);
+
 // The ACT carried forward that the computation's ACT step works out for the CTAP from the keyed brought forward,
 // brought back, paid for the year and carried back (each to the penny), the carried forward cleared first. The
 // result record keeps what the step worked out.

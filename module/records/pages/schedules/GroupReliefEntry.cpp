@@ -1,10 +1,14 @@
 #include "records/pages/schedules/GroupReliefEntry.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
+#include "bustax/paths.h"
+#include "ctax/session.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/ScheduleC1DataAccess.h"
@@ -58,8 +62,11 @@ GroupReliefKindsOfCTAP ReadGroupReliefOfCTAP(const PMCO_INT_REF& client, std::ui
     return kinds;
 }
 
-bool StoreGroupReliefOfCTAP(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
-                            const GroupReliefKindsOfCTAP& kinds, const std::array<std::string, 3>& authorisation) {
+namespace {
+
+// The claims' file and the CT600C page records, each written in the batch the caller holds.
+bool StoreGroupReliefRecords(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                             const GroupReliefKindsOfCTAP& kinds, const std::array<std::string, 3>& authorisation) {
     if (!GroupReliefClaim::StoreCTAP(clientNo, periodId, code, kinds)) return false;
 
     PageFile file(kSource);
@@ -89,4 +96,27 @@ bool StoreGroupReliefOfCTAP(std::uint32_t clientNo, std::uint32_t periodId, std:
                                             claims ? authorisation[1] : none, claims ? authorisation[2] : none) &&
              stored;
     return StoreSurrenderedAmountsOf(fcb, clientNo, periodId, code, surrendered) && stored;
+}
+
+}  // namespace
+
+std::string FormSaveJournalPath(std::uint32_t clientNo, std::uint32_t periodId) {
+    return std::string(GetDBPath(0, kSource, __LINE__, 0)) + "/" + ctax::kSaveJournalPrefix +
+           std::to_string(clientNo) + "." + std::to_string(periodId);
+}
+
+bool FormSaveLeftUnfinished(std::uint32_t clientNo, std::uint32_t periodId) {
+    return ::access(FormSaveJournalPath(clientNo, periodId).c_str(), F_OK) == 0;
+}
+
+bool StoreGroupReliefOfCTAP(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                            const GroupReliefKindsOfCTAP& kinds, const std::array<std::string, 3>& authorisation) {
+    // Within a caller's batch (the import's) the caller commits; else the old entries' removal and the new entries
+    // of both files are one journaled batch: all of the save is kept, or nothing of it.
+    if (recordstore::InWriteBatch()) return StoreGroupReliefRecords(clientNo, periodId, code, kinds, authorisation);
+    if (recordstore::BeginJournaledWriteBatch() != kBsOk) return false;
+    const bool stored = StoreGroupReliefRecords(clientNo, periodId, code, kinds, authorisation);
+    const int committed =
+        recordstore::EndJournaledWriteBatch(stored, FormSaveJournalPath(clientNo, periodId));
+    return stored && committed == kBsOk;
 }

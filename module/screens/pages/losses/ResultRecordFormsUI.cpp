@@ -1,6 +1,7 @@
 #include "screens/pages/losses/ResultRecordFormsUI.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "bustax/btshfunctions.h"
@@ -43,11 +44,18 @@ const fp_DIALOG_REGISTRATION kGainsDialog{{kGainsTotalsDialog,
 
 constexpr long kGainsAmounts[] = {kGainsForPeriod, kGainsLossForPeriod, kGainsBroughtForward, kGainsCarriedForward};
 
-// Ticked: the amounts open but the worked-out carried forward; cleared: the amounts go to 0 and close.
+// The figures the CTAP takes without recorded totals (the capital-assets module's), shown while the tick is clear.
+CapitalGainsFigures g_gainsWithoutTotals;
+
+// Ticked: the amounts open but the worked-out carried forward; cleared: the amounts show what the computation takes
+// without totals (the capital-assets module's figures, or none), closed.
 void ShowGainsTotalsOnly(bool ticked) {
-    for (long id : kGainsAmounts) {
+    const CapitalGainsFigures& g = g_gainsWithoutTotals;
+    const double shown[] = {g.gain, g.loss, g.broughtForward, g.carriedForward};
+    for (std::size_t i = 0; i < std::size(kGainsAmounts); ++i) {
+        const long id = kGainsAmounts[i];
         if (!ticked) {
-            fp_pokemoney(&g_gainsForm, id, 0.0);
+            fp_pokemoney(&g_gainsForm, id, shown[i]);
             fp_disablefield(&g_gainsForm, id, 1, 0);
         } else if (id == kGainsCarriedForward) {
             fp_disablefield(&g_gainsForm, id, 1, 0);
@@ -243,23 +251,37 @@ bool EditChargeableGainsTotals(std::int32_t code) {
     if (result == nullptr) return false;
     const ctap_datastruct opened = *result;
     if (fp_openVV(1, 0, &g_gainsForm) != 0) return false;
+    g_gainsWithoutTotals = CapitalGainsWithoutTotals(*result);
     fp_pokemoney(&g_gainsForm, kGainsForPeriod, result->gains_for_period);
     fp_pokemoney(&g_gainsForm, kGainsLossForPeriod, result->capital_loss_for_period);
     fp_pokemoney(&g_gainsForm, kGainsBroughtForward, result->capital_losses_bf);
     fp_pokemoney(&g_gainsForm, kGainsCarriedForward, result->capital_losses_cf);
-    // The tick as it was kept; a CTAP kept without it shows it ticked when any of its figures is above 0.
-    bool any = result->gains_totals_only != 0;
-    for (double v : {result->gains_for_period, result->capital_loss_for_period, result->capital_losses_bf,
-                     result->capital_losses_cf})
-        if (kqdoubcmp(v, 0.0) > 0) any = true;
-    fp_setcheckbox(&g_gainsForm, kGainsTotalsOnly, any ? 1 : 0);
-    ShowGainsTotalsOnly(any);
+    // The tick as it was kept. Figures the computation took from the capital-assets module are no recorded totals;
+    // a CTAP kept before the tick was, with figures of its own above 0, shows it ticked.
+    bool ticked = result->gains_totals_only != 0;
+    if (result->capital_gains_collected == 0)
+        for (double v : {result->gains_for_period, result->capital_loss_for_period, result->capital_losses_bf,
+                         result->capital_losses_cf})
+            if (kqdoubcmp(v, 0.0) > 0) ticked = true;
+    fp_setcheckbox(&g_gainsForm, kGainsTotalsOnly, ticked ? 1 : 0);
+    ShowGainsTotalsOnly(ticked);
     return RunAndStore(code, opened, "Chargeable Gains Totals", [](ctap_datastruct& r) {
+        if (fp_getcheckbox(&g_gainsForm, kGainsTotalsOnly) == 0) {
+            // No totals recorded: the computation takes the capital-assets module's figures afresh, with the
+            // losses brought forward the CTAP carries in.
+            r.capital_losses_bf = CapitalLossesCarriedIn(r);
+            r.gains_for_period = 0;
+            r.capital_loss_for_period = 0;
+            r.capital_losses_cf = 0;
+            r.gains_totals_only = 0;
+            r.capital_gains_collected = 0;
+            return;
+        }
         r.gains_for_period = fp_getmoney(&g_gainsForm, kGainsForPeriod);
         r.capital_loss_for_period = fp_getmoney(&g_gainsForm, kGainsLossForPeriod);
         r.capital_losses_bf = fp_getmoney(&g_gainsForm, kGainsBroughtForward);
         r.capital_losses_cf = fp_getmoney(&g_gainsForm, kGainsCarriedForward);
-        r.gains_totals_only = fp_getcheckbox(&g_gainsForm, kGainsTotalsOnly) != 0 ? 1 : 0;
+        r.gains_totals_only = 1;
         // Keyed totals stand in the computation in place of the figures the capital assets give.
         r.capital_gains_collected = 0;
     });

@@ -69,8 +69,10 @@ std::int32_t ComputedCTAP(CTAPNo ctap, const char* title) {
     return code;
 }
 
-// After a store: every CTAP is computed again. A store that failed is said in a box.
+// After a store: every CTAP is computed again. A store that failed is said in a box; one that was kept is said kept
+// first, whatever the computation after it meets.
 bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
+    if (stored) NotePageStored();
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
     const bool computed = EnsureComputationCurrentFromPage();
@@ -349,6 +351,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     }
     if (!cut.empty())
         wp_messagebox(kTitle, (cut + ": this earlier loss takes the profits first.").c_str());
+    if (stored) NotePageStored();  // kept, whatever the computation after it meets
 
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;

@@ -11,6 +11,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
+#include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/GroupReliefEntry.h"
@@ -60,6 +61,7 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
                                                Orba::Tax::Wrappers::GroupReliefKindsOf(entry.Lines()),
                                                {entry.Authorisation().person, entry.Authorisation().company,
                                                 entry.Authorisation().status});
+    if (stored) NotePageStored();  // kept whole, whatever the computation after it meets
     // The CT600C blocks are read again from what is kept, stored or not, and every CTAP is worked out again: a
     // claim changes the CTAP's profits, a surrender the losses every later CTAP brings forward.
     static_cast<void>(ReadScheduleC1(code, true));
@@ -69,8 +71,13 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
     for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next)
         r->computed = kCTAPNotComputed;
     if (!stored) {
+        // A save one file took and another could not is finished whole by the next command that opens the folder.
         wp_messagebox("Group and Consortium (CT600C)",
-                      "The group relief could not be stored: what is shown again is what the data folder holds.");
+                      FormSaveLeftUnfinished(client.client_no, client.period_id)
+                          ? "The group relief could not all be stored: the rest is kept aside in the data folder, "
+                            "and the next command run on it stores the whole of what was keyed."
+                          : "The group relief could not be stored: what is shown again is what the data folder "
+                            "holds.");
         static_cast<void>(EnsureComputationCurrentFromPage());  // worked out from what is kept
         return false;
     }

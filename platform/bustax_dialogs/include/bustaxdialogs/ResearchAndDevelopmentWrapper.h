@@ -121,6 +121,9 @@ public:
         std::function<double(double adjustment)> surrenderableLossFor;
     };
     void LimitPayableCredit(const PayableCreditLimit& limit) { limit_ = limit; }
+    // The R&D enhanced expenditure and its adjustment are shown, not keyed: a view that adds them up from elsewhere
+    // (the business total of several trades) keeps neither. They are given back as shown.
+    void ShowTradeFiguresOnly() { tradeFiguresShownOnly_ = true; }
 
     // Shows the overview; returns when it is closed: true when the person confirmed it. With a limit, OK with a
     // credit above it is refused with a box naming the most, and the overview stays open.
@@ -136,6 +139,7 @@ private:
     RAndDWrapperParameters parameters_;
     RAndDValues values_;
     std::optional<PayableCreditLimit> limit_;
+    bool tradeFiguresShownOnly_ = false;
     bool confirmed_ = false;
 };
 
