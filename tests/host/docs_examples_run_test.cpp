@@ -71,14 +71,14 @@ constexpr const char* kLossesPractice = R"({"clients": [
 
 // What an example needs to run, and what shows that it did what it says.
 struct Example {
-    const char* first;    // the block's first line, as written
+    const char* first;  // the block's first line, as written
     const char* client;
-    bool demo;            // on the demo practice; else on a data folder that holds only kLossesPractice
-    const char* before;   // shell commands run first in the walk's folder ("" none)
-    const char* shows;    // a line the run's transcript holds ("" none)
-    const char* check;    // a keying script run afterwards on the client: what the example stored ("" none)
-    const char* compute;  // arguments of a `ctax compute ctax-demo` afterwards ("" none) ...
-    const char* computed; // ... and a line of what it prints
+    bool demo;             // on the demo practice; else on a data folder that holds only kLossesPractice
+    const char* before;    // shell commands run first in the walk's folder ("" none)
+    const char* shows;     // a line the run's transcript holds ("" none)
+    const char* check;     // a keying script run afterwards on the client: what the example stored ("" none)
+    const char* compute;   // arguments of a `ctax compute ctax-demo` afterwards ("" none) ...
+    const char* computed;  // ... and a line of what it prints
 };
 
 const Example kExamples[] = {
@@ -91,8 +91,8 @@ const Example kExamples[] = {
      "echo pw | ctax credentials set ctax-demo --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 --user DEMOAGENT\n",
      "chooser \"Communication Tracking\": picked #1", "", "", ""},
     // The tagged computation the editor opens is the one `ctax report --row 0` prints.
-    {"menu 20402", "ACME01", true, "ctax report ctax-demo --client ACME01 --row 0\n",
-     "editor \"iXBRL Editor\": saved", "", "", ""},
+    {"menu 20402", "ACME01", true, "ctax report ctax-demo --client ACME01 --row 0\n", "editor \"iXBRL Editor\": saved",
+     "", "", ""},
     // "Apply to every account" gives the second account the shares keyed for the first.
     {"menu 40012", "TWIN07", true, "", "",
      "menu 40011\nchoose Account = #2\nexpect field Retail % = 50.00\nexpect field Consultancy % = 20.00\ncancel\n", "",
