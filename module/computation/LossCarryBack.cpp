@@ -269,6 +269,35 @@ std::int32_t CapWindowEnd(int capWindow) {
     return capWindow == 1 ? taxdata::DayNumber(2021, 3, 31) : taxdata::DayNumber(2022, 3, 31);
 }
 
+// Computes each period of the client after the loaded one, earliest first, while its start `reaches` (the walk ends
+// at the first that does not), and hands each computed period that has accounts to `take`. False when a later period
+// could not be computed; *computedOther is set once one was.
+template <class Reaches, class Take>
+bool EachLaterPeriodComputed(Reaches reaches, Take take, bool* computedOther) {
+    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
+    std::int32_t periodEnd = g_CTaxCurrency.period_end.GetDay();
+    bool ok = true;
+    for (int guard = 0; guard < 24; ++guard) {
+        G_CURRENCY probe{};
+        probe.client_no = client.client_no;
+        probe.client_ref = client;
+        const std::int32_t later = AccountPeriodHelper().GetFollowingPeriodNumber(&probe, periodEnd);
+        if (later <= 0) break;
+        const std::int32_t end = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodEndDate(later));
+        bool known = false;
+        const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &known));
+        if (end <= periodEnd || !known || start <= 0 || !reaches(start)) break;
+        periodEnd = end;
+        const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
+        if (entry.posting_entry_no == 0) continue;  // no accounts for it: no loss to carry back
+        *computedOther = true;
+        ok = WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
+                 if (record.period_id == static_cast<std::uint32_t>(later) && record.ctap_data != nullptr) take(record);
+             }) && ok;
+    }
+    return ok;
+}
+
 // The latest start of a loss-making CTAP after CTAP `ctapNo` of the loaded period that ends within the window of
 // period ends `capWindow` and whose period carries its loss back (0 when none): the later loss whose 12 months begin
 // last. The later periods are computed for it. False when a later period could not be computed.
@@ -282,69 +311,35 @@ bool LatestLaterLossStart(int ctapNo, int capWindow, std::int32_t* latest, bool*
                 *latest = std::max(*latest, static_cast<std::int32_t>(r->ctap_start.GetDay()));
     };
     consider(g_CTaxCurrency.ctap_data, ctapNo);
-    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
-    std::int32_t periodEnd = g_CTaxCurrency.period_end.GetDay();
-    bool ok = true;
-    for (int guard = 0; guard < 24; ++guard) {
-        G_CURRENCY probe{};
-        probe.client_no = client.client_no;
-        probe.client_ref = client;
-        const std::int32_t later = AccountPeriodHelper().GetFollowingPeriodNumber(&probe, periodEnd);
-        if (later <= 0) break;
-        const std::int32_t end = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodEndDate(later));
-        bool found = false;
-        const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &found));
-        if (end <= periodEnd || !found || start <= 0 || start > CapWindowEnd(capWindow)) break;
-        periodEnd = end;
-        const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
-        if (entry.posting_entry_no == 0) continue;  // no accounts for it: no loss to carry back
-        *computedOther = true;
-        ok = WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
-                 if (record.period_id != static_cast<std::uint32_t>(later) || record.ctap_data == nullptr) return;
-                 if (kqdoubcmp(record.ctap_data->losses_claimed_b, 0.0) > 0) consider(record.ctap_data, 0);
-             }) && ok;
-    }
-    return ok;
+    return EachLaterPeriodComputed(
+        [capWindow](std::int32_t start) { return start <= CapWindowEnd(capWindow); },
+        [&](const G_CURRENCY& record) {
+            if (kqdoubcmp(record.ctap_data->losses_claimed_b, 0.0) > 0) consider(record.ctap_data, 0);
+        },
+        computedOther);
 }
 
 // The losses of the periods after the loaded one that are carried back and may reach its CTAPs (a period starting
 // more than 3 years after the loaded one ends reaches none of them), earliest first; the later periods are computed
 // for it. False when a later period could not be computed.
 bool LaterLossesCarriedBack(std::vector<LaterCarryBack>* found, bool* computedOther) {
-    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
     const std::int32_t loadedEnd = g_CTaxCurrency.period_end.GetDay();
-    std::int32_t periodEnd = loadedEnd;
-    bool ok = true;
-    for (int guard = 0; guard < 24; ++guard) {
-        G_CURRENCY probe{};
-        probe.client_no = client.client_no;
-        probe.client_ref = client;
-        const std::int32_t later = AccountPeriodHelper().GetFollowingPeriodNumber(&probe, periodEnd);
-        if (later <= 0) break;
-        const std::int32_t end = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodEndDate(later));
-        bool known = false;
-        const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &known));
-        if (end <= periodEnd || !known || start <= 0 || YearsBefore(start, 3) > loadedEnd) break;
-        periodEnd = end;
-        const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
-        if (entry.posting_entry_no == 0) continue;  // no accounts for it: no loss to carry back
-        *computedOther = true;
-        ok = WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
-                 if (record.period_id != static_cast<std::uint32_t>(later) || record.ctap_data == nullptr) return;
-                 const ctap_datastruct* last = record.ctap_data;
-                 while (last->next != nullptr) last = last->next;
-                 if (kqdoubcmp(record.ctap_data->losses_claimed_b, 0.0) <= 0 || kqdoubcmp(last->sch_d_case1, 0.0) >= 0)
-                     return;
-                 LaterCarryBack l;
-                 l.period_id = static_cast<std::uint32_t>(later);
-                 l.start = last->ctap_start.GetDay();
-                 l.end = last->ctap_end.GetDay();
-                 l.claim = record.ctap_data->losses_claimed_b;
-                 l.loss = -last->sch_d_case1;
-                 found->push_back(l);
-             }) && ok;
-    }
-    return ok;
+    return EachLaterPeriodComputed(
+        [loadedEnd](std::int32_t start) { return YearsBefore(start, 3) <= loadedEnd; },
+        [found](const G_CURRENCY& record) {
+            const ctap_datastruct* last = record.ctap_data;
+            while (last->next != nullptr) last = last->next;
+            if (kqdoubcmp(record.ctap_data->losses_claimed_b, 0.0) <= 0 || kqdoubcmp(last->sch_d_case1, 0.0) >= 0)
+                return;
+            LaterCarryBack l;
+            l.period_id = static_cast<std::uint32_t>(record.period_id);
+            l.start = last->ctap_start.GetDay();
+            l.end = last->ctap_end.GetDay();
+            l.claim = record.ctap_data->losses_claimed_b;
+            l.loss = -last->sch_d_case1;
+            found->push_back(l);
+        },
+        computedOther);
 }
 
 // Takes into the targets the carry-backs of the other losses as the targets' stored figures brought back hold them:
