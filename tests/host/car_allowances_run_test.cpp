@@ -102,7 +102,7 @@ protected:
             ASSERT_TRUE(ctap.is_object());
             const json& main = ctap["general_pool"];
             EXPECT_DOUBLE_EQ(main["aia"].get<double>(), 0) << main.dump();
-            EXPECT_DOUBLE_EQ(main["fya"].get<double>(), 0) << main.dump();
+            EXPECT_DOUBLE_EQ(main["fya"].get<double>() + main["fya100"].get<double>(), 0) << main.dump();
             EXPECT_DOUBLE_EQ(main["wdv_bf"].get<double>(), kCarYears[n].wdv_bf) << main.dump();
             EXPECT_DOUBLE_EQ(main["wda"].get<double>(), kCarYears[n].wda) << main.dump();
             EXPECT_DOUBLE_EQ(main["wdvcf"].get<double>(), kCarYears[n].wdvcf) << main.dump();
@@ -110,9 +110,11 @@ protected:
             EXPECT_DOUBLE_EQ(ctap["balancing_charges"].get<double>(), kCarYears[n].bchg) << ctap.dump();
         }
     }
-    // The pools worked out again from the register (option D of Edit > Capital Allowances), as after an asset change.
+    // The pools worked out again from the register (option D of Edit > Capital Allowances), as after an asset change:
+    // in the client's first period the pools brought forward are asked for first; a later period brings them in.
     static constexpr const char* kRecalculatePools = "menu 11844\npush D\nexpect form Pools Brought Forward\nok\n"
                                                      "answer OK\ncancel\n";
+    static constexpr const char* kRecalculateLaterPools = "menu 11844\npush D\nanswer OK\ncancel\n";
 };
 
 // The car imported year by year (sold in the last), with the practice file's `no_aia` left out or set: the same
@@ -153,7 +155,7 @@ TEST_F(CarAllowancesRunTest, TheCarIsCarriedByBringForwardAndItsSaleKeyedOnTheFo
     const std::string sale = Key("CARBF", kEnds[4],
                                  "menu 11844\npush A\nchoose 1500/001\nexpect form Assets\n"
                                  "set Date of disposal = 01/09/2024\nset Proceeds of disposal = 12,000\nok\n"
-                                 "cancel\ncancel\n" + std::string(kRecalculatePools) + "leave\n");
+                                 "cancel\ncancel\n" + std::string(kRecalculateLaterPools) + "leave\n");
     EXPECT_NE(sale.find("Asset details successfully changed"), std::string::npos) << sale;
     ExpectCarYears("CARBF");
 }
@@ -196,7 +198,7 @@ TEST_F(CarAllowancesRunTest, TheRegistersFormKeepsTheCarAsTheAllowancesUseIt) {
     json after = Ctap("CARFORM", kEnds[0]);
     // The main pool: 40,000 at 18% = 7,200, carried forward 32,800; no AIA, no FYA.
     EXPECT_DOUBLE_EQ(after["general_pool"]["aia"].get<double>(), 0) << after.dump();
-    EXPECT_DOUBLE_EQ(after["general_pool"]["fya"].get<double>(), 0) << after.dump();
+    EXPECT_DOUBLE_EQ(after["general_pool"]["fya100"].get<double>(), 0) << after.dump();
     EXPECT_DOUBLE_EQ(after["general_pool"]["wda"].get<double>(), 7200) << after.dump();
     EXPECT_DOUBLE_EQ(after["general_pool"]["wdvcf"].get<double>(), 32800) << after.dump();
 
@@ -204,7 +206,7 @@ TEST_F(CarAllowancesRunTest, TheRegistersFormKeepsTheCarAsTheAllowancesUseIt) {
     EXPECT_NE(tr.find("Asset entry successfully inserted"), std::string::npos) << tr;
     after = Ctap("CARFORM", kEnds[0]);
     // The new car's 20,000 takes the 100% FYA; the main pool is as before.
-    EXPECT_DOUBLE_EQ(after["general_pool"]["fya"].get<double>(), 20000) << after.dump();
+    EXPECT_DOUBLE_EQ(after["general_pool"]["fya100"].get<double>(), 20000) << after.dump();
     EXPECT_DOUBLE_EQ(after["general_pool"]["aia"].get<double>(), 0) << after.dump();
     EXPECT_DOUBLE_EQ(after["general_pool"]["wdvcf"].get<double>(), 32800) << after.dump();
 }
