@@ -100,4 +100,48 @@ TEST_F(CapitalLossesCtapsRunTest, TheSecondCTAPsReportTakesTheLossesTheFirstCarr
     }
 }
 
+// The losses the period before carries forward reach the next period's first CTAP through Edit > Bring Forward,
+// not through the module: the year to 31 March 2023 has gains of 1,000 and losses of 5,000 (4,000 carried forward),
+// the year to 31 March 2024 gains of 10,000, so 4,000 brought forward and net gains of 6,000, in `compute` and in
+// the capital assets report of the later year.
+TEST_F(CapitalLossesCtapsRunTest, ThePeriodBeforesLossesBroughtForwardAreInTheReport) {
+    const json practice = {
+        {"clients",
+         json::array({{{"id", "CAP2P"},
+                       {"name", "Cap Ltd"},
+                       {"accounts", json::array({{{"number", 1000}, {"description", "Sales"}}})},
+                       {"periods", json::array({{{"start", "2022-04-01"},
+                                                 {"end", "2023-03-31"},
+                                                 {"totals", {{"1000", 10000}}},
+                                                 {"ctaps", json::array({{{"chargeable_gains", 1000},
+                                                                         {"allowable_losses", 5000}}})}},
+                                                {{"start", "2023-04-01"},
+                                                 {"end", "2024-03-31"},
+                                                 {"totals", {{"1000", 10000}}},
+                                                 {"ctaps", json::array({{{"chargeable_gains", 10000}}})}}})}}})}};
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("cap2.json", practice.dump()))).code, 0);
+    const auto compute = [this](const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client CAP2P --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"][0];
+    };
+    EXPECT_DOUBLE_EQ(compute("2023-03-31")["capital_losses_cf"].get<double>(), 4000);
+    const Result brought = Ctax("run " + Q(dir_) + " --client CAP2P --period 2024-03-31 --script " +
+                                Q(Write("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n")));
+    ASSERT_EQ(brought.code, 0) << brought.err;
+    const json later = compute("2024-03-31");
+    EXPECT_DOUBLE_EQ(later["capital_losses_bf"].get<double>(), 4000) << later.dump();
+    EXPECT_DOUBLE_EQ(later["net_chargeable_gains"].get<double>(), 6000) << later.dump();
+    const fs::path out = dir_ / "out_cap2p";
+    ASSERT_EQ(Ctax("report " + Q(dir_) + " --client CAP2P --period 2024-03-31 --row 9 --out " + Q(out)).code, 0);
+    std::string row9;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".txt") row9 = Slurp(e.path());
+    const std::size_t heading = row9.find("CAPITAL ASSETS REPORT");
+    ASSERT_NE(heading, std::string::npos) << row9;
+    EXPECT_EQ(LastWord(row9, "Chargeable gains", heading), "10,000") << row9;
+    EXPECT_EQ(LastWord(row9, "Losses brought forward", heading), "(4,000)") << row9;
+    EXPECT_EQ(LastWord(row9, "Net chargeable gains", heading), "6,000") << row9;
+}
+
 }  // namespace
