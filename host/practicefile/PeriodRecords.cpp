@@ -8,6 +8,7 @@
 #include "base/shown.h"
 #include "btba/btba010.h"
 #include "busobjects/Assets.h"
+#include "busobjects/MotorCars.h"
 #include "busobjects/CorpLoan.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/GroupReliefClaim.h"
@@ -148,6 +149,17 @@ namespace {
     return ok;
 }
 
+// Whether an asset is a car by its category: the client's account of that number names motor vehicles, and it was
+// bought under the car rules of April 2009 (`IsCarOfMotorCategory`). The register keeps such a car as its form
+// does: never taking the annual investment allowance, so that the form shows what the allowances use.
+bool IsCarOfTheRegister(const ClientSpec& c, const AssetData& a) {
+    bool motor = false;
+    for (const AccountSpec& account : c.accounts)
+        if (account.number == a.group && account.sub_account == 0)
+            motor = IsMotorGroupDescription(account.description.c_str());
+    return IsCarOfMotorCategory(motor, a.purchase_date, a.ca_exclude_flag, a.additional_flags);
+}
+
 }  // namespace
 
 bool GivesPools(const PeriodSpec& p) {
@@ -215,9 +227,11 @@ bool WritePeriodRecords(const ClientSpec& c, std::uint32_t number, const char* d
     }
     ok = ok && WritePoolsBroughtForward(c, ref, periodId, p);
     for (const auto& [asset, figures] : p.assets) {
+        AssetData standing = asset;
+        if (IsCarOfTheRegister(c, standing)) standing.do_not_apply_aia = 'Y';
         AssetPeriodData stored = figures;
         std::snprintf(stored.chart_code, sizeof stored.chart_code, "%s", chart.c_str());
-        ok = ok && busobjects::StoreAsset(ref, chart.c_str(), asset) &&
+        ok = ok && busobjects::StoreAsset(ref, chart.c_str(), standing) &&
              busobjects::StoreAssetPeriod(ref, periodId, stored);
     }
     for (const auto& [group, assetNo] : p.buildings_allowance_assets)

@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
+#include "tagged_document.h"
 
 namespace {
 
@@ -132,6 +134,69 @@ TEST_F(TradeComputationRunTest, SuppressingTheTradeComputationChangesOnlyWhatIsP
         EXPECT_EQ(after["tax_payable"].get<double>(), before["tax_payable"].get<double>());
         if (c.tax != 0.0) EXPECT_EQ(after["tax_payable"].get<double>(), c.tax);
         EXPECT_EQ(Report(c.client, 14).find("TRADE COMPUTATION"), std::string::npos) << "the trade is not printed";
+    }
+}
+
+// With "Suppress Trade Computation" the trade's detailed computation goes, its result stays: the printed
+// computation (row 14) keeps the "Net trading profit" line at the figure the trade computation ends in without the
+// tick, so that it and the lines below it (unchanged) add up to the profits chargeable (GRANGE06 84,800; BRIDGE02
+// 114,190, whose trading profit the sums left out). The tagged computation (row 0) keeps the trading profit's fact
+// at its figure without the tick (only the trade's note goes) and still passes the taxonomy's checks.
+TEST_F(TradeComputationRunTest, ASuppressedTradeComputationKeepsItsProfitsInThePrintedSums) {
+    const auto tagged = [this](const std::string& client, const std::string& run, std::string* document) {
+        const fs::path out = dir_ / ("tagged_" + client + "_" + run);
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 0 --out " + Q(out));
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().extension() == ".xhtml") *document = Slurp(e.path());
+        ASSERT_FALSE(document->empty()) << r.out;
+        const TaxonomyCheckResult check = CheckTaggedDocument(*document);
+        EXPECT_TRUE(check.ok) << Describe(check);
+    };
+    const struct {
+        const char* client;
+        const char* profits;  // the printed profits chargeable
+    } cases[] = {{"GRANGE06", "84,800"}, {"BRIDGE02", "114,190"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        const std::string whole = Report(c.client, 14);
+        const std::size_t trade = whole.find("TRADE COMPUTATION");
+        ASSERT_NE(trade, std::string::npos) << whole;
+        const std::string net = AmountOf(whole, "Net trading profit", trade);
+        std::string wholeTagged;
+        ASSERT_NO_FATAL_FAILURE(tagged(c.client, "whole", &wholeTagged));
+        const std::vector<std::string> tradingFacts = TaggedDocument(wholeTagged).Facts("NetTradingProfits");
+
+        const Result ticked = Ctax("run " + Q(dir_) + " --client " + c.client + " --script " +
+                                   Q(Write(std::string(c.client) + "-suppress.key",
+                                           "menu 20516\nexpect form Corporation Tax Computation Options\n"
+                                           "tick 31204\nok\nleave\n")));
+        ASSERT_EQ(ticked.code, 0) << ticked.err;
+        const std::string shown = Report(c.client, 14);
+        EXPECT_EQ(shown.find("TRADE COMPUTATION"), std::string::npos) << shown;
+        EXPECT_EQ(AmountOf(shown, "Net trading profit"), net) << shown;
+        EXPECT_EQ(AmountOf(shown, "Profits chargeable"), c.profits) << shown;
+        // Every line from the trading profit's to the profits chargeable is printed as without the tick (the blank
+        // lines between them aside).
+        const auto fromNet = [](const std::string& text, std::size_t from) {
+            const std::size_t at = text.find("Net trading profit", from);
+            const std::size_t end = text.find("Profits chargeable", at);
+            if (at == std::string::npos || end == std::string::npos) return std::string();
+            std::istringstream lines(text.substr(at, end - at));
+            std::string kept;
+            for (std::string line; std::getline(lines, line);)
+                if (line.find_first_not_of(' ') != std::string::npos) kept += line + "\n";
+            return kept;
+        };
+        EXPECT_FALSE(fromNet(shown, 0).empty()) << shown;
+        EXPECT_EQ(fromNet(shown, 0), fromNet(whole, trade));
+
+        std::string suppressedTagged;
+        ASSERT_NO_FATAL_FAILURE(tagged(c.client, "suppressed", &suppressedTagged));
+        const TaggedDocument parsed(suppressedTagged);
+        EXPECT_FALSE(tradingFacts.empty());
+        EXPECT_EQ(parsed.Facts("NetTradingProfits"), tradingFacts);
+        EXPECT_EQ(parsed.AllText().find("TRADE COMPUTATION"), std::string::npos);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "busobjects/AIALimitCalculation.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "computation/capital_allowances/FirstYearAllowanceRate.h"
+#include "computation/capital_allowances/assets/AssetAllowanceFigures.h"
 #include "records/client/ClientRecord.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
@@ -187,7 +188,8 @@ void AssetPoolsCalculation::CalculateGeneralPool(const counted_ptr<CAsset>& asse
             AddTo(&ap_data::add_fya, amount, pool, ctapPool, updateCTAP);
         return;
     }
-    if (a.GetDo_Not_Apply_AIA() == 'Y' || (ctapPool != nullptr && ctapPool->last_yr != 0)) {
+    // A car is never AIA expenditure (CAA 2001 s.38B), whatever its flag says.
+    if (a.GetDo_Not_Apply_AIA() == 'Y' || IsCarForAllowances(a) || (ctapPool != nullptr && ctapPool->last_yr != 0)) {
         AddTo(&ap_data::add, amount, pool, ctapPool, updateCTAP);
         return;
     }
@@ -219,7 +221,7 @@ void AssetPoolsCalculation::CalculateSpecialPool(const counted_ptr<CAsset>& asse
         totals.pooled_100 += amount;
         return;
     }
-    if (a.GetDo_Not_Apply_AIA() != 'Y' && (ctapPool == nullptr || ctapPool->last_yr == 0)) {
+    if (a.GetDo_Not_Apply_AIA() != 'Y' && !IsCarForAllowances(a) && (ctapPool == nullptr || ctapPool->last_yr == 0)) {
         TakeAIA(amount, pool, ctapPool, updateCTAP);
         if (straddle) {
             const int w = WindowOf(a.GetPurchase_date(), windows);

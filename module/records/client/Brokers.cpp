@@ -290,6 +290,18 @@ bool HasCapitalAssetsGains(std::int32_t code) {
            kqdoubcmp(r->capital_losses_bf, 0.0) != 0;
 }
 
+double CapitalLossesBroughtInBesideTheModule(std::int32_t code) {
+    const ctap_datastruct* r = GetCTAPDataForCTAP(code);
+    if (r == nullptr || r->capital_gains_collected == 0) return 0.0;
+    double own = 0.0;
+    if (g_CapAssDataCollection != nullptr && r->ctap_no >= 1 && r->ctap_no <= 4)
+        if (const CCapAssCTAPData* data = g_CapAssDataCollection->GetCapAssCTAPData(static_cast<CTAPNo>(r->ctap_no));
+            data != nullptr && data->GetResults().override_flag == 0)
+            own = data->GetResults().losses_bf;
+    const double broughtIn = r->capital_losses_bf - own;
+    return kqdoubcmp(broughtIn, 0.0) > 0 ? broughtIn : 0.0;
+}
+
 void FormatFixedWidthMoney(double value, int decimals, char* out, int width, bool showZero) {
     if (out == nullptr || width <= 0) return;
     out[0] = '\0';

@@ -89,6 +89,12 @@ CCapAssDataCollection* GetCapAssDataCollection();
 // also when the CTAP's gains are recorded as totals ("Record totals only"), nil ones too.
 bool HasCapitalAssetsGains(std::int32_t code);
 
+// The capital losses the computation brings into the CTAP of `code` besides the capital-assets module's own brought
+// forward: what the CTAP before it (for the first CTAP, the period's record) carries forward, which the computation
+// sets against the module's gains after the module's own losses. 0 for a CTAP whose gains are keyed rather than
+// taken from the module, or that has no result record.
+double CapitalLossesBroughtInBesideTheModule(std::int32_t code);
+
 // `value` in `width` - 1 characters with `decimals` decimals, right-aligned, into `out` (`width` bytes with the
 // terminator); asterisks when it does not fit; empty for 0 unless `showZero`.
 void FormatFixedWidthMoney(double value, int decimals, char* out, int width, bool showZero);

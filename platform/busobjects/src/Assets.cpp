@@ -1,6 +1,8 @@
 #include "busobjects/Assets.h"
+#include "busobjects/MotorCars.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
@@ -256,6 +258,28 @@ bool CAsset::IsAssetCarWithCO2OverLimitInPeriod(long start, long end) const {
     if (d_.purchase_date >= taxdata::DayNumber(2018, 4, 1)) limit = 110;
     if (d_.purchase_date >= taxdata::DayNumber(2021, 4, 1)) limit = 50;
     return d_.co2 > limit;
+}
+
+bool IsMotorGroupDescription(const char* description) {
+    if (description == nullptr) return false;
+    std::string word;
+    for (const char* p = description;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c != '\0' && std::isalpha(c) != 0) {
+            word += static_cast<char>(std::tolower(c));
+            continue;
+        }
+        if (word == "motor" || word == "motors" || word == "car" || word == "cars" || word == "vehicle" ||
+            word == "vehicles")
+            return true;
+        word.clear();
+        if (c == '\0') return false;
+    }
+}
+
+bool IsCarOfMotorCategory(bool motorCategory, long purchaseDate, char excludeFlag, std::uint32_t additionalFlags) {
+    return motorCategory && purchaseDate >= CDatesDEvu::CA2009LTDStartDate && excludeFlag != 'Y' &&
+           (additionalFlags & (kAssetCarRulesDoNotApply | kAssetZeroEmissionsGoodsVehicle)) == 0;
 }
 
 bool CAsset::IsCarUnderCO2Rules() const {

@@ -53,7 +53,9 @@ int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32
     call.end = end;
     call.ctap_code = ctapCode;
     call.period_id = periodId;
-    if (embed != nullptr) {
+    const double broughtIn = embed != nullptr && embed->losses_brought_in > 0 ? embed->losses_brought_in : 0.0;
+    call.losses_brought_in = broughtIn;
+    if (embed != nullptr && embed->kind != kCapitalGainsReportOnItsOwn) {
         call.tagged = true;
         call.tagging = *embed;
         if (embed->context_reference != nullptr) call.context_reference = embed->context_reference;
@@ -68,14 +70,20 @@ int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32
         found = results.gains != 0.0 || results.losses_of_period != 0.0 || results.losses_bf != 0.0 ||
                 results.net_gains != 0.0;
     }
-    if (found && embed != nullptr && embed->context_callback != nullptr) {
+    // The losses brought in come off what the module's own losses leave of the gains.
+    if (broughtIn > 0) {
+        found = true;
+        results.losses_bf += broughtIn;
+        results.net_gains = results.net_gains > broughtIn ? results.net_gains - broughtIn : 0.0;
+    }
+    if (found && call.tagged && embed->context_callback != nullptr) {
         // The contexts of the gain's brought-forward, period and carried-forward figures, each copied at once.
         for (int kind = 0; kind <= 2; ++kind) {
             const char* id = embed->context_callback(kind, kDefaultAssetType, kGainNumber, kGainKey, nullptr);
             call.gain_contexts.emplace_back(id != nullptr ? id : "");
         }
     }
-    const bool print = embed == nullptr || embed->pass == 0;
+    const bool print = !call.tagged || embed->pass == 0;
     call.printed = print;
     if (Calls().size() >= kCallsKept) Calls().erase(Calls().begin());
     Calls().push_back(call);
@@ -95,7 +103,7 @@ int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32
         rp_print("@%s@%ulf\n", 1000, kNetGainsCaption, 1001, results.net_gains, kMoney);
         // Inside a non-dimensional tagged computation the net gains are tagged in the block's year context, on
         // their own line (the gross gains may show the same figure).
-        const char* year = embed != nullptr ? embed->yearContextId : nullptr;
+        const char* year = call.tagged ? embed->yearContextId : nullptr;
         if (year != nullptr && year[0] != '\0')
             static_cast<void>(XBRLTagFragmentFigure(kNetGainsElement, year, results.net_gains,
                                                     rp_formatamount(results.net_gains, kMoney), kNetGainsCaption));

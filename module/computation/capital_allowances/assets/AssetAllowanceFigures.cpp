@@ -1,12 +1,15 @@
 #include "computation/capital_allowances/assets/AssetAllowanceFigures.h"
 
 #include "busobjects/Assets.h"
+#include "busobjects/MotorCars.h"
 #include "bustax/assetfiles.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
 #include "computation/capital_allowances/FirstYearAllowanceRate.h"
 #include "helpers/kqhelpers.h"
+#include "records/client/AccountDescriptionHelper.h"
+#include "records/client/ClientRecord.h"
 #include "taxdata/CO2Limits.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
@@ -20,6 +23,39 @@ constexpr std::uint32_t kAlwaysRatedKinds =
     CCapitalAllowancesShared::kKindElectricChargePoints | CCapitalAllowancesShared::kKindResearchAndDevelopment;
 
 }  // namespace
+
+std::string AssetCategoryDescription(long category, long second, std::size_t width) {
+    char text[61] = {};
+    if (g_CTaxCurrency.version2 == 1) {
+        if (category < 1) return " ";
+        const BT_ORBA_ACCOUNT key{static_cast<std::uint32_t>(category), static_cast<std::uint32_t>(second), 0, 0};
+        (void)AccountDescriptionHelper().GetAccountDescription(&key, text);  // none found: no description
+    } else if (category > 0) {
+        (void)AccountDescriptionHelper().GetChartAccountDescription(static_cast<std::int32_t>(category), text,
+                                                                    sizeof text, g_CTaxCurrency.chart_code);
+    }
+    std::string d(text);
+    if (d.size() >= width) {  // cut at a whole character
+        std::size_t n = width > 0 ? width - 1 : 0;
+        while (n > 0 && (static_cast<unsigned char>(d[n]) & 0xC0) == 0x80) --n;
+        d.resize(n);
+    }
+    return d;
+}
+
+bool IsMotorAssetCategory(long category) {
+    if (category <= 0) return false;
+    return IsMotorGroupDescription(AssetCategoryDescription(category, 0, 61).c_str());
+}
+
+bool IsCarForAllowances(const CAsset& asset) {
+    if (asset.GetCAexclude_flag() == 'Y') return false;
+    if (CCapitalAllowancesShared::IsCar(g_CTaxCurrency.business_type, asset.GetPurchase_date(), asset.GetPool_type(),
+                                        asset.GetGroup(), asset.GetAdditionalFlags()))
+        return true;
+    return IsCarOfMotorCategory(IsMotorAssetCategory(static_cast<long>(asset.GetGroup())), asset.GetPurchase_date(),
+                                asset.GetCAexclude_flag(), asset.GetAdditionalFlags());
+}
 
 double CalculateWDVCarriedForward(double wdvBf, double additions, double disposal, double balancing, double wda,
                                   double aia) {

@@ -3,10 +3,27 @@
 // share: its written-down value carried forward, its balancing figure, the test whether it needs a first-year rate,
 // and its allowance in one CTAP. The asset is the shared record `ass_rec`.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "busobjects/MotorCars.h"
 
 class CCTAP;
+class CAsset;
 class CAssetPeriod;
+
+// A category's description as the register's form and picker show it (cut to fit `width` bytes with the
+// terminator, at a whole character): for a version-2 chart the client account {category, second} (" " for a
+// category below 1), otherwise the chart account of that number.
+std::string AssetCategoryDescription(long category, long second, std::size_t width);
+// Whether a category is one of motor vehicles: its description names a car or motor vehicle as a whole word
+// ("Motor vehicles", "Cars"; not "Carpets").
+bool IsMotorAssetCategory(long category);
+// Whether an asset is a car for the allowances: one of the motor pool (the expensive-car rules), or of a motor
+// category bought under the car rules of April 2009 (`IsCarOfMotorCategory`). A car is never expenditure of the
+// annual investment allowance (CAA 2001 s.38B).
+bool IsCarForAllowances(const CAsset& asset);
 
 // What an asset carries forward: the value brought forward and the additions, less the disposal value, the WDA and
 // the AIA, plus the balancing figure (a charge positive), so that an asset disposed of carries forward 0.

@@ -16,6 +16,7 @@
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/computation_report/printed/BasicComputationRun.h"
+#include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "outputs/computation_report/TaxPostings.h"
 #include "recordstore/kqerror.h"
@@ -144,10 +145,19 @@ void PrintNonTradingAdditionsWarning() {
 
 bool PrintCapitalAssetsReportOfCTAP(long periodStart, long periodEnd, std::int32_t ctapCode, std::uint32_t periodId,
                                     const CapitalGainsEmbedParameters* embed) {
+    // The module's report states the gains the computation charges: with the losses the computation brings into
+    // the CTAP beside the module's own (an earlier CTAP's of the period, or the period before's).
+    CapitalGainsEmbedParameters parameters;
+    if (embed != nullptr)
+        parameters = *embed;
+    else
+        parameters.kind = kCapitalGainsReportOnItsOwn;
+    parameters.losses_brought_in = CapitalLossesBroughtInBesideTheModule(ctapCode);
     const BlackBoxTemplate::ModuleFunction holder =
         BlackBoxTemplate::MakeModuleHandle("kelvcar1.dll", "CGTDevuReportEmbedded", __LINE__, kSource);
-    const std::optional<int> answer = CallModuleFunctionFor<int>(
-        holder, static_cast<const kqdllctl*>(g_HostContext), periodStart, periodEnd, ctapCode, periodId, embed);
+    const std::optional<int> answer =
+        CallModuleFunctionFor<int>(holder, static_cast<const kqdllctl*>(g_HostContext), periodStart, periodEnd,
+                                   ctapCode, periodId, static_cast<const CapitalGainsEmbedParameters*>(&parameters));
     return answer.has_value();
 }
 

@@ -581,7 +581,20 @@ void BasicCorporationTaxReport::PrintTradeComputation(G_CURRENCY* client, Accoun
     rp_selectset(g_MainSet);
     {
         const CCorpTaxComputationOptionsModel options(client->client_no, client->account_period->GetPeriodRecNo(), 0);
-        if (options.getSuppressTradeComputation()) return;
+        if (options.getSuppressTradeComputation()) {
+            // The option leaves out the trade's detailed computation, not its result: the trading profits the
+            // computation charges (after the losses brought forward the trade's own profits took) stay, so that
+            // the sums below add up.
+            const ctap_datastruct* figures = result != nullptr ? result : &g_CurrentCTAPData;
+            const double net = figures->sch_d_case1 - GetUtilisedAgainstTradingIncome(figures, returnRecord);
+            rp_columnheadingon();
+            rp_print("%a@\u00a3@\u00a3@\u00a3\n", kHeadingAttribute, 1001, 1002, 1003);
+            rp_columnheadingoff();
+            rp_print(property ? "@Net property profit@%ulf\n" : "@Net trading profit@%ulf\n", 1000, 1003,
+                     Above(net) ? Round(net) : 0.0, kZeroSpec);
+            CReportingHelper::Blanklines(1);
+            return;
+        }
     }
     rp_columnheadingon();
     rp_print("%a@\u00a3@\u00a3@\u00a3\n", kHeadingAttribute, 1001, 1002, 1003);

@@ -52,11 +52,6 @@ void ResetFixedAssetFormState();
 bool AssetTick(int field);
 void SetAssetTick(int field, bool on);
 
-// Whether a category is one of motor vehicles: its chart description names a car or motor vehicle as a whole
-// word ("Motor vehicles", "Cars"; not "Carpets").
-bool IsMotorAssetCategory(long category);
-bool IsMotorGroupDescription(const char* description);
-
 // Opening the form: adding mode with the default category (523 for a version-2 chart client when 0), or changing
 // mode on the asset in `ass_rec`. False when the form could not be opened.
 [[nodiscard]] bool OpenFixedAssetFormForInsert(long defaultCategory);
@@ -90,8 +85,8 @@ struct AssetCategoryRow {
     long category = 0;
     long second = 0;
 };
-// The client's category table: the rows of the group-accounts table set up at client load, up to (not including)
-// the first row of 998 or more.
+// The client's category table: the rows of the group-accounts table set up at client load (every account of the
+// fixed-asset additions group, whatever its number), up to its end mark, in the order of their numbers.
 std::vector<AssetCategoryRow> AssetCategoryTable();
 // The row of a category: the first row not below it (the last row when every row is below it); with `exact`, -1
 // unless that row is the category. -1 for an empty table.
@@ -99,10 +94,6 @@ int FindCategoryRow(const std::vector<AssetCategoryRow>& table, long category, b
 int FindCategoryRow(long category, bool exact);
 // The picker "Select Category" over the table, starting on the current category's row: the category chosen, or -1.
 long SelectCategory(long current);
-// A category's description as the form and the picker show it (cut to fit `width` bytes with the terminator, at a
-// whole character): for a version-2 chart the client account {category, second} (" " for a category below 1),
-// otherwise the chart account of that number.
-std::string AssetCategoryDescription(long category, long second, std::size_t width);
 
 // The supplementary additions of an asset: its additions (`add_value`) of every accounting period of the client
 // whose record in the individual-assets table does not mark them as the purchase (`add_flag` not "Y"). The table

@@ -1,5 +1,6 @@
 // The asset categories of the fixed asset register: the client's group-accounts table (set up when the client is
 // loaded), a category found in it, its description and the picker over it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,17 +11,18 @@
 #include "records/client/ClientRecord.h"
 #include "screens/capital_allowances/assets/FixedAssetForm.h"
 
-namespace {
-// The first row number that ends the table.
-constexpr std::uint32_t kCategoryTableEnd = 998;
-}  // namespace
-
 std::vector<AssetCategoryRow> AssetCategoryTable() {
     std::vector<AssetCategoryRow> rows;
+    // Every account of the fixed-asset additions group is a category, whatever its number (a chart numbers its
+    // accounts up to 999999, as the practice file's asset groups are): the table ends at its end mark, the row of
+    // no account.
     for (const BT_GROUP_ACCOUNT_ROW& row : CBusinessTaxAccounts::GetGroupAccounts()) {
-        if (row.group >= kCategoryTableEnd) break;
+        if (row.account == 0) break;
         rows.push_back({static_cast<long>(row.group), static_cast<long>(row.second)});
     }
+    // The look-ups walk the table in the order of the categories.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AssetCategoryRow& a, const AssetCategoryRow& b) { return a.category < b.category; });
     return rows;
 }
 
@@ -37,25 +39,6 @@ int FindCategoryRow(const std::vector<AssetCategoryRow>& table, long category, b
 }
 
 int FindCategoryRow(long category, bool exact) { return FindCategoryRow(AssetCategoryTable(), category, exact); }
-
-std::string AssetCategoryDescription(long category, long second, std::size_t width) {
-    char text[61] = {};
-    if (g_CTaxCurrency.version2 == 1) {
-        if (category < 1) return " ";
-        const BT_ORBA_ACCOUNT key{static_cast<std::uint32_t>(category), static_cast<std::uint32_t>(second), 0, 0};
-        (void)AccountDescriptionHelper().GetAccountDescription(&key, text);
-    } else if (category > 0) {
-        (void)AccountDescriptionHelper().GetChartAccountDescription(static_cast<std::int32_t>(category), text,
-                                                                    sizeof text, g_CTaxCurrency.chart_code);
-    }
-    std::string d(text);
-    if (d.size() >= width) {  // cut at a whole character
-        std::size_t n = width > 0 ? width - 1 : 0;
-        while (n > 0 && (static_cast<unsigned char>(d[n]) & 0xC0) == 0x80) --n;
-        d.resize(n);
-    }
-    return d;
-}
 
 long SelectCategory(long current) {
     const std::vector<AssetCategoryRow> table = AssetCategoryTable();

@@ -85,10 +85,11 @@ fpg_FIELD MakeTick(int n) {
 
 fpg_FIELD g_Fields[kFields + 1] = {
     {73, FPT_TEXT, 0x40801, nullptr, nullptr, nullptr, g_FixedAssetForm.title, kControls[kTitle]},
-    {3, FPT_INTEGER, 0x408, nullptr, &Wrapped<ExitCategory>, nullptr, &g_FixedAssetForm.category,
+    // A category and an asset number run to six digits, as the register's records and the practice file keep them.
+    {6, FPT_INTEGER, 0x408, nullptr, &Wrapped<ExitCategory>, nullptr, &g_FixedAssetForm.category,
      kControls[kCategory]},
     {30, FPT_TEXT, 0x801, nullptr, nullptr, nullptr, g_FixedAssetForm.category_text, kControls[kCategoryText]},
-    {3, FPT_INTEGER, 0xC09, nullptr, nullptr, nullptr, &g_FixedAssetForm.number, kControls[kNumber]},
+    {6, FPT_INTEGER, 0xC09, nullptr, nullptr, nullptr, &g_FixedAssetForm.number, kControls[kNumber]},
     {50, FPT_TEXT, 0, nullptr, nullptr, nullptr, g_FixedAssetForm.desc1, kControls[kDesc1]},
     {50, FPT_TEXT, 0, nullptr, nullptr, nullptr, g_FixedAssetForm.desc2, kControls[kDesc2]},
     {15, FPT_MONEY, 0x428 | FP_FLAG_NO_NEGATIVES, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.price,
@@ -348,10 +349,10 @@ long ExitDisposalDate(int, int) {
 }
 
 // Whether the category may be given: one of the client's category table. A chart that maps no asset category (an
-// empty table) takes any category below the table's end mark, so that its register can still be kept.
+// empty table) takes any category the register keeps (1 to 999999), so that its register can still be kept.
 bool IsAssetCategory(long category) {
     const std::vector<AssetCategoryRow> table = AssetCategoryTable();
-    if (table.empty()) return category > 0 && category < 998;
+    if (table.empty()) return category > 0 && category <= 999999;
     return FindCategoryRow(table, category, true) >= 0;
 }
 
@@ -499,28 +500,6 @@ void SetAssetTick(int field, bool on) {
     if (fpg_formobject(&g_FixedAssetFormTable) != nullptr) Show(field);
 }
 
-bool IsMotorGroupDescription(const char* description) {
-    // Whole words only: "Fixtures and carpets" or "Scaffolding" name no vehicle.
-    std::string word;
-    for (const char* p = description;; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c != '\0' && std::isalpha(c) != 0) {
-            word += static_cast<char>(std::tolower(c));
-            continue;
-        }
-        if (word == "motor" || word == "motors" || word == "car" || word == "cars" || word == "vehicle" ||
-            word == "vehicles")
-            return true;
-        word.clear();
-        if (c == '\0') return false;
-    }
-}
-
-bool IsMotorAssetCategory(long category) {
-    if (category <= 0) return false;
-    return IsMotorGroupDescription(AssetCategoryDescription(category, 0, 61).c_str());
-}
-
 bool CO2TextValue(const char* text, const char* unknown, double* value) {
     *value = 0;
     std::string t(text);
@@ -563,9 +542,11 @@ void RefreshClaimFields() {
         RuleOf22();
     }
     const long p = Purchase();
+    // A car under the CO2 rules keeps the tick too: a second-hand car takes no first-year allowance however low its
+    // emissions (CAA 2001 s.45D), and goes to the main pool.
     Rule(kNoFYA, {16, 15, 21, 20, 18, 27, 28, 29, 30},
          p < CDatesDEvu::CA2008LTDStartDate ||
-             (p >= CDatesDEvu::CA2009LTDStartDate && p <= CDatesDEvu::CA2009LTDEndDate));
+             (p >= CDatesDEvu::CA2009LTDStartDate && p <= CDatesDEvu::CA2009LTDEndDate) || CarRules());
     Rule(kEnviron, {16, 15, 17, 18, 27, 29, 30, 28, 31}, EnvironOffered());
     Rule(kFYA100, {16, 15, 21, 17, 20, 27, 29, 30, 28}, !ZeroEmissionsCarsApplies(static_cast<std::int32_t>(p)));
     RuleOf27();
@@ -681,7 +662,9 @@ void ApplyLegislationType() {
 long ExitCO2Field(int, int reason) {
     if (reason == 100) return 0;
     if (reason != 0) return kCO2;
-    const int flag = CO2AssetTypeFlag(true);
+    int flag = CO2AssetTypeFlag(true);
+    // A second-hand car within the first-year limit takes no first-year allowance: it is a car of the main pool.
+    if (flag == kCO2FirstYear && AssetTick(kNoFYA)) flag = kCO2MainPool;
     if (flag == kCO2SpecialRate) {
         SetAssetTick(kFYA100, false);
         SetAssetTick(kGeneralPool, false);
@@ -735,6 +718,16 @@ long ExitClaimTick(int field, int) {
             break;
         case kExclude:
             ApplyLegislationType();
+            RefreshClaimFields();
+            break;
+        case kNoFYA:
+            // A second-hand asset takes no first-year allowance: its 100% ticks go, and a car under the CO2 rules
+            // goes to the pool its emissions give it without one.
+            if (AssetTick(kNoFYA)) {
+                SetAssetTick(kFYA100, false);
+                SetAssetTick(kZeroCar, false);
+                if (CarRules()) (void)ExitCO2Field(kCO2, 0);  // answers 0
+            }
             RefreshClaimFields();
             break;
         case kCarRulesOff: WorkOutLegislationType(); ApplyLegislationType(); break;
@@ -842,8 +835,10 @@ long LimitedCompanyValidations() {
     const auto purchase = static_cast<std::int32_t>(v.purchase_date);
     const CCO2Limits limits = CCO2Limits::ForDate(g_CTaxCurrency.business_type, purchase);
     const bool firstYear = ZeroEmissionsCarsApplies(purchase) ? AssetTick(kZeroCar) : AssetTick(kFYA100);
-    const int flag = limits.ValidateC02EmissionFlags(co2, AssetTick(kZeroGoodsVehicle), AssetTick(kGeneralPool),
-                                                     AssetTick(kSpecialPool), firstYear);
+    int flag = limits.ValidateC02EmissionFlags(co2, AssetTick(kZeroGoodsVehicle), AssetTick(kGeneralPool),
+                                               AssetTick(kSpecialPool), firstYear);
+    // A second-hand car ("No FYA") within the first-year limit rightly claims none: the main pool takes it.
+    if (flag == kCO2FirstYear && !firstYear && AssetTick(kNoFYA)) flag = 0;
     const int field = flag == kCO2SpecialRate ? kSpecialPool
                       : flag == kCO2MainPool  ? kGeneralPool
                       : flag == kCO2FirstYear ? kFYA100
@@ -937,7 +932,10 @@ void LoadAssetIntoForm() {
     CopyText(v.desc2, sizeof v.desc2, std::string(a.desc2, strnlen(a.desc2, sizeof a.desc2)).c_str());
     v.purchase_date = a.purchase_date;
     v.wda_start = a.wda_sdate;
-    g_SavedWDAStart = a.wda_sdate;
+    // An asset kept without a WDA start date (the practice file gives none) shows the date the field offers, as on
+    // entering it: the allowances run from there as they did, and the form can be confirmed as it stands.
+    if (v.wda_start == 0 && a.CAexclude_flag != 'Y') (void)EnterWDAStart(kWDAStart, 0);  // answers 0
+    g_SavedWDAStart = v.wda_start;
     v.price = a.price;
     v.initial_wdv = a.initial_wdv;
     g_SavedInitialWDV = a.initial_wdv;

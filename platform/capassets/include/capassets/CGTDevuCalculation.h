@@ -47,8 +47,9 @@ int CGTDevuCalculationEnd();
 using ChargeableGainContextFunction = const char* (*)(int kind, int assetType, int gainNumber, const char* gainKey,
                                                       const char* instanceId);
 
-// What a tagged report hands the capital-assets module's report printed inside it. Its first word says which
-// report and so which of the further fields it fills; the texts stay the caller's and must outlive the call.
+// What a report hands the capital-assets module's report printed inside it (or on its own). Its first word says
+// which report and so which of the further fields it fills; the texts stay the caller's and must outlive the call.
+inline constexpr std::int32_t kCapitalGainsReportOnItsOwn = 0;  // no tagged report: only `losses_brought_in`
 inline constexpr std::int32_t kCapitalGainsEmbedDimensional = 1;
 inline constexpr std::int32_t kCapitalGainsEmbedNonDimensional = 2;
 struct CapitalGainsEmbedParameters {
@@ -63,13 +64,19 @@ struct CapitalGainsEmbedParameters {
     std::int32_t pass = 0;                                     // 1 while the report is built, 0 when it prints
     const char* context_reference = nullptr;                   // the company's period context of the CTAP
     std::int32_t last = -1;
+    // Every kind: the capital losses the calling module brings into the CTAP besides the module's own brought
+    // forward (what the CTAP before it, or the period before, carries forward), which it sets against the CTAP's
+    // gains after the module's losses. The report counts them among the losses brought forward and takes them off
+    // its net gains, so that it states the gains the computation charges.
+    double losses_brought_in = 0;
 };
 
 // The capital-assets module's report of a CTAP's chargeable gains, printed into the report in hand: the heading
 // "CAPITAL ASSETS REPORT", the CTAP's dates and the gains, allowable losses and net gains of the calculation the
-// module keeps for the client of the suite's toolbar (assets period `periodId`), or "No chargeable gains" when it
-// keeps none. `host` is the suite's context of the calling module. `embed` is null when the report is printed on
-// its own. Inside a tagged report: the module asks the block's callback, when it has one, for the contexts of its
+// module keeps for the client of the suite's toolbar (assets period `periodId`) with the calling module's losses
+// brought in (`losses_brought_in`), or "No chargeable gains" when it keeps none and none are brought in. `host` is
+// the suite's context of the calling module. `embed` is null, or of kind `kCapitalGainsReportOnItsOwn`, when the
+// report is printed on its own. Inside a tagged report: the module asks the block's callback, when it has one, for the contexts of its
 // gain (kinds 0, 1 and 2), prints nothing at pass 1, and tags the net chargeable gains it prints in the block's
 // year context when it names one (its other figures are printed untagged). 0.
 struct kqdllctl;
@@ -89,6 +96,7 @@ struct CGTDevuEmbeddedCall {
     std::string context_reference;
     std::vector<std::string> gain_contexts;
     bool printed = false;
+    double losses_brought_in = 0;  // the calling module's, as counted
 };
 // The calls since the last clear, in order (the module keeps the latest 64).
 const std::vector<CGTDevuEmbeddedCall>& CGTDevuEmbeddedCalls();

@@ -100,18 +100,39 @@ TEST_F(FixedAssetFormRulesTest, TheCategoryMustBeOneOfTheTableAndThePickerChoose
     EXPECT_EQ(g_FixedAssetForm.category, 137);
 }
 
-TEST_F(FixedAssetFormRulesTest, AChartWithoutAssetCategoriesTakesAnyCategoryBelowTheEndMark) {
+// Categories run to six digits, as the register's records and the practice file keep them (an asset of group 1500
+// "Motor vehicles" is imported): a chart without asset categories takes any of them, one beyond them is refused.
+TEST_F(FixedAssetFormRulesTest, AChartWithoutAssetCategoriesTakesAnyCategoryTheRegisterKeeps) {
     ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
     ua::ScopedAgent scoped(agent);
     ASSERT_TRUE(AssetCategoryTable().empty());
     ASSERT_TRUE(OpenFixedAssetFormForInsert(0));
-    for (const long category : {1L, 2L, 997L}) {
+    for (const long category : {1L, 2L, 997L, 998L, 1500L, 999999L}) {
         g_FixedAssetForm.category = category;
         EXPECT_EQ(Exit(kCategory), 0) << category;
     }
-    g_FixedAssetForm.category = 998;
+    g_FixedAssetForm.category = 1000000;
     EXPECT_EQ(Exit(kCategory), 10001);
     EXPECT_EQ(SelectCategory(2), -1);  // nothing to choose
+}
+
+// A mapped category numbered past 997 is one of the table (the table ends at its end mark, not at a number), in the
+// order of the numbers; a number the chart does not map is still refused.
+TEST_F(FixedAssetFormRulesTest, AMappedCategoryOfFourDigitsIsOneOfTheTable) {
+    MapGroup(317, {1500, 130});
+    BuildGroups();
+    const std::vector<AssetCategoryRow> table = AssetCategoryTable();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].category, 130);
+    EXPECT_EQ(table[1].category, 1500);
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
+    ua::ScopedAgent scoped(agent);
+    ASSERT_TRUE(OpenFixedAssetFormForInsert(0));
+    g_FixedAssetForm.category = 1500;
+    EXPECT_EQ(Exit(kCategory), 0);
+    g_FixedAssetForm.category = 1501;
+    EXPECT_EQ(Exit(kCategory), 10001);
+    EXPECT_TRUE(agent.transcript().Contains("Not an asset category."));
 }
 
 // ---- purchase-date steps ----

@@ -104,8 +104,12 @@ TEST_F(FixedAssetLegislationTypeTest, PurchaseDatesAndTicksDecideTheCarDetailsAn
         {"car on the first day of the CO2 rules", kMotor, co2Rules, {}, true, true, true,
          {{kExpensiveCar, false, true}, {kNoFYA, false, true}, {kGeneralPool, false, true},
           {kSpecialPool, false, true}, {kFYA100, false, true}}},
-        {"car after the 40% FYA year: no FYA tick", kMotor, CDatesDEvu::CA2009LTDEndDate + 1, {}, true, true, true,
-         {{kNoFYA, false, false}}},
+        // A car under the CO2 rules keeps "No FYA" open after the 40% FYA year: a second-hand car takes no
+        // first-year allowance however low its emissions (CAA 2001 s.45D).
+        {"car after the 40% FYA year: the No FYA tick open to a second-hand car", kMotor,
+         CDatesDEvu::CA2009LTDEndDate + 1, {}, true, true, true, {{kNoFYA, false, true}}},
+        {"plant after the 40% FYA year: no FYA tick", kPlant, CDatesDEvu::CA2009LTDEndDate + 1, {}, false, false,
+         false, {{kNoFYA, false, false}}},
         {"plant on the first day of the CO2 rules", kPlant, co2Rules, {}, false, false, false,
          {{kExpensiveCar, false, true}, {kNoFYA, false, true}}},
         {"car bought 2023, car rules do not apply", kMotor, Day(2023, 6, 1), {kCarRulesOff}, false, false, true,

@@ -134,12 +134,22 @@ TEST_F(TradeComputationPrintTest, APropertyCompanyPrintsThePropertyCaptionsButTr
     EXPECT_NE(FindLine(lines, "Property losses"), std::string::npos) << Text();
 }
 
-TEST_F(TradeComputationPrintTest, TheSuppressionOptionLeavesTheWholeSectionOut) {
+// "Suppress Trade Computation" leaves out the trade's detailed computation, not its result: the section prints the
+// net trading profit the computation charges (12,000) in the total column, so that the computation's sums below it
+// add up, and nothing of the computation above it.
+TEST_F(TradeComputationPrintTest, TheSuppressionOptionLeavesOutTheDetailButNotTheNetTradingProfit) {
     CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
     options.setSuppressTradeComputation(true, true);
     ASSERT_TRUE(options.Save());
     Master().GetType3PostingsForCTAP(1).push_back(Posting(5000, "Fines disallowed"));
-    EXPECT_TRUE(Print().empty()) << Text();
+    Result(1)->sch_d_case1 = 12000;
+    const auto lines = Print();
+    EXPECT_EQ(FindLine(lines, "TRADE COMPUTATION"), std::string::npos) << Text();
+    EXPECT_EQ(FindLine(lines, "Fines disallowed"), std::string::npos) << Text();
+    EXPECT_EQ(FindLine(lines, "Profit per accounts"), std::string::npos) << Text();
+    const std::size_t net = FindLine(lines, "Net trading profit");
+    ASSERT_NE(net, std::string::npos) << Text();
+    EXPECT_EQ(ColumnOf(lines[net], "12,000"), 1003) << Text();
 }
 
 // The count the section takes beforehand is the number of lines the deductions list prints, whatever the items.

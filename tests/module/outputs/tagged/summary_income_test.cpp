@@ -125,21 +125,27 @@ TEST_F(SummaryBlocksTest, EachIncomeRowWithItsConditionNoteAndElement) {
     }
 }
 
-TEST_F(SummaryBlocksTest, TheIncomeBlockIsLeftOutOnlyWithTheTradeSuppressedNoIncomeAndNegativeGains) {
+// With the trade computation suppressed the income block keeps the trading profit's row (only the trade's note goes,
+// so the row refers to none), whatever the other income and the gains: the block adds up to the profits.
+TEST_F(SummaryBlocksTest, TheIncomeBlockKeepsTheTradingProfitWithTheTradeSuppressed) {
     CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
     options.setSuppressTradeComputation(true, true);
     ASSERT_TRUE(options.Save());
-    Run([](CTAPReportData& d) { d.chargeableGains->net_chargeable_gains = -1; });
-    EXPECT_EQ(Row("INCOME"), -1);
-    Run([](CTAPReportData& d) { d.chargeableGains->net_chargeable_gains = 0; });
-    EXPECT_EQ(Row("INCOME"), 0);
-    EXPECT_EQ(Row("Net Trading profit"), -1);
+    for (const double gains : {-1.0, 0.0}) {
+        SCOPED_TRACE(gains);
+        Run([gains](CTAPReportData& d) { d.chargeableGains->net_chargeable_gains = gains; });
+        EXPECT_EQ(Row("INCOME"), 0);
+        EXPECT_EQ(Row("Net Trading profit"), 1);
+        EXPECT_EQ(dynamic_cast<const CXBRLNoteRef*>(Cell("Net Trading profit", kNote)), nullptr);
+        EXPECT_EQ(TagOf(Cell("Net Trading profit", kMiddle)).element, "NetTradingProfits");
+    }
     Run([](CTAPReportData& d) {
         d.chargeableGains->net_chargeable_gains = -1;
         d.unfrankedIncome->total = 80;
     });
     EXPECT_EQ(Row("INCOME"), 0);
-    EXPECT_EQ(Row("Taxed Income"), 1);
+    EXPECT_EQ(Row("Net Trading profit"), 1);
+    EXPECT_EQ(Row("Taxed Income"), 2);
 }
 
 // ---- Profits -----------------------------------------------------------------------------------------------------

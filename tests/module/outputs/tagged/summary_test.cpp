@@ -123,17 +123,24 @@ TEST_F(SummaryTest, ANilTradingProfitStillPrintsItsRowTaggedByTheTaxonomy) {
     }
 }
 
-TEST_F(SummaryTest, WithTheTradeComputationSuppressedTheIncomeHeadingStandsAlone) {
+// "Suppress Trade Computation" leaves out the trade's note, not its profit: the row stays under the heading, tagged,
+// without a reference to the note that is not there, so that the income still adds up to the profits chargeable.
+TEST_F(SummaryTest, WithTheTradeComputationSuppressedTheTradingProfitStaysWithoutItsNote) {
     LoadOneYear();
     CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
     options.setSuppressTradeComputation(true, true);
     ASSERT_TRUE(options.Save());
     Run(Day(2020, 4, 1));
-    // Net chargeable gains of exactly zero keep the heading.
     const int income = Row("INCOME");
     ASSERT_GE(income, 0);
-    EXPECT_EQ(Row("Net Trading profit"), -1);
-    EXPECT_EQ(Lines()[static_cast<std::size_t>(income + 1)], "||||-");
+    const int trade = Row("Net Trading profit");
+    ASSERT_EQ(trade, income + 1);
+    EXPECT_TRUE(RowAt(trade).ValuesIn(CCorpTaxSectionSummary::kNote).empty());
+    const CXBRLDataValue* v = CellValue(RowAt(trade), CCorpTaxSectionSummary::kMiddle);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->GetTags().size(), 1u);
+    EXPECT_EQ(v->GetTags()[0].element, "NetTradingProfits");
+    EXPECT_EQ(Lines()[static_cast<std::size_t>(trade + 1)], "||||-");
 }
 
 TEST_F(SummaryTest, ProfitsChargeableCloseTheProfitsBlockAlsoWhenEverythingIsNil) {

@@ -13,6 +13,7 @@
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/sections/CorpTaxSections.h"
+#include "records/client/Brokers.h"
 #include "records/client/HostContext.h"
 #include "reportwriter/rp.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -111,6 +112,9 @@ void CCorpTaxSectionChargeableGains::CallCapitalAssetsModule(CCorpTaxReportConte
     record.pass = pass;
     record.context_reference = contextId.c_str();
     record.last = kLastField;
+    // The losses the computation brings into the CTAP beside the module's own: the module's report then states the
+    // gains the computation charges.
+    record.losses_brought_in = CapitalLossesBroughtInBesideTheModule(ctapCode);
     const G_CURRENCY& client = report->ClientRecordCopy;
     const BlackBoxTemplate::ModuleFunction holder =
         BlackBoxTemplate::MakeModuleHandle("kelvcar1.dll", "CGTDevuReportEmbedded", __LINE__, kSource);

@@ -71,11 +71,9 @@ CXBRLDataValue* CCorpTaxSectionSummary::AddAmountRow(const std::string& label, i
 void CCorpTaxSectionSummary::AddIncomeRows(CCorpTaxReportContext* report) {
     const CTAPReportData* data = CTAPDataOf(report);
     const summary::IncomeFigures f = summary::ReadIncomeFigures(*data);
+    // "Suppress Trade Computation" leaves out the trade's note, not its profit: the row stays (without its note's
+    // reference), so that the income adds up to the profits chargeable.
     const bool tradeSuppressed = report->OptionsModel.getSuppressTradeComputation();
-    if (tradeSuppressed && !f.profitGainHasLines && !f.investmentIncomeHasLines && !IsAboveZero(f.overseasIncomeTotal) &&
-        f.otherIncomeCount <= 0 && !IsAboveZero(f.unfrankedIncomeTotal) && !IsAboveZero(f.intraGroupIncome) &&
-        !f.landBuildingsHasIncome && IsBelowZero(f.netChargeableGains))
-        return;
 
     const bool older = CCorpTaxReportContext::GetTaxonomyId() == 12;
     const CXBRLContext* period = CompanyPeriodContext(report);
@@ -90,14 +88,13 @@ void CCorpTaxSectionSummary::AddIncomeRows(CCorpTaxReportContext* report) {
 
     AddRow("INCOME", true);
     const bool property = report->ClientRecordCopy.subtype == 1;
-    if (!tradeSuppressed) {
-        if (property)
-            row("UK Land and Buildings", "NetTradingProfit", f.netTradingProfit, WholeAmountZeroLayout,
-                older ? kIncomeFromUKLandAndBuildings : kIncomeFromAPropertyBusiness);
-        else
-            row("Net Trading profit", "NetTradingProfit", f.netTradingProfit, WholeAmountZeroLayout,
-                older ? kNetTradingAndProfessionalProfits : kNetTradingProfits);
-    }
+    const char* tradeNote = tradeSuppressed ? nullptr : "NetTradingProfit";
+    if (property)
+        row("UK Land and Buildings", tradeNote, f.netTradingProfit, WholeAmountZeroLayout,
+            older ? kIncomeFromUKLandAndBuildings : kIncomeFromAPropertyBusiness);
+    else
+        row("Net Trading profit", tradeNote, f.netTradingProfit, WholeAmountZeroLayout,
+            older ? kNetTradingAndProfessionalProfits : kNetTradingProfits);
     if (f.profitGainHasLines && !IsBelowZero(f.profitGainTotal))
         row("Non-trading loan relationships", "ProfitsAndGainsFromNonTradingLoanRelationships", f.profitGainTotal,
             WholeAmountZeroLayout, kProfitsAndGainsFromNon_tradingLoanRelationships);

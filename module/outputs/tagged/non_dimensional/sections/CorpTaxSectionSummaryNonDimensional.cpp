@@ -122,20 +122,16 @@ void CCorpTaxSectionSummaryNonDimensional::Tag(CXBRLDataValue* value, const std:
 
 void CCorpTaxSectionSummaryNonDimensional::BuildIncomeRows(CCorpTaxReportContextNonDimensional* report) {
     const summary::IncomeFigures f = summary::ReadIncomeFigures(*data_);
+    // "Suppress Trade Computation" leaves out the trade's note, not its profit: the row stays (without its note's
+    // reference), so that the income adds up to the profits chargeable.
     const bool tradeSuppressed = report->OptionsModel.getSuppressTradeComputation();
-    // With no income of any kind the block goes, but only once the gains are a loss: nil gains keep the heading.
-    if (tradeSuppressed && !f.profitGainHasLines && !f.investmentIncomeHasLines && !IsAboveZero(f.overseasIncomeTotal) &&
-        f.otherIncomeCount < 1 && !IsAboveZero(f.unfrankedIncomeTotal) && !IsAboveZero(f.intraGroupIncome) &&
-        !f.landBuildingsHasIncome && IsBelowZero(f.netChargeableGains))
-        return;
-
     const CXBRLAttributes* money = report->MoneyAttributes.get();
     const bool property = IsPropertyCompany(report->ClientRecord);
     AddRow("INCOME", true);
-    if (!tradeSuppressed)
-        Tag(AddAmountRow(property ? "UK Land and Buildings" : "Trading profit", SectionKey::NetTradingProfit,
-                         kSecondMoney, f.netTradingProfit, Layout16D0Zero),
-            GetTradingProfitElement(0, report->ClientRecord), money, true);
+    Tag(AddAmountRow(property ? "UK Land and Buildings" : "Trading profit",
+                     tradeSuppressed ? std::string() : std::string(SectionKey::NetTradingProfit), kSecondMoney,
+                     f.netTradingProfit, Layout16D0Zero),
+        GetTradingProfitElement(0, report->ClientRecord), money, true);
     if (f.profitGainHasLines && !IsBelowZero(f.profitGainTotal))
         Tag(AddAmountRow("Non-trading loan relationships", SectionKey::ProfitsAndGainsFromNonTradingLoanRelationships,
                          kSecondMoney, f.profitGainTotal, Layout16D0Zero),

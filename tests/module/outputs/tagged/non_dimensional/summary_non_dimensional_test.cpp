@@ -191,25 +191,23 @@ TEST_F(SummaryNonDimensionalTest, TheProfitsChargeableAndTheChargeAreAlwaysShown
     }
 }
 
-TEST_F(SummaryNonDimensionalTest, TheIncomeHeadingStandsUnlessEveryIncomeIsMissingAndTheGainsAreALoss) {
+// With the trade computation suppressed the income block keeps the trading profit's row (only the trade's note goes,
+// so the row refers to none), whatever the gains: the block adds up to the profits.
+TEST_F(SummaryNonDimensionalTest, WithTheTradeSuppressedTheIncomeBlockKeepsTheTradingProfit) {
     LoadYear();
     SuppressTradeComputation();
     const struct {
         double gains;
-        bool heading;
         bool gainsRow;
-    } cases[] = {{0, true, false}, {-100, false, false}, {-0.0000005, true, false}, {2500, true, true}};
+    } cases[] = {{0, false}, {-100, false}, {-0.0000005, false}, {2500, true}};
     for (const auto& c : cases) {
         Run([&](CTAPReportDataNonDimensional& d) { d.chargeableGains->net_chargeable_gains = c.gains; });
         const int heading = Row("INCOME");
-        EXPECT_EQ(heading >= 0, c.heading) << c.gains;
-        EXPECT_EQ(Row("Trading profit"), -1) << c.gains;
+        EXPECT_EQ(heading, 0) << c.gains;
+        const int trade = Row("Trading profit");
+        EXPECT_EQ(trade, 1) << c.gains;
+        if (trade >= 0) EXPECT_TRUE(RowAt(trade).ValuesIn(kNote).empty()) << c.gains;
         EXPECT_EQ(Row("Net Chargeable Gains") >= 0, c.gainsRow) << c.gains;
-        if (heading >= 0 && !c.gainsRow) {
-            // The heading stands alone: the profits block follows at once.
-            EXPECT_EQ(CellText(RowAt(heading + 1), 0, Context()), "") << c.gains;
-            EXPECT_EQ(Lines()[static_cast<std::size_t>(heading + 1)], "||||-") << c.gains;
-        }
     }
     // Other income keeps the block whatever the gains.
     Run([](CTAPReportDataNonDimensional& d) {
