@@ -9,6 +9,7 @@
 #include "computation/UpdateCT600Values.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/LegislationDates.h"
@@ -123,6 +124,8 @@ bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client
     const int code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false);
     const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client, periodId, int(ctap), 0);
     static_cast<void>(atl->EnsurePopulated(true));  // a CTAP without figures holds zeros
+    const double creditCarried = atl->GetExpenditureCreditCarriedForward();
+    const double notionalCarried = atl->GetNotionalTaxCfwd();
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
     const std::int16_t size =
         companySize != 0 ? companySize
@@ -146,6 +149,11 @@ bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client
     atl->SetSurrenderedByGroupMember(values.SurrenderedByGroupMember);
     atl->SetAdditionalAddBackToProfits(RDECTradingReceipt(values, large, atl->GetCalculatedTaxCredit()));
     stored = atl->EnsurePersisted() && stored;
+    // What is stored as carried forward is the credit before step 1 sets it against the tax, where the computation
+    // stores it with the tax taken: once it has changed, the period is computed again before a bring forward takes it.
+    if (kqdoubcmp(atl->GetExpenditureCreditCarriedForward(), creditCarried) != 0 ||
+        kqdoubcmp(atl->GetNotionalTaxCfwd(), notionalCarried) != 0)
+        stored = bringforward::ClearPeriodComputedMark(periodId) && stored;
     atl->Reset();
 
     // The computation reads the enhanced expenditure from the return record: it follows what was stored, and the

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "records/client/ClientRecord.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "helpers/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -521,6 +522,8 @@ AboveTheLineTaxCreditTabbedUI::AboveTheLineTaxCreditTabbedUI(PMCO_INT_REF* clien
     addBackFollowsCredit_ = atl_->GetCalculatedTaxCredit() != 0.0 &&
                             kqdoubcmp(atl_->GetAdditionalAddBackToProfits(), atl_->GetCalculatedTaxCredit()) == 0;
     addBackEmpty_ = atl_->GetAdditionalAddBackToProfits() == 0.0;
+    openCreditCarried_ = atl_->GetExpenditureCreditCarriedForward();
+    openNotionalCarried_ = atl_->GetNotionalTaxCfwd();
     openQualifying_ = GetAboveTheLineTotalQualifyingExpenditure(atl_);
     static_cast<void>(confirm_cancel_all_pages());
     open(true);
@@ -581,7 +584,15 @@ bool AboveTheLineTaxCreditTabbedUI::SaveAllPages() {
     bool stored = calculated_.Save();
     stored = available_.Save() && stored;
     stored = payable_.Save() && stored;
-    return atl_->BringForwardToNextCTAPs() && stored;
+    stored = atl_->BringForwardToNextCTAPs() && stored;
+    // The page stores the carried-forward figures as the credit gives them before step 1 sets it against the tax;
+    // the computation stores them with the tax taken. Once they differ from those the form opened with, the period
+    // must be computed again before a bring forward takes what it carries forward.
+    if (kqdoubcmp(atl_->GetExpenditureCreditCarriedForward(), openCreditCarried_) != 0 ||
+        kqdoubcmp(atl_->GetNotionalTaxCfwd(), openNotionalCarried_) != 0) {
+        stored = bringforward::ClearPeriodComputedMark(static_cast<std::uint32_t>(period_)) && stored;
+    }
+    return stored;
 }
 
 bool AboveTheLineTaxCreditTabbedUI::ProcessForm() {

@@ -129,6 +129,9 @@ private:
     bool addBackFollowsCredit_ = false;
     bool addBackEmpty_ = false;
     double openQualifying_ = 0.0;
+    // The carried-forward figures as stored when the form opened (the computation's, once the period is computed).
+    double openCreditCarried_ = 0.0;
+    double openNotionalCarried_ = 0.0;
 };
 
 // Builds the form for the CTAP, runs it and answers true whatever the person chose.

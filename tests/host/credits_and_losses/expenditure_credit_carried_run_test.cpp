@@ -103,4 +103,70 @@ TEST_F(RdecCarriedRunTest, TheCreditLeftAfterStep1IsAllThatIsBroughtForward) {
     ExpectFileable(later, dir_.string(), written_, {"9113", "9965"});
 }
 
+// The same credit keyed into a period computed before, and Edit > Bring Forward run straight after, without a
+// computation between; keyed on page 71, or as the qualifying expenditure of page 12's R&D form (company size Large).
+// What the keying stores as carried forward is the credit before step 1 has taken the tax (notional tax 25,000 and
+// credit 75,000 of the 100,000): the run may not take it. Keying the credit leaves the period to be computed again,
+// so the run says the previous period "has not been computed" and brings nothing (L5 and L20 of 2024 stay 0.00);
+// once it is computed the run brings in the 53,768.00 step 1 leaves (46,232.00 + 53,768.00 = 100,000, the credit
+// used once) and no notional tax, and 2024 pays 62,447.00 - 53,768.00 = 8,679.00.
+TEST_F(RdecCarriedRunTest, AKeyedCreditIsNotBroughtForwardBeforeItsPeriodIsComputedAgain) {
+    json demo = json::parse(Slurp(Demo()));
+    json company;
+    for (const json& c : demo["clients"])
+        if (c["id"] == "LONG03") company = c;
+    json next = company["periods"][0];
+    next.erase("assets");
+    next["ctaps"] = json::array({company["periods"][0]["ctaps"][0]});
+    next["ctaps"][0]["summary"].erase("more_than_one_return");
+    next["start"] = "2024-01-01";
+    next["end"] = "2024-12-31";
+    company["periods"].push_back(next);
+    demo["clients"] = json::array({company});
+    const fs::path years = Write("years.json", demo.dump());
+    const std::string first = " --period 2023-12-31", second = " --period 2024-12-31";
+    const struct {
+        const char* route;
+        const char* keys;
+    } keyings[] = {
+        {"page71", "ctap 2\npage 71\nset 50210 = 500,000\nok\nleave\n"},
+        {"page12", "ctap 2\npage 12\ntick 1129\npush 20056\nset 39907 = 500,000\nok\nok\nleave\n"},
+    };
+    for (const auto& k : keyings) {
+        SCOPED_TRACE(k.route);
+        const fs::path dir = dir_.string() + "_" + k.route;
+        written_.push_back(dir);
+        ASSERT_EQ(Ctax("init " + Q(dir)).code, 0);
+        ASSERT_EQ(Ctax("import " + Q(dir) + " " + Q(years)).code, 0);
+        ASSERT_EQ(Ctax("compute " + Q(dir) + " --client LONG03" + first).code, 0);
+
+        Result r = Ctax("run " + Q(dir) + " --client LONG03" + first + " --script " + Q(Write("credit.key", k.keys)));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        const fs::path transcript = dir.string() + "_bf.txt";
+        written_.push_back(transcript);
+        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
+                 Q(Write("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n")) + " --transcript " + Q(transcript));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        EXPECT_NE(Slurp(transcript).find("has not been computed"), std::string::npos) << Slurp(transcript);
+        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
+                 Q(Write("shown.key", "page 12\npush 20056\nexpect field 39909 = 0.00\n"
+                                      "expect field 39910 = 0.00\ncancel\ncancel\nleave\n")));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+
+        ASSERT_EQ(Ctax("compute " + Q(dir) + " --client LONG03" + first).code, 0);
+        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
+                 Q(Write("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n")));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
+                 Q(Write("shown.key", "page 12\npush 20056\nexpect field 39909 = 53,768.00\n"
+                                      "expect field 39910 = 0.00\ncancel\ncancel\nleave\n")));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        const Result computed = Ctax("compute " + Q(dir) + " --client LONG03" + second + " --json");
+        ASSERT_EQ(computed.code, 0) << computed.err;
+        const json ctap = json::parse(computed.out)["ctaps"][0];
+        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), 53768.0, 0.005) << computed.out;
+        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 8679.0, 0.005) << computed.out;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "bustax/paths.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/ClientRecord.h"
 #include "records/client/ModuleFiles.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
@@ -52,6 +54,17 @@ std::vector<FAC_ROW> PeriodRecordRows(PERIOD_DATA& p, const std::vector<std::uin
             if (row.field_id == id) rows.push_back(row);
     rows.push_back(FAC_ROW{});
     return rows;
+}
+
+bool ClearPeriodComputedMark(std::uint32_t periodId) {
+    PERIOD_DATA p{};
+    // The loaded period's data, which a later write of it keeps, holds the mark no longer either.
+    if (periodId == g_CTaxCurrency.period_id) g_PeriodData.field_228 = 0;
+    if (ReadPeriodPoolsRecord(periodId, periodpools::kPeriodRecordCode, &p) != 0 || p.field_228 != kPeriodComputedMark)
+        return true;  // no record, or never computed: nothing to take off
+    p.field_228 = 0;
+    const std::vector<FAC_ROW> rows = PeriodRecordRows(p, {228});
+    return StorePeriodPoolsFields(periodId, periodpools::kPeriodRecordCode, rows.data());
 }
 
 std::string BringForwardJournalPath(std::uint32_t clientNo, std::int32_t periodId) {

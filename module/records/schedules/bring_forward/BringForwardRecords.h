@@ -16,6 +16,11 @@ namespace bringforward {
 // bring forward may take it.
 inline constexpr std::int32_t kPeriodComputedMark = 1;
 
+// Takes the computation's mark off the period's record, when it holds it: figures keyed since have changed what the
+// period carries forward, and a bring forward takes it only once the period has been computed again. False when the
+// store refused (the mark then stays).
+[[nodiscard]] bool ClearPeriodComputedMark(std::uint32_t periodId);
+
 // Reads the record {period, code, 0} of the period-pools file through its field table into *out (cleared first).
 // 0 when found; else the store's status (4 when absent).
 int ReadPeriodPoolsRecord(std::uint32_t periodId, std::uint16_t code, PERIOD_DATA* out);
