@@ -44,6 +44,13 @@ bool ReadKeptCarryBacks(std::uint32_t number, KeptCarryBacks* kept, std::string*
 
 bool WriteKeptCarryBacks(const ClientSpec& c, std::uint32_t number, const KeptCarryBacks& kept, std::string* error) {
     const PMCO_INT_REF ref{kClientKindCompany, number};
+    // A loss brought back comes from a later period of the file that carries a loss back: where the file gives
+    // none after the CTAP (the loss period is no longer the company's), what it brought back is let go, and said.
+    long lastCarrying = 0;
+    for (const PeriodSpec& p : c.periods) {
+        const auto found = kept.carried_back.find(p.end);
+        if (found != kept.carried_back.end() && found->second != 0.0) lastCarrying = std::max(lastCarrying, p.end);
+    }
     for (std::size_t i = 0; i < c.periods.size(); ++i) {
         const PeriodSpec& p = c.periods[i];
         const std::uint32_t periodId = number * 100 + static_cast<std::uint32_t>(i + 1);
@@ -51,6 +58,12 @@ bool WriteKeptCarryBacks(const ClientSpec& c, std::uint32_t number, const KeptCa
         for (std::size_t k = 0; k < ends.size(); ++k) {
             const auto found = kept.brought_back.find(ends[k]);
             if (found == kept.brought_back.end()) continue;
+            if (ends[k] >= lastCarrying) {
+                std::cerr << "ctax: warning: client " << c.id << ", the CTAP ending " << IsoDate(ends[k])
+                          << ": the loss brought back from a later period (" << AmountText(found->second)
+                          << ") is let go: no later period of the file carries a loss back\n";
+                continue;
+            }
             CPeriodData data = GetPeriodData(ref, periodId, static_cast<int>(k + 1), 0, ends.size() <= 1);
             data.SetLoss_bb(found->second);
             if (!data.EnsurePersisted()) {

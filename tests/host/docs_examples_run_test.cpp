@@ -106,6 +106,7 @@ const Example kExamples[] = {
      "form \"Deductions and Reliefs\" closed: Cancel", "", "", ""},
     {"page 18", "ACME01", true, "", "",
      "page 18\nexpect field Do not repay sums of = 100.00\ntab #3\nexpect field Authorise = Jane Smith\n"
+     "expect field Nominee reference = JS001\n"
      "expect field Postcode = LS1 1AA\ncancel\n",
      "", ""},
     {"menu 11844", "ACME01", true, "", "list menu row chosen: 001/001", "", "", ""},
