@@ -306,7 +306,8 @@ namespace {
     // The ledger's directors and analyses of a replaced client go with it.
     bool ok = CBT2021DataAccess::RemoveClient(number) && accountanalysis::RemoveClient(number);
     for (size_t i = 0; i < c.periods.size() && ok; ++i) ok = WritePeriodRecords(c, number, db, i);
-    if (ok && !WriteKeptCarryBacks(c, number, carryBacks, error)) {
+    // (A new client has nothing kept from before.)
+    if (ok && !replacedId.empty() && !WriteKeptCarryBacks(c, number, carryBacks, error)) {
         *error = "client " + c.id + ": " + *error;
         return false;
     }
