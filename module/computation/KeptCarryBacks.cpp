@@ -143,28 +143,13 @@ bool FitDeficitCarriedBack(int ctapNo, std::vector<ctax::CarryBackFitted>* fitte
     if (r == nullptr || result == nullptr) return false;
     static_cast<void>(ReadScheduleDIII(code));
     CT600ScheduleDIIIRecord& d = r->schedule_d_case_3.record;
-    // The CTAPs within the 12 months, each with its loan relationship profits for its days within them; what each
-    // brings back is this deficit's (taken latest first) and then the other periods' deficits, which its room leaves.
-    std::vector<CarryBackTarget> targets;
-    std::vector<double> stored, others;
-    double left = carried;
-    for (const CarryBackTarget& t : all) {
-        const double part = CarryBackShareOfCTAP(t.start, t.end, result->ctap_start.GetDay());
-        if (part <= 0.0) continue;
-        CarryBackTarget u = t;
-        const double own = std::min(left, NotBelowZero(t.deficits_brought_back));
-        left = Pennies(left - own);
-        others.push_back(NotBelowZero(Pennies(t.deficits_brought_back - own)));
-        u.room = NotBelowZero(Pennies(Pennies(t.loan_relationship_profits * part) - others.back()));
-        u.extension = 0.0;
-        targets.push_back(u);
-        stored.push_back(own);
-    }
+    const DeficitTargets within = DeficitCarryBackTargets(all, result->ctap_start.GetDay(), carried);
+    const std::vector<CarryBackTarget>& targets = within.targets;
     // What the deficit leaves once surrendered (and set against the period's profits where that figure is keyed).
     const ORValue& setOff = r->deductions_and_reliefs.NonTradeDeficits;
     const double deficitLeft = NotBelowZero(NotBelowZero(-result->loan_relationships) - d.surrendered_group_relief -
                                             (setOff.GetOverridden() ? setOff.GetOverride() : 0.0));
-    if (SharesAsKept(targets, stored, carried).fits && !Above(carried, deficitLeft)) return true;
+    if (SharesAsKept(targets, within.before, carried).fits && !Above(carried, deficitLeft)) return true;
 
     const double now = std::min(carried, std::min(deficitLeft, CarryBackRoom(targets)));
     const std::vector<double> shares = ShareCarryBack(targets, now);
@@ -172,7 +157,7 @@ bool FitDeficitCarriedBack(int ctapNo, std::vector<ctax::CarryBackFitted>* fitte
     double carriedNow = 0.0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         carriedNow += shares[i];
-        const double broughtBack = Pennies(others[i] + shares[i]);
+        const double broughtBack = Pennies(within.others[i] + shares[i]);
         if (kqdoubcmp(broughtBack, targets[i].deficits_brought_back) != 0)
             stored_ok = StoreDeficitsBroughtBack(targets[i], broughtBack) && stored_ok;
     }
@@ -192,6 +177,26 @@ bool Recompute() {
 
 }  // namespace
 
+DeficitTargets DeficitCarryBackTargets(const std::vector<CarryBackTarget>& all, std::int32_t deficitStart,
+                                       double carriedBefore) {
+    DeficitTargets out;
+    double left = NotBelowZero(carriedBefore);
+    for (const CarryBackTarget& t : all) {
+        const double part = CarryBackShareOfCTAP(t.start, t.end, deficitStart);
+        if (part <= 0.0) continue;
+        const double own = std::min(left, NotBelowZero(t.deficits_brought_back));
+        left = Pennies(left - own);
+        CarryBackTarget u = t;
+        u.room = NotBelowZero(Pennies(std::min(Pennies(t.loan_relationship_profits * part), t.profits_for_deficits) -
+                                      NotBelowZero(Pennies(t.deficits_brought_back - own))));
+        u.extension = 0.0;
+        out.targets.push_back(u);
+        out.before.push_back(own);
+        out.others.push_back(NotBelowZero(Pennies(t.deficits_brought_back - own)));
+    }
+    return out;
+}
+
 bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack) {
     const std::int32_t code = CodeOfCTAP(target.ctap_no);
     if (target.loaded_period) {
@@ -203,6 +208,48 @@ bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack)
     double amount = broughtBack;
     const FAC_ROW rows[] = {{3201, 8, kFacNumber, &amount}, {}};
     return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, true, kSource) != PageStore::Failed;
+}
+
+bool FitLaterPeriodsCarryBacks(std::vector<LaterCarryBackFitted>* fitted) {
+    return WithEachLaterPeriodComputed([fitted] {
+        std::vector<ctax::CarryBackFitted> found;
+        if (!ctax::FitKeptCarryBacks(&found)) return false;
+        for (const ctax::CarryBackFitted& f : found)
+            fitted->push_back({static_cast<std::int32_t>(g_CTaxCurrency.period_end.GetDay()), f});
+        return true;
+    });
+}
+
+bool HoldBroughtBack(int ctapNo, HeldBroughtBack* held) {
+    const std::int32_t code = CodeOfCTAP(ctapNo);
+    ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (result == nullptr || r == nullptr) return false;
+    static_cast<void>(ReadScheduleDIII(code));  // a CTAP without the record reads as no figures
+    CT600ScheduleDIIIRecord& d = r->schedule_d_case_3.record;
+    held->loss_before = Pennies(NotBelowZero(result->losses_claimed_a));
+    held->loss_now = std::min(held->loss_before, Pennies(LossBroughtBackTaken(code)));
+    held->deficits_before = Pennies(NotBelowZero(d.brought_back));
+    held->deficits_now = std::min(held->deficits_before, Pennies(DeficitsBroughtBackRoom(code)));
+    const bool loss = Above(held->loss_before, held->loss_now);
+    const bool deficits = Above(held->deficits_before, held->deficits_now);
+    if (!loss) held->loss_now = held->loss_before;
+    if (!deficits) held->deficits_now = held->deficits_before;
+    if (!loss && !deficits) return true;
+    bool stored = true;
+    if (loss) {
+        int count = 0;
+        for (const ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) ++count;
+        CPeriodData data = GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo, 0, count <= 1);
+        data.SetLoss_bb(held->loss_now);
+        stored = data.EnsurePersisted();
+        result->losses_claimed_a = held->loss_now;
+    }
+    if (deficits) {
+        d.brought_back = held->deficits_now;
+        stored = WriteScheduleDIII(code) != 0 && stored;
+    }
+    return Recompute() && stored;
 }
 
 namespace ctax {

@@ -4,9 +4,50 @@
 // import gives the client's figures anew, a share an earlier CTAP can no longer take is not left relieved nowhere.
 // Offered on the face as ctax::FitKeptCarryBacks (ctax/lossclaims.h).
 
+#include <cstdint>
+#include <vector>
+
 #include "computation/LossCarryBack.h"
 #include "ctax/lossclaims.h"
+
+// The CTAPs among `all` (latest first) a non-trading deficit of the CTAP starting `deficitStart` goes back to (CTA 2009
+// s.462): those falling wholly or partly within the 12 months before it, each with the part of its loan relationship
+// profits for its days within them as its room, no more than the profits its own reliefs and its group relief leave
+// (the claimant's profits for group relief are not reduced by a deficit of a later period, CTA 2010 s.137(4)), less
+// what the deficits of other later periods take of them. `carriedBefore` is what the deficit carried back before:
+// each CTAP's share of it, latest first, is what it brings back as far as that goes (`before`), and the rest of what
+// it brings back is the other deficits' (`others`).
+struct DeficitTargets {
+    std::vector<CarryBackTarget> targets;
+    std::vector<double> before;  // this deficit's shares as carried back before, one a target
+    std::vector<double> others;  // the other later deficits' shares, one a target
+};
+DeficitTargets DeficitCarryBackTargets(const std::vector<CarryBackTarget>& all, std::int32_t deficitStart,
+                                       double carriedBefore);
 
 // Stores what CTAP `target` brings back of the deficits of later periods: its own record when it is a CTAP of the
 // loaded period, else its record of the earlier period. False when the store refused.
 [[nodiscard]] bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack);
+
+// A carry-back of a later period held to what the CTAPs it reaches take now.
+struct LaterCarryBackFitted {
+    std::int32_t period_end = 0;  // the last day of the period that carries it back
+    ctax::CarryBackFitted fitted;
+};
+// For the loaded period, computed, after a claim that changed what its CTAPs leave for relief from later periods (a
+// claim to group relief, which their profits give first, CTA 2010 s.137(4)): every later period that may carry a loss
+// back to it is computed and the carry-backs it keeps held to what the CTAPs they reach take now, earliest period
+// first, as ctax::FitKeptCarryBacks holds them (what no longer finds room stays with the loss or deficit, carried
+// forward); each change is added to `fitted`. The loaded period is computed again. False when a computation or a
+// store failed.
+[[nodiscard]] bool FitLaterPeriodsCarryBacks(std::vector<LaterCarryBackFitted>* fitted);
+// What CTAP `ctapNo` of the loaded period brings back from later periods, computed, held to what its profits take of
+// it now (figures keyed on the CTAP itself that no later period of the file carries back): the loss brought back to
+// what its trading losses take of it, the deficits brought back to what its loan relationship profits leave once its
+// own reliefs and its group relief are given. What each was and is now (the same when it was not held). The period is
+// computed again after a change. False when a store or the computation failed.
+struct HeldBroughtBack {
+    double loss_before = 0, loss_now = 0;
+    double deficits_before = 0, deficits_now = 0;
+};
+[[nodiscard]] bool HoldBroughtBack(int ctapNo, HeldBroughtBack* held);

@@ -1,6 +1,7 @@
 #include "computation/LossCarryBack.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "bustaxperiod/AccountPeriod.h"
@@ -23,12 +24,23 @@ namespace {
 
 double NotBelowZero(double v) { return kqdoubcmp(v, 0.0) < 0 ? 0.0 : v; }
 
+std::int32_t CodeOfCTAP(int ctapNo) {
+    return static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+}
+
+// What the CTAP's own trading loss (less what it surrenders) takes of its total profits: its claim comes before a
+// loss of a later period.
+double OwnLossUsed(const CT600Struct& r, const ctap_datastruct& result) {
+    const double own = NotBelowZero(r.losses.TradingLossesCaseIArising - r.group_relief_surrendered.trading_losses);
+    return std::min(own, NotBelowZero(result.loss_against_total_profits));
+}
+
 // The profits of the CTAP of the loaded record left for a loss of a later period: what is left for trading losses
 // less the CTAP's own loss set against them (its own claim comes first) and less its group relief, which the
 // claimant's profits give before any relief from a later period (CTA 2010 s.137(4)).
 double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
-    const auto code = static_cast<std::int32_t>(
-        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+    const std::int32_t code = CodeOfCTAP(ctapNo);
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || result == nullptr) return 0.0;
     // A CTAP that declines the claim of its own loss against its total profits takes no loss brought back either
@@ -37,21 +49,35 @@ double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
     if (page.utilised_overridden == 1 && kqdoubcmp(page.utilised_override, 0.0) == 0) return 0.0;
     const double available = NotBelowZero(
         ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::TRADING_LOSSES, code));
-    const double own = NotBelowZero(r->losses.TradingLossesCaseIArising - r->group_relief_surrendered.trading_losses);
-    const double ownUsed = std::min(own, NotBelowZero(result->loss_against_total_profits));
+    const double ownUsed = OwnLossUsed(*r, *result);
     return LossBroughtBackRoom(code, NotBelowZero(available - ownUsed), ownUsed);
 }
 
+// What the CTAP's group relief (both claims) would be were no deficit of a later period brought back: the deficits
+// brought back come off its loan relationship profits, which give the group relief first (CTA 2010 s.137(4)).
+double GroupReliefWithoutLaterDeficits(const CT600Struct& r, const ctap_datastruct& result) {
+    const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
+    const double given = NotBelowZero(d.GroupRelief) + NotBelowZero(d.GroupReliefForCarriedForwardLosses);
+    const double claimed = NotBelowZero(r.schedule_c_part_1.total_claimed) + NotBelowZero(r.schedule_c_part_1.total_bf_claimed);
+    const double relievable = NotBelowZero(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations -
+                                           ReliefCalculations::TonnageTaxProfitsIncluded(r));
+    const double deficitsTaken = std::min(NotBelowZero(r.schedule_d_case_3.record.brought_back),
+                                          NotBelowZero(result.loan_relationships));
+    return std::max(given, std::min(claimed, kqround(relievable + deficitsTaken, 2, 2)));
+}
+
 // The profits chargeable of the CTAP of the loaded record (box 315, without tonnage tax profits) with the deficits of
-// later periods it brings back now: what those deficits may take once its own reliefs and its group relief are given.
-double ProfitsLeftForLaterDeficits(const ctap_datastruct* result, int ctapNo) {
-    const auto code = static_cast<std::int32_t>(
-        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+// later periods it brings back now: what those deficits may take once its own reliefs and its group relief are given
+// (the group relief as though they were not brought back).
+double ProfitsLeftForLaterDeficits(const ctap_datastruct* result, std::int32_t code) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || result == nullptr) return 0.0;
-    const double chargeable =
-        NotBelowZero(r->deductions_and_reliefs.profits - ReliefCalculations::TonnageTaxProfitsIncluded(*r));
-    return kqround(chargeable + NotBelowZero(r->schedule_d_case_3.record.brought_back), 2, 2);
+    const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    const double chargeable = NotBelowZero(d.profits - ReliefCalculations::TonnageTaxProfitsIncluded(*r));
+    const double notGiven = NotBelowZero(GroupReliefWithoutLaterDeficits(*r, *result) - NotBelowZero(d.GroupRelief) -
+                                         NotBelowZero(d.GroupReliefForCarriedForwardLosses));
+    return NotBelowZero(
+        kqround(chargeable + NotBelowZero(r->schedule_d_case_3.record.brought_back) - notGiven, 2, 2));
 }
 
 int CountOf(const ctap_datastruct* r) {
@@ -82,10 +108,9 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         t.loaded_period = loadedPeriod;
         t.profits_left = ProfitsLeftForLaterLoss(r, n);
         t.loan_relationship_profits = NotBelowZero(r->loan_relationships);
-        const CT600Struct* rr = GetCT600StructForCTAP(
-            static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n), false)));
+        const CT600Struct* rr = GetCT600StructForCTAP(CodeOfCTAP(n));
         if (rr != nullptr) t.deficits_brought_back = NotBelowZero(rr->schedule_d_case_3.record.brought_back);
-        t.profits_for_deficits = ProfitsLeftForLaterDeficits(r, n);
+        t.profits_for_deficits = ProfitsLeftForLaterDeficits(r, CodeOfCTAP(n));
         // Pennies: the room is what a person can key.
         t.room = kqround(t.profits_left * share, 2, 2);
         t.extension = NotBelowZero(kqround(t.room - kqround(t.profits_left * shareOf12Months, 2, 2), 2, 2));
@@ -112,6 +137,29 @@ void AddTargetsOfEarlierPeriod(std::uint32_t periodId, std::int32_t end, std::in
 }
 
 }  // namespace
+
+double LossBroughtBackTaken(std::int32_t code) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return 0.0;
+    return std::min(NotBelowZero(result->losses_claimed_a),
+                    NotBelowZero(kqround(r->deductions_and_reliefs.TradingLosses - OwnLossUsed(*r, *result), 2, 2)));
+}
+
+double DeficitsBroughtBackRoom(std::int32_t code) {
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (result == nullptr) return 0.0;
+    return std::min(NotBelowZero(result->loan_relationships), ProfitsLeftForLaterDeficits(result, code));
+}
+
+double ReliefFromLaterPeriodsTaken(std::int32_t code) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return 0.0;
+    const double deficitsTaken = std::min(NotBelowZero(r->schedule_d_case_3.record.brought_back),
+                                          NotBelowZero(result->loan_relationships));
+    return kqround(LossBroughtBackTaken(code) + deficitsTaken, 2, 2);
+}
 
 std::int32_t CarryBackWindowStart(std::int32_t lossStart) {
     const taxdata::CivilDate c = taxdata::ToCivil(lossStart);
@@ -412,6 +460,20 @@ bool AllowForOtherCarryBacks(std::vector<CarryBackTarget>* targets, int ctapNo, 
 
 }  // namespace
 
+bool WithEachLaterPeriodComputed(const std::function<bool()>& take) {
+    const std::int32_t loadedEnd = g_CTaxCurrency.period_end.GetDay();
+    bool taken = true, computedOther = false;
+    const bool computed = EachLaterPeriodComputed(
+        [loadedEnd](std::int32_t start) { return YearsBefore(start, 3) <= loadedEnd; },
+        [&](const G_CURRENCY&) { taken = taken && take(); }, &computedOther);
+    if (!computedOther) return computed && taken;
+    // The loaded client is computed again: the record holds its figures as before.
+    G_CURRENCY& record = g_CTaxCurrency;
+    CTaxCompDriver again;
+    return again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no)) &&
+           computed && taken;
+}
+
 bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTarget>* targets, bool tradingLoss,
                           std::vector<LaterCarryBack>* later) {
     targets->clear();
@@ -469,8 +531,7 @@ bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTa
     othersRead = AllowForOtherCarryBacks(targets, ctapNo, loss->ctap_end.GetDay(), claimedNow, &cap, &computedOther,
                                          later);
     if (window.terminalShare > 0.0) {
-        const CT600Struct* r = GetCT600StructForCTAP(static_cast<std::int32_t>(
-            CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false)));
+        const CT600Struct* r = GetCT600StructForCTAP(CodeOfCTAP(ctapNo));
         cap = r != nullptr ? kqround(NotBelowZero(r->losses.TradingLossesCaseIArising) * window.terminalShare, 2, 2) : 0.0;
     }
     CapCarryBackExtension(targets, cap);

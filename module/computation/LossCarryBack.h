@@ -8,6 +8,7 @@
 // 1 April 2020, another for those ending within the year from 1 April 2021.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One CTAP a loss can be carried back to.
@@ -110,3 +111,22 @@ struct LaterPlacement {
 };
 LaterPlacement PlaceLaterCarryBacks(const std::vector<CarryBackTarget>& targets, const std::vector<double>& shares,
                                     const std::vector<LaterCarryBack>& later, std::int32_t tradeEnded);
+
+// What the trading losses of the loaded record's CTAP `code` set against its total profits take of the loss it brings
+// back from a later period (its own loss first, and its group relief before the loss brought back).
+double LossBroughtBackTaken(std::int32_t code);
+// The most the loaded record's CTAP `code` brings back now of the deficits of later periods: its loan relationship
+// profits, within what its own reliefs and its group relief leave (the group relief as though none were brought
+// back).
+double DeficitsBroughtBackRoom(std::int32_t code);
+// The relief from later periods the profits of the loaded record's CTAP `code` give now: the loss brought back its
+// trading losses set against total profits take (after its own loss) and the deficits brought back its loan
+// relationship profits take. The claimant's profits for group relief are worked out without them (CTA 2010
+// s.137(4)).
+double ReliefFromLaterPeriodsTaken(std::int32_t code);
+
+// Computes each period of the client after the loaded one from which a loss carried back may reach it (one starting
+// within 3 years of its end), earliest first, and calls `take` with each that has accounts loaded in the record;
+// the loaded period is computed again afterwards. False when a period could not be computed or `take` answered
+// false.
+[[nodiscard]] bool WithEachLaterPeriodComputed(const std::function<bool()>& take);

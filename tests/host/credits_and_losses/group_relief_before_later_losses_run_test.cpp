@@ -391,4 +391,181 @@ TEST_F(GroupReliefBeforeLaterLossesRunTest, ADeficitCarriedBackTakesOnlyWhatTheG
     EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
 }
 
+// Keyed the other way round: the later period's carry-back first, the claim to group relief on page 22 after it.
+// The claim is taken up to the profits before any relief from a later period (CTA 2010 s.137(4); HMRC's CTM80400),
+// and what it displaces of the carry-back goes back to the period that carries it back, which carries it forward.
+class GroupReliefAfterLaterLossesRunTest : public GroupReliefBeforeLaterLossesRunTest {
+protected:
+    // Page 22 of the year to 31 March 2023: a claim of `amount` from Consort Holdings Ltd, with what follows OK.
+    static std::string Claimed(const char* amount, const char* after = "") {
+        return std::string("page 22\nexpect form Group and Consortium (CT600C)\nchoose Kind = Claim to group relief\n"
+                           "set Company name = Consort Holdings Ltd\nset Accounting period from = 01/04/2022\n"
+                           "set Accounting period to = 31/03/2023\nset Tax reference part 2 = 12345\n"
+                           "set Tax reference part 3 = 67890\nset Amount claimed or surrendered = ") +
+               amount +
+               "\nset Authorised person = Sarah Smallwood\nset Authorising company = SMALL04 Ltd\n"
+               "set Status of the authorised person = DIRECTOR\nok\n" + after;
+    }
+};
+
+// SMALL04's year to 31 March 2023 has trading profits of 30,000; the year after loses 30,000 (sales 10,000, costs
+// 40,000) and carries all of it back, which takes the whole 30,000 (box 315 nil). Page 22 of the earlier year then
+// claims 25,000 of group relief: above the 0 the carry-back leaves, within the 30,000 of profits before it, so it is
+// taken. Group relief comes first: the earlier year gives 25,000 to the claim (box 310) and 30,000 - 25,000 = 5,000 to
+// the loss brought back, nothing chargeable; the loss year carries back 5,000 and forward 30,000 - 5,000 = 25,000,
+// and a box says so. 30,000.01 is more than any claim may take (the profits before the carry-back, 30,000): refused.
+TEST_F(GroupReliefAfterLaterLossesRunTest, AClaimKeyedAfterACarryBackSendsTheRestBack) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 30000, 0, 0}, {"2023-04-01", "2024-03-31", 10000, 40000, 0}}));
+    Keyed("2024-03-31", LossCarriedBack("30,000"));
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), 30000, 0.005);
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 0, 0.005);
+
+    const std::string refused = Keyed("2023-03-31", Claimed("30,000.01", "answer OK\ncancel\nanswer Yes\n"));
+    EXPECT_TRUE(Has(refused, "the most they may claim is \u00a330,000.00")) << refused;
+    EXPECT_NEAR(Figure(Computed("2023-03-31"), "group_relief"), 0, 0.005) << "nothing kept";
+
+    const std::string taken = Keyed("2023-03-31", Claimed("25,000.00", "answer OK\n"));
+    EXPECT_TRUE(Has(taken, "The loss carried back from the period ending 31/03/2024 is now 5000.00: 25000.00 goes "
+                           "back to that period, which carries it forward: the group relief claimed takes the "
+                           "profits first."))
+        << taken;
+    const json earlier = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(earlier, "group_relief"), 25000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), 5000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(earlier), "");
+    const json loss = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 5000, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 25000, 0.005);
+    EXPECT_EQ(Limited(loss), "");
+
+    const std::string xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 25000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    EXPECT_NEAR(Amount(xml, "AmountClaimed"), 25000, 0.005) << "the CT600C's claim";
+    const std::string computation = Printed("2023-03-31", 14, "Computation");
+    EXPECT_TRUE(Has(Line(computation, "Losses carried back from later years"), "(5,000)")) << computation;
+    EXPECT_TRUE(Has(Line(computation, "GROUP RELIEF"), "(25,000)")) << computation;
+    // The loss year's return passes, and its printed computation carries 5,000 back and 25,000 forward.
+    FiledReturn("2024-03-31");
+    const std::string lossComputation = Printed("2024-03-31", 14, "Computation");
+    EXPECT_TRUE(Has(Line(lossComputation, "carried back"), "(5,000)")) << lossComputation;
+    EXPECT_TRUE(Has(Line(lossComputation, "Losses carried forward"), "25,000")) << lossComputation;
+}
+
+// The same two years, the loss year losing `loss` (costs of 10,000 + loss) and carrying all of it back first; page 22
+// then claims `claim`, which the 30,000 of profits give before the loss brought back:
+// - loss 20,000, claim 25,000: 30,000 - 25,000 = 5,000 left for the loss, 15,000 goes back and is carried forward;
+// - loss 20,000, claim 8,000: 22,000 left, the 20,000 stays brought back, no box (box 315 2,000);
+// - loss 20,000, claim 30,000: nothing left, the 20,000 goes back whole and is carried forward;
+// - loss 30,000, claim 29,000.50: 999.50 stays brought back, 29,000.50 goes back (pence kept).
+TEST_F(GroupReliefAfterLaterLossesRunTest, AClaimDisplacesOnlyWhatItTakes) {
+    const struct {
+        long long loss;
+        const char* claim;
+        double relief, back, forward, chargeable;
+        const char* said;  // "" when no box
+    } cases[] = {
+        {20000, "25,000", 25000, 5000, 15000, 0, "is now 5000.00: 15000.00 goes back"},
+        {20000, "8,000", 8000, 20000, 0, 2000, ""},
+        {20000, "30,000", 30000, 0, 20000, 0, "is now 0.00: 20000.00 goes back"},
+        {30000, "29,000.50", 29000.50, 999.50, 29000.50, 0, "is now 999.50: 29000.50 goes back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.claim);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_NO_FATAL_FAILURE(
+            Import({{"2022-04-01", "2023-03-31", 30000, 0, 0}, {"2023-04-01", "2024-03-31", 10000, 10000 + c.loss, 0}}));
+        Keyed("2024-03-31", LossCarriedBack(std::to_string(c.loss).c_str()));
+        ASSERT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), c.loss, 0.005);
+        const std::string taken = Keyed("2023-03-31", Claimed(c.claim, *c.said != '\0' ? "answer OK\n" : ""));
+        if (*c.said != '\0')
+            EXPECT_TRUE(Has(taken, std::string("The loss carried back from the period ending 31/03/2024 ") + c.said))
+                << taken;
+        else
+            EXPECT_FALSE(Has(taken, "goes back to that period")) << taken;
+        const json earlier = Computed("2023-03-31");
+        EXPECT_NEAR(Figure(earlier, "group_relief"), c.relief, 0.005);
+        EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), c.back, 0.005);
+        EXPECT_NEAR(Figure(earlier, "pcct"), c.chargeable, 0.005);
+        EXPECT_EQ(Limited(earlier), "");
+        const json loss = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(loss, "losses_claimed_b"), c.back, 0.005);
+        EXPECT_NEAR(Figure(loss, "trading_losses_cf"), c.forward, 0.005);
+    }
+}
+
+// A non-trading deficit carried back (CTA 2009 s.459(1)(b)) gives way in the same way. The year to 31 March 2023 has
+// bank interest (a loan relationship) of 30,000; the year after a deficit of 30,000 and trading profits of 1,000, and
+// carries the whole deficit back on page 46 (box 315 of the earlier year nil). Page 22 then claims 25,000: the earlier
+// year's loan relationship profits give it first (box 310 25,000) and bring back 30,000 - 25,000 = 5,000 of the
+// deficit; the deficit year carries back 5,000, sets 1,000 against its own profits and carries 30,000 - 5,000 - 1,000
+// = 24,000 forward. Both returns pass.
+TEST_F(GroupReliefAfterLaterLossesRunTest, ADeficitCarriedBackGivesWayToAClaimKeyedAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 0, 0, 30000}, {"2023-04-01", "2024-03-31", 1000, 0, -30000}}));
+    Keyed("2024-03-31", "page 46\nexpect form Loan Relationship Losses\n"
+                        "set Deficit carried back to the previous period = 30,000\nok\n");
+    ASSERT_NEAR(Carried(Computed("2023-03-31"), "deficits_brought_back"), 30000, 0.005);
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 0, 0.005);
+
+    const std::string taken = Keyed("2023-03-31", Claimed("25,000.00", "answer OK\n"));
+    EXPECT_TRUE(Has(taken, "The deficit carried back from the period ending 31/03/2024 is now 5000.00: 25000.00 goes "
+                           "back to that period"))
+        << taken;
+    const json earlier = Computed("2023-03-31");
+    EXPECT_NEAR(Carried(earlier, "deficits_brought_back"), 5000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "group_relief"), 25000, 0.005);
+    EXPECT_NEAR(Figure(earlier, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(earlier), "");
+    const json later = Computed("2024-03-31");
+    EXPECT_NEAR(Carried(later, "deficits_carried_back"), 5000, 0.005);
+    EXPECT_NEAR(Carried(later, "deficits_carried_forward"), 24000, 0.005);
+    EXPECT_NEAR(Figure(later, "pcct"), 0, 0.005);
+    const std::string xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 25000, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    FiledReturn("2024-03-31");
+}
+
+// A loss brought back keyed on the CTAP itself (page 45), no later period of the file carrying it, gives way too. The
+// year to 31 March 2023 sets its own loss of 30,000 (sales 10,000, costs 40,000) against bank interest of 33,200 and
+// brings back 3,200 from a later period: nothing chargeable. A claim of 3,000 on page 22 is within the 3,200 of
+// profits before the loss brought back, so it is taken: box 310 3,000, the loss brought back held to 3,200 - 3,000 =
+// 200 (a box says 3,000 less), nothing chargeable and no relief said to be limited.
+TEST_F(GroupReliefAfterLaterLossesRunTest, ALossBroughtBackKeyedOnItsCTAPGivesWay) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 10000, 40000, 33200}}));
+    Keyed("2023-03-31", "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 3,200\nok\n");
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), 3200, 0.005);
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 0, 0.005);
+
+    const std::string taken = Keyed("2023-03-31", Claimed("3,000.00", "answer OK\n"));
+    EXPECT_TRUE(Has(taken, "The loss brought back from a later period is now 200.00 (3000.00 less): the group relief "
+                           "claimed takes the profits first."))
+        << taken;
+    const json held = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(held, "group_relief"), 3000, 0.005);
+    EXPECT_NEAR(Figure(held, "losses_claimed_a"), 200, 0.005);
+    EXPECT_NEAR(Figure(held, "pcct"), 0, 0.005);
+    EXPECT_EQ(Limited(held), "");
+}
+
+// Edit > Bring Forward after the claim brings into the year to 31 March 2025 what the loss year carries forward now:
+// the 30,000 loss of the year to 31 March 2024 carried back whole, then displaced by 25,000 of group relief keyed on
+// the year before, leaves 25,000 (not the 0 kept before the claim). The 2025 year's trading profits of 40,000 take it
+// (box 160): 40,000 - 25,000 = 15,000 chargeable. The loss year is not computed again by hand before it.
+TEST_F(GroupReliefAfterLaterLossesRunTest, BringForwardTakesTheLossTheClaimSentBack) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 30000, 0, 0},
+                                    {"2023-04-01", "2024-03-31", 10000, 40000, 0},
+                                    {"2024-04-01", "2025-03-31", 40000, 0, 0}}));
+    Keyed("2024-03-31", LossCarriedBack("30,000"));
+    ASSERT_NEAR(Figure(Computed("2024-03-31"), "trading_losses_cf"), 0, 0.005);
+    Keyed("2023-03-31", Claimed("25,000.00", "answer OK\n"));
+    const std::string brought = Keyed("2025-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
+    EXPECT_TRUE(Has(brought, "Brought forward")) << brought;
+    const json next = Computed("2025-03-31");
+    EXPECT_NEAR(Figure(next, "trading_losses_bf"), 25000, 0.005);
+    EXPECT_NEAR(Figure(next, "pcct"), 15000, 0.005);
+    EXPECT_NEAR(Figure(next, "trading_losses_cf"), 0, 0.005);
+}
+
 }  // namespace group_relief_before_later_losses

@@ -86,36 +86,6 @@ bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
     return computed;
 }
 
-// The CTAPs a non-trading deficit of the CTAP starting `deficitStart` goes back to (CTA 2009 s.462): those falling
-// wholly or partly within the 12 months before it, latest first, each with the part of its loan relationship
-// profits for its days within them as its room, no more than the profits its own reliefs and its group relief leave
-// (the claimant's profits for group relief are not reduced by a deficit of a later period, CTA 2010 s.137(4)), less
-// what the deficits of other later periods take of them.
-// `carriedBefore` is what the deficit carried back before this claim: its shares are given back to the CTAPs first.
-struct DeficitTargets {
-    std::vector<CarryBackTarget> targets;
-    std::vector<double> before;  // this deficit's shares as carried back before
-};
-DeficitTargets DeficitCarryBackTargets(const std::vector<CarryBackTarget>& all, std::int32_t deficitStart,
-                                       double carriedBefore) {
-    DeficitTargets out;
-    for (const CarryBackTarget& t : all) {
-        const double share = CarryBackShareOfCTAP(t.start, t.end, deficitStart);
-        if (share <= 0.0) continue;
-        CarryBackTarget u = t;
-        u.room = kqround(std::min(t.loan_relationship_profits * share, t.profits_for_deficits), 2, 2);
-        u.extension = 0.0;
-        out.targets.push_back(u);
-    }
-    out.before = ShareCarryBack(out.targets, carriedBefore);
-    for (std::size_t i = 0; i < out.targets.size(); ++i) {
-        CarryBackTarget& u = out.targets[i];
-        const double others = NotBelowZero(kqround(u.deficits_brought_back - out.before[i], 2, 2));
-        u.room = NotBelowZero(kqround(u.room - others, 2, 2));
-    }
-    return out;
-}
-
 }  // namespace
 
 bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
@@ -172,8 +142,7 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     for (std::size_t i = 0; i < deficitTargets.targets.size(); ++i) {
         const CarryBackTarget& t = deficitTargets.targets[i];
         carried += shares[i];
-        const double broughtBack =
-            kqround(NotBelowZero(t.deficits_brought_back - deficitTargets.before[i]) + shares[i], 2, 2);
+        const double broughtBack = kqround(deficitTargets.others[i] + shares[i], 2, 2);
         if (kqdoubcmp(broughtBack, t.deficits_brought_back) != 0)
             stored = StoreDeficitsBroughtBack(t, broughtBack) && stored;
     }

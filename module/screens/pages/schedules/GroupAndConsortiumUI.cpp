@@ -1,5 +1,7 @@
 #include "screens/pages/schedules/GroupAndConsortiumUI.h"
 
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "computation/ComputationCurrency.h"
 #include "computation/ComputationSteps.h"
 #include "computation/GroupReliefSurrenderLimits.h"
+#include "computation/KeptCarryBacks.h"
+#include "computation/LossCarryBack.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
@@ -17,11 +21,63 @@
 #include "records/pages/schedules/GroupReliefEntry.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqhelpers.h"
 #include "winctl/boxes.h"
 
 namespace {
 
 using Orba::Tax::Wrappers::GroupAndConsortiumEntry;
+
+constexpr const char* kTitle = "Group and Consortium (CT600C)";
+
+std::string Date(std::int32_t day) { return fpw_DATE_VALUE::FromDay(day).string_value(); }
+
+// The relief from later periods a claim kept now displaces, said line by line: a carry-back of a later period the
+// CTAPs it reaches no longer take whole, and the loss brought back into the claimant CTAP held to what is left.
+struct Displaced {
+    std::vector<LaterCarryBackFitted> later;
+    HeldBroughtBack held;
+};
+
+std::string Said(const Displaced& moved) {
+    std::string said;
+    char line[240];
+    for (const LaterCarryBackFitted& l : moved.later) {
+        const double back = kqround(l.fitted.kept - l.fitted.now, 2, 2);
+        if (kqdoubcmp(back, 0.0) <= 0) continue;
+        std::snprintf(line, sizeof line,
+                      "%sThe %s carried back from the period ending %s is now %.2f: %.2f goes back to that period, "
+                      "which carries it forward",
+                      said.empty() ? "" : "\n", l.fitted.deficit ? "deficit" : "loss", Date(l.period_end).c_str(),
+                      l.fitted.now, back);
+        said += line;
+    }
+    const auto held = [&](const char* what, double before, double now) {
+        if (kqdoubcmp(before, now) <= 0) return;
+        std::snprintf(line, sizeof line, "%sThe %s brought back from a later period is now %.2f (%.2f less)",
+                      said.empty() ? "" : "\n", what, now, kqround(before - now, 2, 2));
+        said += line;
+    };
+    held("loss", moved.held.loss_before, moved.held.loss_now);
+    held("deficit", moved.held.deficits_before, moved.held.deficits_now);
+    return said.empty() ? said : said + ": the group relief claimed takes the profits first.";
+}
+
+// With the claims of CTAP `code` stored (within the save's batch): the loaded period is worked out with them, and the
+// relief from later periods its profits no longer leave room for is held to what they leave, the later periods
+// carrying the rest forward. Only a CTAP that brings relief back from a later period has any to displace. False when a
+// computation or a store failed.
+bool DisplaceLaterRelief(std::int32_t code, bool bringsBack, Displaced* moved) {
+    if (!bringsBack) return true;
+    NoteComputationInputsChanged();
+    for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = kCTAPNotComputed;
+    if (!EnsureComputationCurrentFromPage() || !FitLaterPeriodsCarryBacks(&moved->later)) return false;
+    int ctapNo = 1;
+    for (const ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr && c != GetCTAPDataForCTAP(code); c = c->next)
+        ++ctapNo;
+    return HoldBroughtBack(ctapNo, &moved->held);
+}
 
 }  // namespace
 
@@ -39,12 +95,16 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         mode == 2 ? 2 : 1,
         {claims.text_1, claims.text_2, claims.text_3});
     // A CTAP computed knows the profits its claims may relieve (after its qualifying donations): claims above them
-    // are refused where they are keyed. The computation still limits claims whose profits change later (a loss
-    // carried back).
+    // are refused where they are keyed. Those profits are not reduced by relief from a later period (CTA 2010
+    // s.137(4)): a loss or deficit brought back gives way to the claim, and is held to what the claim leaves below.
+    bool bringsBack = false;
     if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && result->computed != kCTAPNotComputed) {
         static_cast<void>(ReadDeductionsAndReliefs(code));  // always 1
+        static_cast<void>(ReadScheduleDIII(code));          // a CTAP without the record reads as no figures
         const CT600DeductionsAndReliefs& d = GetCT600StructForCTAP(code)->deductions_and_reliefs;
-        entry.LimitClaimsTo(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);  // below 0: none
+        const double later = ReliefFromLaterPeriodsTaken(code);
+        bringsBack = kqdoubcmp(later, 0.0) > 0;
+        entry.LimitClaimsTo(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations + later);  // below 0: none
         // Each kind surrendered no more than is available to surrender of it; a trading loss's claim against the
         // period's total profits takes only what the surrender leaves, so the surrender may take that part too.
         static_cast<void>(ReadGroupRelief(code));
@@ -57,10 +117,21 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
     }
     if (!entry.Run()) return false;
 
-    const bool stored = StoreGroupReliefOfCTAP(client.client_no, client.period_id, code,
-                                               Orba::Tax::Wrappers::GroupReliefKindsOf(entry.Lines()),
-                                               {entry.Authorisation().person, entry.Authorisation().company,
-                                                entry.Authorisation().status});
+    // The claims and the carry-backs they displace are one journaled save: all of it is kept, or nothing of it.
+    const bool ownBatch = !recordstore::InWriteBatch();
+    bool stored = !ownBatch || recordstore::BeginJournaledWriteBatch() == kBsOk;
+    stored = stored && StoreGroupReliefOfCTAP(client.client_no, client.period_id, code,
+                                              Orba::Tax::Wrappers::GroupReliefKindsOf(entry.Lines()),
+                                              {entry.Authorisation().person, entry.Authorisation().company,
+                                               entry.Authorisation().status});
+    Displaced moved;
+    if (stored) {
+        static_cast<void>(ReadScheduleC1(code, true));
+        stored = DisplaceLaterRelief(code, bringsBack, &moved);
+    }
+    if (ownBatch && recordstore::InWriteBatch() &&
+        recordstore::EndJournaledWriteBatch(stored, FormSaveJournalPath(client.client_no, client.period_id)) != kBsOk)
+        stored = false;
     if (stored) NotePageStored();  // kept whole, whatever the computation after it meets
     // The CT600C blocks are read again from what is kept, stored or not, and every CTAP is worked out again: a
     // claim changes the CTAP's profits, a surrender the losses every later CTAP brings forward.
@@ -72,7 +143,7 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         r->computed = kCTAPNotComputed;
     if (!stored) {
         // A save one file took and another could not is finished whole by the next command that opens the folder.
-        wp_messagebox("Group and Consortium (CT600C)",
+        wp_messagebox(kTitle,
                       FormSaveLeftUnfinished(client.client_no, client.period_id)
                           ? "The group relief could not all be stored: the rest is kept aside in the data folder, "
                             "and the next command run on it stores the whole of what was keyed."
@@ -85,5 +156,6 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
         return false;
     }
+    if (const std::string said = Said(moved); !said.empty()) wp_messagebox(kTitle, said.c_str());
     return true;
 }
