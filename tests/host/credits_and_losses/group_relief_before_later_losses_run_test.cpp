@@ -406,6 +406,20 @@ protected:
                "\nset Authorised person = Sarah Smallwood\nset Authorising company = SMALL04 Ltd\n"
                "set Status of the authorised person = DIRECTOR\nok\n" + after;
     }
+    // The claim of `amount` keyed, and the box it raises, which says `said`, answered.
+    void ExpectClaimSays(const char* amount, const std::string& said) {
+        const std::string keyed = Keyed("2023-03-31", Claimed(amount, "answer OK\n"));
+        EXPECT_TRUE(Has(keyed, said)) << keyed;
+    }
+    // The year to 31 March 2023 after the claim: its group relief (box 310) and profits chargeable, with no relief
+    // said to be limited.
+    json EarlierAfterClaim(double relief, double chargeable) {
+        const json earlier = Computed("2023-03-31");
+        EXPECT_NEAR(Figure(earlier, "group_relief"), relief, 0.005);
+        EXPECT_NEAR(Figure(earlier, "pcct"), chargeable, 0.005);
+        EXPECT_EQ(Limited(earlier), "");
+        return earlier;
+    }
 };
 
 // SMALL04's year to 31 March 2023 has trading profits of 30,000; the year after loses 30,000 (sales 10,000, costs
@@ -424,16 +438,10 @@ TEST_F(GroupReliefAfterLaterLossesRunTest, AClaimKeyedAfterACarryBackSendsTheRes
     EXPECT_TRUE(Has(refused, "the most they may claim is \u00a330,000.00")) << refused;
     EXPECT_NEAR(Figure(Computed("2023-03-31"), "group_relief"), 0, 0.005) << "nothing kept";
 
-    const std::string taken = Keyed("2023-03-31", Claimed("25,000.00", "answer OK\n"));
-    EXPECT_TRUE(Has(taken, "The loss carried back from the period ending 31/03/2024 is now 5000.00: 25000.00 goes "
-                           "back to that period, which carries it forward: the group relief claimed takes the "
-                           "profits first."))
-        << taken;
-    const json earlier = Computed("2023-03-31");
-    EXPECT_NEAR(Figure(earlier, "group_relief"), 25000, 0.005);
-    EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), 5000, 0.005);
-    EXPECT_NEAR(Figure(earlier, "pcct"), 0, 0.005);
-    EXPECT_EQ(Limited(earlier), "");
+    ExpectClaimSays("25,000.00", "The loss carried back from the period ending 31/03/2024 is now 5000.00: 25000.00 "
+                                 "goes back to that period, which carries it forward: the group relief claimed takes "
+                                 "the profits first.");
+    EXPECT_NEAR(Figure(EarlierAfterClaim(25000, 0), "losses_claimed_a"), 5000, 0.005);
     const json loss = Computed("2024-03-31");
     EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 5000, 0.005);
     EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 25000, 0.005);
@@ -484,15 +492,63 @@ TEST_F(GroupReliefAfterLaterLossesRunTest, AClaimDisplacesOnlyWhatItTakes) {
                 << taken;
         else
             EXPECT_FALSE(Has(taken, "goes back to that period")) << taken;
-        const json earlier = Computed("2023-03-31");
-        EXPECT_NEAR(Figure(earlier, "group_relief"), c.relief, 0.005);
-        EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), c.back, 0.005);
-        EXPECT_NEAR(Figure(earlier, "pcct"), c.chargeable, 0.005);
-        EXPECT_EQ(Limited(earlier), "");
+        EXPECT_NEAR(Figure(EarlierAfterClaim(c.relief, c.chargeable), "losses_claimed_a"), c.back, 0.005);
         const json loss = Computed("2024-03-31");
         EXPECT_NEAR(Figure(loss, "losses_claimed_b"), c.back, 0.005);
         EXPECT_NEAR(Figure(loss, "trading_losses_cf"), c.forward, 0.005);
     }
+}
+
+// The claim and the carry-back it moves are one save. With the 30,000 carried back first, the claim of 25,000 is keyed
+// with the disk filling at each eighth of what the run with room writes (its "write limit" count): after each run, and
+// the next command that finishes a save left aside, the folder holds either the claim with 5,000 carried back (and
+// brought back), or no claim with the 30,000 carried back as before, never the one without the other; a run that ends
+// well holds the first.
+TEST_F(GroupReliefAfterLaterLossesRunTest, TheClaimAndTheCarryBackItMovesAreOneSave) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", 30000, 0, 0}, {"2023-04-01", "2024-03-31", 10000, 40000, 0}}));
+    Keyed("2024-03-31", LossCarriedBack("30,000"));
+    const fs::path start = dir_.string() + "_start";
+    written_.push_back(start);
+    fs::remove_all(start);
+    fs::copy(dir_, start, fs::copy_options::recursive);
+    const auto restore = [&] {
+        fs::remove_all(dir_);
+        fs::copy(start, dir_, fs::copy_options::recursive);
+    };
+    const std::string run = "run " + Q(dir_) + " --client SMALL04 --period 2023-03-31 --script " +
+                            Q(Write("claim.key", Claimed("25,000.00", "answer OK\n")));
+    const ScopedEnv counted("CTAX_STORE_COUNTERS", "1");
+    long long written = -1;
+    {
+        const ScopedEnv room("CTAX_TEST_WRITE_LIMIT", "1000000000000");
+        const Result whole = Ctax(run);
+        ASSERT_EQ(whole.code, 0) << whole.err;
+        const std::size_t at = whole.err.find("write limit: ");
+        ASSERT_NE(at, std::string::npos) << whole.err;
+        written = std::stoll(whole.err.substr(at + 13));
+    }
+    int failed = 0;
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        SCOPED_TRACE(std::to_string(eighth) + "/8 of the room");
+        restore();
+        Result r;
+        {
+            const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(written * eighth / 8));
+            r = Ctax(run);
+        }
+        failed += r.code != 0 ? 1 : 0;
+        const double relief = Figure(Computed("2023-03-31"), "group_relief");
+        const double broughtBack = Figure(Computed("2023-03-31"), "losses_claimed_a");
+        const double carriedBack = Figure(Computed("2024-03-31"), "losses_claimed_b");
+        const bool claimed = std::fabs(relief - 25000) < 0.005 && std::fabs(broughtBack - 5000) < 0.005 &&
+                             std::fabs(carriedBack - 5000) < 0.005;
+        const bool before = std::fabs(relief) < 0.005 && std::fabs(broughtBack - 30000) < 0.005 &&
+                            std::fabs(carriedBack - 30000) < 0.005;
+        EXPECT_TRUE(claimed || before) << "box 310 " << relief << ", brought back " << broughtBack
+                                       << ", carried back " << carriedBack << "\n" << r.err;
+        if (r.code == 0) EXPECT_TRUE(claimed) << r.err;
+    }
+    EXPECT_GE(failed, 1) << "the disk never filled inside the save";
 }
 
 // A non-trading deficit carried back (CTA 2009 s.459(1)(b)) gives way in the same way. The year to 31 March 2023 has
@@ -508,15 +564,9 @@ TEST_F(GroupReliefAfterLaterLossesRunTest, ADeficitCarriedBackGivesWayToAClaimKe
     ASSERT_NEAR(Carried(Computed("2023-03-31"), "deficits_brought_back"), 30000, 0.005);
     ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 0, 0.005);
 
-    const std::string taken = Keyed("2023-03-31", Claimed("25,000.00", "answer OK\n"));
-    EXPECT_TRUE(Has(taken, "The deficit carried back from the period ending 31/03/2024 is now 5000.00: 25000.00 goes "
-                           "back to that period"))
-        << taken;
-    const json earlier = Computed("2023-03-31");
-    EXPECT_NEAR(Carried(earlier, "deficits_brought_back"), 5000, 0.005);
-    EXPECT_NEAR(Figure(earlier, "group_relief"), 25000, 0.005);
-    EXPECT_NEAR(Figure(earlier, "pcct"), 0, 0.005);
-    EXPECT_EQ(Limited(earlier), "");
+    ExpectClaimSays("25,000.00",
+                    "The deficit carried back from the period ending 31/03/2024 is now 5000.00: 25000.00 goes back");
+    EXPECT_NEAR(Carried(EarlierAfterClaim(25000, 0), "deficits_brought_back"), 5000, 0.005);
     const json later = Computed("2024-03-31");
     EXPECT_NEAR(Carried(later, "deficits_carried_back"), 5000, 0.005);
     EXPECT_NEAR(Carried(later, "deficits_carried_forward"), 24000, 0.005);
@@ -538,15 +588,9 @@ TEST_F(GroupReliefAfterLaterLossesRunTest, ALossBroughtBackKeyedOnItsCTAPGivesWa
     ASSERT_NEAR(Figure(Computed("2023-03-31"), "losses_claimed_a"), 3200, 0.005);
     ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 0, 0.005);
 
-    const std::string taken = Keyed("2023-03-31", Claimed("3,000.00", "answer OK\n"));
-    EXPECT_TRUE(Has(taken, "The loss brought back from a later period is now 200.00 (3000.00 less): the group relief "
-                           "claimed takes the profits first."))
-        << taken;
-    const json held = Computed("2023-03-31");
-    EXPECT_NEAR(Figure(held, "group_relief"), 3000, 0.005);
-    EXPECT_NEAR(Figure(held, "losses_claimed_a"), 200, 0.005);
-    EXPECT_NEAR(Figure(held, "pcct"), 0, 0.005);
-    EXPECT_EQ(Limited(held), "");
+    ExpectClaimSays("3,000.00", "The loss brought back from a later period is now 200.00 (3000.00 less): the group "
+                                "relief claimed takes the profits first.");
+    EXPECT_NEAR(Figure(EarlierAfterClaim(3000, 0), "losses_claimed_a"), 200, 0.005);
 }
 
 // Edit > Bring Forward after the claim brings into the year to 31 March 2025 what the loss year carries forward now:
@@ -559,7 +603,7 @@ TEST_F(GroupReliefAfterLaterLossesRunTest, BringForwardTakesTheLossTheClaimSentB
                                     {"2024-04-01", "2025-03-31", 40000, 0, 0}}));
     Keyed("2024-03-31", LossCarriedBack("30,000"));
     ASSERT_NEAR(Figure(Computed("2024-03-31"), "trading_losses_cf"), 0, 0.005);
-    Keyed("2023-03-31", Claimed("25,000.00", "answer OK\n"));
+    ExpectClaimSays("25,000.00", "is now 5000.00: 25000.00 goes back");
     const std::string brought = Keyed("2025-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
     EXPECT_TRUE(Has(brought, "Brought forward")) << brought;
     const json next = Computed("2025-03-31");
