@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "computation/KeptCarryBacks.h"
 #include "computation/LossCarryBack.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/daynumber.h"
@@ -284,6 +285,41 @@ TEST(LossCarryBackTest, ALaterLossesSharesMoveWhenTheEarlierLossIsKeyed) {
     const LaterPlacement back = PlaceLaterCarryBacks(targets, fewer, {later}, ceased);
     EXPECT_EQ(back.taken, (std::vector<double>{50000, 70000, 0}));
     EXPECT_EQ(back.cut, (std::vector<double>{0}));
+}
+
+// A deficit carried back again (CTA 2009 s.459(1)(b)): the CTAPs within its 12 months, each holding what it brings
+// back as stored, the deficit's own share first (latest CTAP first, as far as its carry-back before goes), the rest
+// the other later deficits'. The room is the loan relationship profits for the days within, no more than what its own
+// reliefs and its group relief leave (`profits_for_deficits`, group relief first), less the others' shares.
+// - the year to 31 March 2023 brings back 30,000, all this deficit's, and its group relief leaves 5,000: it keeps its
+//   30,000 as this deficit's (not 5,000 of it and 25,000 as another's), and may take 5,000 now;
+// - the same year with no group relief (30,000 left) and 20,000 of what it brings back another deficit's: 10,000 is
+//   this deficit's, and it may take 30,000 - 20,000 = 10,000;
+// - a year ending before the 12 months is not reached.
+TEST(LossCarryBackTest, ADeficitsTargetsKeepItsOwnSharesWithinWhatGroupReliefLeaves) {
+    const struct {
+        double profitsForDeficits, broughtBack, carriedBefore;
+        double before, others, room;
+    } cases[] = {{5000, 30000, 30000, 30000, 0, 5000}, {30000, 30000, 10000, 10000, 20000, 10000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profitsForDeficits);
+        std::vector<CarryBackTarget> all(2);
+        all[0].start = Day(2022, 4, 1);
+        all[0].end = Day(2023, 3, 31);
+        all[0].loan_relationship_profits = 30000;
+        all[0].profits_for_deficits = c.profitsForDeficits;
+        all[0].deficits_brought_back = c.broughtBack;
+        all[1].start = Day(2021, 4, 1);
+        all[1].end = Day(2022, 3, 31);
+        all[1].loan_relationship_profits = 50000;
+        all[1].profits_for_deficits = 50000;
+        const DeficitTargets within = DeficitCarryBackTargets(all, Day(2023, 4, 1), c.carriedBefore);
+        ASSERT_EQ(within.targets.size(), 1u);
+        EXPECT_DOUBLE_EQ(within.before[0], c.before);
+        EXPECT_DOUBLE_EQ(within.others[0], c.others);
+        EXPECT_DOUBLE_EQ(within.targets[0].room, c.room);
+        EXPECT_DOUBLE_EQ(within.targets[0].extension, 0.0);
+    }
 }
 
 }  // namespace
