@@ -451,6 +451,8 @@ TEST_F(GroupReliefAfterLaterLossesRunTest, AClaimKeyedAfterACarryBackSendsTheRes
     EXPECT_NEAR(Amount(xml, "GroupRelief"), 25000, 0.005) << "box 310";
     EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
     EXPECT_NEAR(Amount(xml, "AmountClaimed"), 25000, 0.005) << "the CT600C's claim";
+    const std::string ct600 = Printed("2023-03-31", 10, "CT600");
+    EXPECT_TRUE(Has(Line(ct600, "310 "), "25,000")) << Line(ct600, "310 ");
     const std::string computation = Printed("2023-03-31", 14, "Computation");
     EXPECT_TRUE(Has(Line(computation, "Losses carried back from later years"), "(5,000)")) << computation;
     EXPECT_TRUE(Has(Line(computation, "GROUP RELIEF"), "(25,000)")) << computation;
