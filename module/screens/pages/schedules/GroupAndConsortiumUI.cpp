@@ -34,7 +34,8 @@ constexpr const char* kTitle = "Group and Consortium (CT600C)";
 std::string Date(std::int32_t day) { return fpw_DATE_VALUE::FromDay(day).string_value(); }
 
 // The relief from later periods a claim kept now displaces, said line by line: a carry-back of a later period the
-// CTAPs it reaches no longer take whole, and the loss brought back into the claimant CTAP held to what is left.
+// CTAPs it reaches no longer take whole, and what the claimant CTAP brings back (a loss, deficits) held to what is
+// left.
 struct Displaced {
     std::vector<LaterCarryBackFitted> later;
     HeldBroughtBack held;
