@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -21,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../recordstore/sqlite_integrity.h"
 #include "DataFolderGuard.h"
 #include "ctax_runner.h"
 #include "folder_content.h"
@@ -257,6 +259,82 @@ TEST_F(FolderLockTest, TheLogsAKilledRunLeftBesideThePostingFilesGoWithTheNextCo
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01").code, 0);
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_NE(e.path().filename().string().rfind(".ctax-client.", 0), 0u) << e.path();
+}
+
+// A posting file another process has open keeps its log and index while a command clears what a stopped command
+// left beside the posting files. ACME01's posting file is held open here (a read, and a write in its log), while
+// `clients` and a compute of another client each run after a command with a client open was stopped (its mark left,
+// nothing beside the posting files): neither says it removed or put in files left by a command that did not close
+// them, the log and the index stay, and the connection here still reads and writes. With the file closed, the log
+// pair of a run killed with the client open is cleared by the next command and named.
+TEST_F(FolderLockTest, ALogPairAnotherProcessHasOpenIsNotTakenForOneLeft) {
+    const std::string posting = (dir_ / "postings" / "eltd001p.kql").string();  // ACME01's, the demo's first client
+    ASSERT_TRUE(fs::is_regular_file(posting));
+    sqlite3* held = nullptr;
+    const int opened = sqlite3_open_v2(posting.c_str(), &held, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(held, sqlite3_close);  // closed however the test ends
+    ASSERT_EQ(opened, SQLITE_OK);
+    sqlite3_busy_timeout(held, 10000);
+    // A read, and a write whose two changes leave the figures as they were.
+    const auto readAndWrite = [held] {
+        return sqlite3_exec(held, "SELECT count(*) FROM records", nullptr, nullptr, nullptr) == SQLITE_OK &&
+               sqlite3_exec(held,
+                            "BEGIN IMMEDIATE; UPDATE kq_meta SET version = version + 1 WHERE id = 1; "
+                            "UPDATE kq_meta SET version = version - 1 WHERE id = 1; COMMIT",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    ASSERT_EQ(sqlite3_exec(held, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(readAndWrite()) << sqlite3_errmsg(held);
+    ASSERT_TRUE(fs::exists(posting + "-shm"));
+    ASSERT_GT(fs::file_size(posting + "-wal"), 0u) << "nothing in the log";
+    for (const std::string& command : {"clients " + Q(dir_), "compute " + Q(dir_) + " --client BRIDGE02"}) {
+        // The mark of a command gone before its end (one stopped before it opened a posting file leaves nothing
+        // else): the command clears what is left beside the posting files, then the mark.
+        const pid_t gone = ::fork();
+        if (gone == 0) ::_exit(0);
+        ASSERT_EQ(Wait(gone), 0);
+        const fs::path mark = dir_ / (".ctax-client." + std::to_string(gone));
+        std::ofstream(mark).put('\n');
+        const Result r = Ctax(command);
+        EXPECT_EQ(r.code, 0) << command << ": " << r.err;
+        EXPECT_EQ(r.err.find("did not close them"), std::string::npos) << command << ": " << r.err;
+        EXPECT_EQ(r.err.find("eltd001p.kql"), std::string::npos) << command << ": " << r.err;
+        EXPECT_FALSE(fs::exists(mark)) << command << ": the stopped command's mark is left";
+        for (const char* tail : {"-wal", "-shm"})
+            EXPECT_TRUE(fs::exists(posting + tail)) << command << ": the held file's " << tail << " is gone";
+        EXPECT_TRUE(readAndWrite()) << command << ": " << sqlite3_errmsg(held);
+    }
+    ASSERT_EQ(sqlite3_close(connection.release()), SQLITE_OK);
+    for (const char* tail : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(posting + tail)) << tail << " left by the close";
+    EXPECT_EQ(IntegrityCheck(posting), "ok");
+
+    // A run killed with ACME01 open leaves its mark and the logs of its connections beside the posting files.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    const pid_t run = Start({"run", dir_.string(), "--client", "ACME01", "--interactive"}, pipeFds[0]);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WaitUntilALockIsHeld(dir_)) << "the run did not open the client";
+    std::vector<std::string> left;
+    for (int i = 0; i < 300 && left.empty(); ++i) {
+        for (const auto& e : fs::directory_iterator(dir_ / "postings"))
+            if (EndsWith(e.path().string(), "-wal") || EndsWith(e.path().string(), "-shm"))
+                left.push_back(e.path().filename().string());
+        if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(run, SIGKILL);
+    Wait(run);
+    ::close(pipeFds[1]);
+    ASSERT_FALSE(left.empty()) << "the run kept no log beside the posting files";
+    const Result next = Ctax("clients " + Q(dir_));
+    EXPECT_EQ(next.code, 0) << next.err;
+    EXPECT_NE(next.err.find("by a command that did not close them"), std::string::npos) << next.err;
+    // Each named by its posting file (an empty log or an index removed, a log with figures put into its file).
+    for (const std::string& name : left) {
+        EXPECT_NE(next.err.find(" " + name.substr(0, name.size() - 4)), std::string::npos)
+            << name << " is not named: " << next.err;
+        EXPECT_FALSE(fs::exists(dir_ / "postings" / name)) << name << " is left";
+    }
+    EXPECT_FALSE(fs::exists(dir_ / (".ctax-client." + std::to_string(run))));
 }
 
 TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -211,6 +212,146 @@ TEST_F(RefusalsTest, AFileSystemWithNoInodeLeftIsNamedAsFull) {
     EXPECT_EQ(computed.out, before);
     EXPECT_EQ(Ctax("clients " + Q(folder)).code, 0);
     for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << file;
+}
+
+// ---- A page stored before the inodes ran out --------------------------------------------------------------------
+
+// A page keyed on a file system whose inodes run out part way through the run: the page stores its figures and
+// goes on to writes that need files made (the computation after the save, the client's refresh, the files' indexes).
+struct InodeLimitedPage {
+    const char* name;
+    const char* client;
+    const char* keyed;   // the keying, its OK included
+    const char* stored;  // a look at the page that holds once the figure is stored
+    const char* before;  // the figure the page shows while it is not
+};
+
+const InodeLimitedPage kInodeLimitedPages[] = {
+    {"Trade Maintenance", "TWIN07", "menu 40012\nchoose Trade = #1\nset Name = Retail Stores\nok\n",
+     "menu 40012\nchoose Trade = #1\nexpect field Name = Retail Stores\ncancel\n", "Retail"},
+    {"Trading Losses (page 45)", "ACME01",
+     "page 45\nuntick Claim the loss against the total profits of the period\nok\n",
+     "page 45\nexpect field Claim the loss against the total profits of the period = not ticked\ncancel\n", "ticked"},
+    // DEFICIT08's deficit of 40,000 in 2023, 20,000 of it carried back against 2022's interest of 25,000.
+    {"Loan Relationship Losses (page 46)", "DEFICIT08",
+     "page 46\nset Deficit carried back to the previous period = 20,000\nok\n",
+     "page 46\nexpect field Deficit carried back to the previous period = 20,000.00\ncancel\n", "0.00"},
+    {"Loans to Participators (page 20)", "GRANGE06",
+     "page 20\nchoose Loan = #1\nset Participator or associate = T Grange\nok\n",
+     "page 20\nchoose Loan = #1\nexpect field Participator or associate = T Grange\ncancel\n", "Tom Grange"},
+    {"Edit > Losses", "ACME01", "menu 40007\nset Loss brought back from a later period = 1,000\nok\n",
+     "menu 40007\nexpect field Loss brought back from a later period = 1,000.00\ncancel\n", "0.00"},
+    {"Business Size", "ACME01", "menu 11841\nset Size = Medium\nok\n",
+     "menu 11841\nexpect field Size = Medium\ncancel\n", ""},
+};
+
+// Each page keyed with so many inodes left: none, the counts that find by halving the fewest with which the run
+// finishes, and every fifth count in the 30 below that, where the save goes through and a later write does not.
+// Each run exits 0 with the figure stored, or exits 1 naming the full disk and either leaves the figure as it was
+// or says that it is kept (so that nobody keys it again): a figure is never stored in silence. With the inodes
+// back, every record file is whole. A tmpfs is mounted for the test (the superuser's): elsewhere it is skipped.
+TEST_F(RefusalsTest, APageStoredBeforeTheInodesRanOutIsNamedAsKept) {
+    const fs::path mountPoint = dir_.string() + "_fs";
+    written_.push_back(mountPoint);
+    const SmallFileSystem small(mountPoint, "size=64m,nr_inodes=4000");
+    if (!small.mounted) GTEST_SKIP() << "a small tmpfs cannot be mounted here (not the superuser)";
+    const fs::path folder = mountPoint / "data", fillers = mountPoint / "fillers";
+    const fs::path start = dir_.string() + "_start", transcript = dir_.string() + "_transcript.txt";
+    written_.push_back(start);
+    written_.push_back(transcript);
+    ASSERT_EQ(Ctax("init " + Q(folder)).code, 0);
+    ASSERT_EQ(Ctax("import " + Q(folder) + " " + Q(Demo())).code, 0);
+    {
+        // DEFICIT08: SMALL04 with interest of 25,000 in 2022 and a deficit of 40,000 (interest paid) in 2023.
+        const json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == "SMALL04") client = c;
+        client["id"] = "DEFICIT08";
+        client["name"] = "Deficit Eight Ltd";
+        client["tax_reference"] = "8567890128";
+        client.erase("posting_code");
+        const auto period = [](const char* from, const char* to, long long interest) {
+            return json{{"start", from},
+                        {"end", to},
+                        {"totals", {{"1000", 40000}, {"2000", -10000}, {"4000", interest}}},
+                        {"postings", json::array()},
+                        {"ctaps", json::array({{{"declaration", {{"name", "Sarah Smallwood"}, {"status", "DIRECTOR"}}}}})}};
+        };
+        client["periods"] = json::array({period("2022-01-01", "2022-12-31", 25000),
+                                         period("2023-01-01", "2023-12-31", -40000)});
+        const Result imported = Ctax("import " + Q(folder) + " " + Q(Write("deficit.json", PracticeOf({client}).dump())));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+    }
+    fs::copy(folder, start, fs::copy_options::recursive);
+
+    int keptSaid = 0;
+    long needed = 0;  // the fewest inodes the page before finished with
+    for (const InodeLimitedPage& page : kInodeLimitedPages) {
+        SCOPED_TRACE(page.name);
+        const std::string run = "run " + Q(folder) + " --client " + page.client + " --script ";
+        const std::string keyed = run + Q(Write("keyed.key", std::string(page.keyed) + "leave\n")) + " --transcript " +
+                                  Q(transcript);
+        const std::string stored = run + Q(Write("stored.key", std::string(page.stored) + "leave\n"));
+        // The run keyed on the folder as it started with `left` inodes free: whether it finished.
+        const auto keyWith = [&](long left) {
+            const std::string at = std::to_string(left) + " inodes left: ";
+            fs::remove_all(folder);
+            fs::copy(start, folder, fs::copy_options::recursive);
+            fs::create_directories(fillers);
+            struct statvfs room {};
+            EXPECT_EQ(::statvfs(folder.c_str(), &room), 0);
+            for (long i = left; i < static_cast<long>(room.f_favail); ++i) {
+                const int fd =
+                    ::open((fillers / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                EXPECT_GE(fd, 0) << at << "filler " << i << ": " << std::strerror(errno);
+                if (fd >= 0) ::close(fd);
+            }
+            EXPECT_EQ(::statvfs(folder.c_str(), &room), 0);
+            EXPECT_EQ(static_cast<long>(room.f_favail), left);
+            fs::remove(transcript);
+            const Result r = Ctax(keyed);
+            fs::remove_all(fillers);
+            // With the inodes back: the page shows the figure keyed or the one before, and every file is whole.
+            const Result shown = Ctax(stored);
+            const bool isStored = shown.code == 0;
+            EXPECT_TRUE(isStored || Has(shown.err, std::string("shows \"") + page.before + "\", not "))
+                << at << "the page shows neither figure: " << shown.err;
+            for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << at << file;
+            if (r.code == 0) {
+                EXPECT_TRUE(isStored) << at << "the run finished and the figure is not stored: " << r.err;
+                return true;
+            }
+            EXPECT_EQ(r.code, 1) << at << r.err;
+            EXPECT_TRUE(Has(r.err, "No space left on device")) << at << r.err;
+            for (const char* wrong : {"damaged", "file already exists", "No such file"})
+                EXPECT_FALSE(Has(r.err, wrong)) << at << "says \"" << wrong << "\": " << r.err;
+            const std::string said = r.err + r.out + Slurp(transcript);
+            const bool kept = Has(said, "kept: the figures keyed on ") ||
+                              Has(said, "the next command run on it stores the whole of what was keyed");
+            if (isStored) EXPECT_TRUE(kept) << at << "the figure is stored and the run does not say so: " << r.err;
+            else EXPECT_FALSE(Has(said, "kept: the figures keyed on ")) << at << "said kept and not stored: " << r.err;
+            if (isStored && kept) ++keptSaid;
+            return false;
+        };
+        // The fewest inodes with which the run finishes, found by halving: from none to 192, or to 16 either side of
+        // what the page before needed where the run finishes with 16 more.
+        ASSERT_FALSE(keyWith(0)) << "the run needs no new file";
+        long fails = 0, finishes = 192;
+        if (needed > 16) {
+            (keyWith(needed + 16) ? finishes : fails) = needed + 16;
+            if (fails == 0) (keyWith(needed - 16) ? finishes : fails) = needed - 16;
+        }
+        if (finishes == 192) ASSERT_TRUE(keyWith(finishes)) << "the run does not finish with 192 inodes left";
+        while (finishes - fails > 1) {
+            const long middle = (fails + finishes) / 2;
+            (keyWith(middle) ? finishes : fails) = middle;
+        }
+        needed = finishes;
+        for (long left = finishes - 2; left > 0 && left >= finishes - 30; left -= 5) (void)keyWith(left);
+    }
+    // The trades, the loans and the sizes are each stored with room left for nothing after.
+    EXPECT_GE(keptSaid, 1) << "no run stored a page and then ran out of inodes";
 }
 
 // A data folder on a read-only file system: every command that needs to write or open a record file names the

@@ -33,7 +33,13 @@ int CreateDataFile(const char* name, const FileSpec& spec, bool replace, const c
 }
 
 KQ_FCB* OpenOrCreateDataFile(const char* name, const FileSpec& spec, int key_length, const char* source, int line) {
-    if (KQ_FCB* fcb = OpenDataFile(name, spec.record_length, key_length, true, source, 0, line)) return fcb;
+    KQ_FCB* fcb = nullptr;
+    const int opened = _btopen(&fcb, 0, 0, spec.record_length, key_length, GetDBPath(0, nullptr, 0, 0), name, owner,
+                               kBtModeNormal, source, line, 0);
+    if (opened == kBsOk) return fcb;
+    // Only a missing file is made. One that is there and cannot be opened (a full disk with no room for its index,
+    // no permission) is reported with the open's own cause, which a create would hide behind "file already exists".
+    if (opened != kBsFileNotFound) return OpenDataFile(name, spec.record_length, key_length, true, source, 1, line);
     if (CreateDataFile(name, spec, false, source, 1, line) != kBsOk) return nullptr;
     return OpenDataFile(name, spec.record_length, key_length, true, source, 0, line);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@
 #include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
+#include "records/pages/schedules/GroupReliefEntry.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/PeriodPools.h"
@@ -69,17 +72,44 @@ std::int32_t ComputedCTAP(CTAPNo ctap, const char* title) {
     return code;
 }
 
-// After a store: every CTAP is computed again. A store that failed is said in a box; one that was kept is said kept
-// first, whatever the computation after it meets.
-bool RecomputeAfterStore(bool stored, const char* title, const char* what) {
-    if (stored) NotePageStored();
+// How an OK's figures went to the record files.
+enum class Kept {
+    Whole,    // every file took its part
+    Nothing,  // a store refused: no file kept any of it
+    Aside,    // a file took its part and another could not: the next command finishes the save from its journal
+};
+
+// The figures of one OK go to several record files (the CTAP's own, the shares of a carry-back the earlier CTAPs
+// bring back, the claims of later periods cut): `store` writes them in one journaled batch, which keeps them all or
+// none (false from `store` when a store refused, said by the store). Within a caller's batch, the caller commits.
+Kept StoreTogether(const std::function<bool()>& store) {
+    if (recordstore::InWriteBatch()) return store() ? Kept::Whole : Kept::Nothing;
+    if (recordstore::BeginJournaledWriteBatch() != kBsOk) return Kept::Nothing;
+    const bool stored = store();
+    const std::uint32_t clientNo = g_CTaxCurrency.client_no, periodId = g_CTaxCurrency.period_id;
+    if (recordstore::EndJournaledWriteBatch(stored, FormSaveJournalPath(clientNo, periodId)) == kBsOk && stored)
+        return Kept::Whole;
+    return FormSaveLeftUnfinished(clientNo, periodId) ? Kept::Aside : Kept::Nothing;
+}
+
+// The box of a save not kept whole: `what` ("The trading losses") could not be stored, or were kept in part aside.
+void SayNotKept(const char* title, const std::string& what, Kept kept) {
+    wp_messagebox(title, (what + (kept == Kept::Aside
+                                      ? " could not all be stored: the rest is kept aside in the data folder, and the "
+                                        "next command run on it stores the whole of what was keyed."
+                                      : " could not be stored: nothing of what was keyed is kept."))
+                             .c_str());
+}
+
+// After a store: every CTAP is computed again. A store not kept whole is said in a box; one that was kept is said
+// kept first, whatever the computation after it meets.
+bool RecomputeAfterStore(Kept kept, const char* title, const char* what) {
+    if (kept == Kept::Whole) NotePageStored();
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
     const bool computed = EnsureComputationCurrentFromPage();
-    if (!stored) {
-        wp_messagebox(title, (std::string("The ") + what +
-                              " could not be stored: reload the client (F5) to see what is kept.")
-                                 .c_str());
+    if (kept != Kept::Whole) {
+        SayNotKept(title, std::string("The ") + what, kept);
         return false;
     }
     if (!computed) wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
@@ -137,17 +167,19 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     // The deficit carried back, latest CTAP first: each CTAP reached brings back its share beside the deficits of
     // other later periods it brings back.
     const std::vector<double> shares = ShareCarryBack(deficitTargets.targets, entry.Figures().carriedBack);
-    bool stored = true;
-    double carried = 0.0;
-    for (std::size_t i = 0; i < deficitTargets.targets.size(); ++i) {
-        const CarryBackTarget& t = deficitTargets.targets[i];
-        carried += shares[i];
-        const double broughtBack = kqround(deficitTargets.others[i] + shares[i], 2, 2);
-        if (kqdoubcmp(broughtBack, t.deficits_brought_back) != 0)
-            stored = StoreDeficitsBroughtBack(t, broughtBack) && stored;
-    }
-    d.carried_back = kqround(carried, 2, 2);
-    return RecomputeAfterStore(WriteScheduleDIII(code) != 0 && stored, title, "loan relationship losses");
+    const Kept saved = StoreTogether([&] {
+        double carried = 0.0;
+        for (std::size_t i = 0; i < deficitTargets.targets.size(); ++i) {
+            const CarryBackTarget& t = deficitTargets.targets[i];
+            carried += shares[i];
+            const double broughtBack = kqround(deficitTargets.others[i] + shares[i], 2, 2);
+            if (kqdoubcmp(broughtBack, t.deficits_brought_back) != 0 && !StoreDeficitsBroughtBack(t, broughtBack))
+                return false;
+        }
+        d.carried_back = kqround(carried, 2, 2);
+        return WriteScheduleDIII(code) != 0;
+    });
+    return RecomputeAfterStore(saved, title, "loan relationship losses");
 }
 
 bool RunPropertyLossesEntry(CTAPNo ctap) {
@@ -175,7 +207,8 @@ bool RunPropertyLossesEntry(CTAPNo ctap) {
         p.bf_pre = p.brought_forward - p.bf_post;
     }
     p.utilisation_kept = keyed.utilisationKept ? 1 : 0;
-    return RecomputeAfterStore(WriteScheduleALosses(code) != 0, title, "property losses");
+    return RecomputeAfterStore(WriteScheduleALosses(code) != 0 ? Kept::Whole : Kept::Nothing, title,
+                               "property losses");
 }
 
 bool RunTradingLossesEntry(CTAPNo ctap) {
@@ -277,56 +310,61 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     const LaterPlacement moved = PlaceLaterCarryBacks(
         targets, shares, later, static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client.client_ref)));
     const bool single = first->next == nullptr;
-    bool stored = true;
-    double toEarlierPeriods = 0.0;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const CarryBackTarget& target = targets[i];
-        CPeriodData data = GetPeriodData(client.client_ref, target.period_id, target.ctap_no, 0, target.ctap_count <= 1);
-        // What the CTAP brings back is this loss's share beside the shares of the other losses carried back to it.
-        const double broughtBack = kqround(shares[i] + target.brought_back + moved.taken[i], 2, 2);
-        if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
-            data.SetLoss_bb(broughtBack);
-            stored = data.EnsurePersisted() && stored;
-        }
-        if (!target.loaded_period) {
-            toEarlierPeriods += shares[i];
-            continue;
-        }
-        ctap_datastruct* c = first;
-        for (int n = 1; c != nullptr && n < target.ctap_no; ++n) c = c->next;
-        if (c != nullptr) c->losses_claimed_a = broughtBack;
-    }
-    g_PeriodData.field_53 = toEarlierPeriods;
-    for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->losses_claimed_b = toEarlierPeriods;
-    // The loss brought back into this CTAP from a later one.
-    result->losses_claimed_a = keyed.broughtBack;
-    CPeriodData own = GetPeriodData(client.client_ref, client.period_id, ctapNo, 0, single);
-    own.SetLoss_bb(keyed.broughtBack);
-    stored = own.EnsurePersisted() && stored;
-    stored = WriteTradingLosses(code) == 1 && stored;
+    // Every figure of the OK is kept, or none: a store refused stops the rest, which the batch would undo.
     std::string cut;
-    for (std::size_t j = 0; j < later.size(); ++j) {
-        if (kqdoubcmp(moved.cut[j], 0.0) <= 0) continue;
-        PERIOD_DATA period{};
-        period.field_53 = NotBelowZero(kqround(later[j].claim - moved.cut[j], 2, 2));
-        const std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(period, {53});
-        stored = bringforward::StorePeriodPoolsFields(later[j].period_id, taxdata::periodpools::kPeriodRecordCode,
-                                                      rows.data()) &&
-                 stored;
-        char text[160];
-        std::snprintf(text, sizeof text, "%sThe loss carried back from the period ending %s is now %.2f",
-                      cut.empty() ? "" : "\n", Date(later[j].end).c_str(), period.field_53);
-        cut += text;
+    const Kept saved = StoreTogether([&] {
+        bool stored = true;
+        double toEarlierPeriods = 0.0;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            const CarryBackTarget& target = targets[i];
+            CPeriodData data =
+                GetPeriodData(client.client_ref, target.period_id, target.ctap_no, 0, target.ctap_count <= 1);
+            // What the CTAP brings back is this loss's share beside the shares of the other losses carried back to it.
+            const double broughtBack = kqround(shares[i] + target.brought_back + moved.taken[i], 2, 2);
+            if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
+                data.SetLoss_bb(broughtBack);
+                stored = stored && data.EnsurePersisted();
+            }
+            if (!target.loaded_period) {
+                toEarlierPeriods += shares[i];
+                continue;
+            }
+            ctap_datastruct* c = first;
+            for (int n = 1; c != nullptr && n < target.ctap_no; ++n) c = c->next;
+            if (c != nullptr) c->losses_claimed_a = broughtBack;
+        }
+        g_PeriodData.field_53 = toEarlierPeriods;
+        for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->losses_claimed_b = toEarlierPeriods;
+        // The loss brought back into this CTAP from a later one.
+        result->losses_claimed_a = keyed.broughtBack;
+        CPeriodData own = GetPeriodData(client.client_ref, client.period_id, ctapNo, 0, single);
+        own.SetLoss_bb(keyed.broughtBack);
+        stored = stored && own.EnsurePersisted();
+        stored = stored && WriteTradingLosses(code) == 1;
+        for (std::size_t j = 0; stored && j < later.size(); ++j) {
+            if (kqdoubcmp(moved.cut[j], 0.0) <= 0) continue;
+            PERIOD_DATA period{};
+            period.field_53 = NotBelowZero(kqround(later[j].claim - moved.cut[j], 2, 2));
+            const std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(period, {53});
+            stored = bringforward::StorePeriodPoolsFields(later[j].period_id, taxdata::periodpools::kPeriodRecordCode,
+                                                          rows.data());
+            char text[160];
+            std::snprintf(text, sizeof text, "%sThe loss carried back from the period ending %s is now %.2f",
+                          cut.empty() ? "" : "\n", Date(later[j].end).c_str(), period.field_53);
+            cut += text;
+        }
+        return stored;
+    });
+    if (saved == Kept::Whole) {
+        if (!cut.empty()) wp_messagebox(kTitle, (cut + ": this earlier loss takes the profits first.").c_str());
+        NotePageStored();  // kept, whatever the computation after it meets
     }
-    if (!cut.empty())
-        wp_messagebox(kTitle, (cut + ": this earlier loss takes the profits first.").c_str());
-    if (stored) NotePageStored();  // kept, whatever the computation after it meets
 
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
     const bool computed = EnsureComputationCurrentFromPage();
-    if (!stored) {
-        wp_messagebox(kTitle, "The trading losses could not be stored: reload the client (F5) to see what is kept.");
+    if (saved != Kept::Whole) {
+        SayNotKept(kTitle, "The trading losses", saved);
         return false;
     }
     if (!computed) wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");

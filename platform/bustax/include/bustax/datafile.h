@@ -23,8 +23,9 @@ KQ_FCB* OpenDataFile(const char* name, int record_length, int key_length, bool w
 int CreateDataFile(const char* name, const FileSpec& spec, bool replace, const char* source, int report = 1,
                    int line = __builtin_LINE());
 
-// Opens `name` for writing; when it cannot be opened, creates it with `spec` (reported when that fails) and opens it
-// again. Null when there is still no open file.
+// Opens `name` for writing; when there is no such file, creates it with `spec` (reported when that fails) and opens it
+// again. A file that is there and cannot be opened is reported with the open's cause. Null when there is still no
+// open file.
 KQ_FCB* OpenOrCreateDataFile(const char* name, const FileSpec& spec, int key_length, const char* source,
                              int line = __builtin_LINE());
 
