@@ -7,6 +7,7 @@
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/FinancialYears.h"
+#include "computation/UpdateCT600Values.h"
 #include "records/pages/framework/PageRecords.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
@@ -26,8 +27,11 @@ struct ComputationScope {
 // and written after it.
 bool RecomputeAfterPageSave(ctap_datastruct* result) {
     batch_corp_tax(&g_CTaxCurrency, result, false);
+    // What the CTAP's expenditure credit carries forward follows the tax the page's figures gave it.
+    const bool settled =
+        result->computed != kCTAPComputed || SettleExpenditureCreditCarriedForward(GetCTAPCodeOfCTAPData(result));
     const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency) && gathered;
+    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency) && gathered && settled;
 }
 
 [[maybe_unused]] const bool kPageSaveRecomputeRegistered = [] {

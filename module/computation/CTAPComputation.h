@@ -11,10 +11,8 @@
 
 class CCTAP;
 
-// States of a result record's `computed`: pages clear it to kCTAPNotComputed after a change.
-inline constexpr std::uint32_t kCTAPNotComputed = 0;
-inline constexpr std::uint32_t kCTAPComputed = 1;
-inline constexpr std::uint32_t kCTAPRefused = 2;  // the CTAP cannot be taxed: it reaches a year without tax rates
+// The states of a result record's `computed` (kCTAPNotComputed, kCTAPComputed, kCTAPRefused) are those of
+// sharedtypes/ctapdata.h, where the record is declared.
 
 // Computes the CTAP whose result record is `result`. 1 when the seventeen steps ran; 0 when the client has no
 // business-tax postings (the record is then left as it was) or when the period has no CTAP for the record (the

@@ -313,6 +313,29 @@ bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::
     return computed;
 }
 
+bool ComputeOtherPeriodOfLoadedClient(long end) {
+    G_CURRENCY& record = g_CTaxCurrency;
+    const std::uint32_t clientNo = record.client_ref.client_no;
+    CCleanUpCurrency::DeleteCurrencyItems(&record);
+    G_CURRENCY kept;
+    std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    SetClientNumber(record, clientNo);
+    record.period_end.SetDay(static_cast<std::int32_t>(end));
+    record.external_driver = 1;
+    bool computed = ComputeNamedClientPeriod(end) && record.account_period != nullptr &&
+                    record.period_end.GetDay() == static_cast<std::int32_t>(end) && record.ctap_data != nullptr;
+    for (const ctap_datastruct* r = record.ctap_data; computed && r != nullptr; r = r->next)
+        if (r->computed != kCTAPComputed) computed = false;
+    // The kept record goes back whether or not the run succeeded, and the loaded period is loaded again.
+    ReleaseLoadedClient(&record, kept.period_id);
+    std::memcpy(static_cast<void*>(&record), &kept, sizeof record);
+    CTaxCompDriver again;
+    const bool reloaded =
+        again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no));
+    return computed && reloaded;
+}
+
 void RestoreSavedPeriodAfterComputation(bool force) {
     if (g_SavedPostingEntryNo == 0 || g_SavedBtPostingEntry == 0) return;
     G_CURRENCY& client = g_CTaxCurrency;

@@ -156,6 +156,12 @@ void RestoreSavedPeriodAfterComputation(bool force);
 // The losses module's callback: computes the client and period asked for (on a copy of the client record when
 // they are not the loaded ones), then recomputes the loaded client. True when the other client was computed.
 bool RunComputation(long clientNo, long period);
+// Computes the loaded client's period ending `end`, another than the loaded one, as a command's load computes a
+// period (ComputeNamedClientPeriod, on a cleared record: its records written, its period record marked computed),
+// gives back what that load left (the period's lock among it) and puts the loaded client's record back, then loads
+// and computes the loaded period again so that the session holds it as before. True when the other period was
+// loaded and every CTAP of it computed to the end, and the loaded period loaded again.
+[[nodiscard]] bool ComputeOtherPeriodOfLoadedClient(long end);
 
 // The client record's posting entry saved before the first driver run since the last restore; 0 when none.
 extern std::uint32_t g_SavedPostingEntryNo;

@@ -8,6 +8,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
+#include "computation/UpdateCT600Values.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
 #include "recordstore/kqini.h"
@@ -147,6 +148,16 @@ bool ComputeEveryCTAP(G_CURRENCY* client) {
         // has nothing to compute: its records stand as they were, and the run goes on.
         if (result->computed == kCTAPRefused) return false;
         if (ran == 0 && CPostingsHelper::FindPostings(client)) return false;
+    }
+    // What each CTAP's expenditure credit carries forward is stored with the tax just worked out set against it
+    // before the period is gathered as computed: a bring forward of the next period takes it from the store. A store
+    // refused leaves the period not gathered, as a step's does.
+    for (int number = 1; number <= count; ++number) {
+        const auto code =
+            static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(number)));
+        g_CurrentCTAPCode = code;
+        g_ComputeCTAPCode = code;
+        if (!SettleExpenditureCreditCarriedForward(code)) return false;
     }
     const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
     return WriteAssetCTAPDataForCurrentTrade(client) && gathered;

@@ -48,16 +48,23 @@ double ExpenditureCreditSetOff(const ResearchAndDevelopmentReportInfo& info) {
 // them from the store, are those the steps give once the CTAP's liability is known: a credit brought forward and set
 // against the tax is not carried forward again. Stored only when they differ, and only with write access (a
 // computation without it leaves the stored figures); a failed store leaves the CTAP to be computed again.
-void KeepExpenditureCreditCarriedForward(CTAPNo ctap, const CT600Struct* returnRecord) {
+bool KeepExpenditureCreditCarriedForward(CTAPNo ctap, const CT600Struct* returnRecord) {
     const counted_ptr<CAboveTheLine> atl =
         busobjects::GetAboveTheLine(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, int(ctap), 0);
-    if (!atl->EnsurePopulated(false)) return;  // no figures: nothing carried forward
+    if (!atl->EnsurePopulated(false)) return true;  // no figures: nothing carried forward
     const double credit = atl->GetExpenditureCreditCarriedForward();
     const double notional = atl->GetNotionalTaxCfwd();
     ApplyCorporationTaxLiability(*atl, returnRecord);
-    if (atl->GetExpenditureCreditCarriedForward() == credit && atl->GetNotionalTaxCfwd() == notional) return;
-    if (!write_access()) return;
-    if (!atl->EnsurePersisted()) NoteComputationWriteFailed();
+    if (atl->GetExpenditureCreditCarriedForward() == credit && atl->GetNotionalTaxCfwd() == notional) return true;
+    if (!write_access()) return true;
+    if (atl->EnsurePersisted()) return true;
+    NoteComputationWriteFailed();
+    return false;
+}
+
+// A return of a CTAP from 1 April 2015 keeps the expenditure credit's steps (and what they carry forward).
+bool KeepsExpenditureCreditSteps(const CT600Struct* returnRecord) {
+    return returnRecord->company_information.ctap_start.GetDay() >= taxdata::DayNumber(2015, 4, 1);
 }
 
 }  // namespace
@@ -279,6 +286,18 @@ void RefreshCT600TaxReconciliation(int code) {
     update.UpdateCT600Reconciliation(code);
 }
 
+bool SettleExpenditureCreditCarriedForward(int code) {
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    if (returnRecord == nullptr || !KeepsExpenditureCreditSteps(returnRecord)) return true;
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    const counted_ptr<CAboveTheLine> atl =
+        busobjects::GetAboveTheLine(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, int(ctap), 0);
+    if (!ClaimsExpenditureCredit(*atl)) return true;
+    returnRecord->deductions.loaded = 0;
+    static_cast<void>(ReadDeductions(code));  // answers 1 whatever it finds
+    return KeepExpenditureCreditCarriedForward(ctap, returnRecord);
+}
+
 void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     int code, const counted_ptr<CReconciliation>& reconciliation) const {
     CT600Struct* returnRecord = GetCT600StructForCTAP(code);
@@ -300,14 +319,16 @@ void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
                                                                  long(g_CTaxCurrency.period_id), ctap, 0);
         c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
         expenditureCreditSetOff = ExpenditureCreditSetOff(info);
-        KeepExpenditureCreditCarriedForward(ctap, returnRecord);
+        // A store refused has been reported, and the CTAP left to be computed again.
+        static_cast<void>(KeepExpenditureCreditCarriedForward(ctap, returnRecord));
     } else {
         const ResearchAndDevelopmentReportInfoPreApril2019 info(returnRecord, g_CTaxCurrency.account_period,
                                                                 g_CTaxCurrency.client_ref,
                                                                 long(g_CTaxCurrency.period_id), ctap, 0);
         c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
         expenditureCreditSetOff = ExpenditureCreditSetOff(info);
-        KeepExpenditureCreditCarriedForward(ctap, returnRecord);
+        // A store refused has been reported, and the CTAP left to be computed again.
+        static_cast<void>(KeepExpenditureCreditCarriedForward(ctap, returnRecord));
     }
 
     // 2. The figures of the business objects.

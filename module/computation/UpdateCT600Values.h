@@ -12,6 +12,12 @@
 // Brings the CTAP's deductions and tax reconciliation in the return record up to date with its computed tax and the
 // business objects (the credits set against the tax among them), as the reports read them.
 void RefreshCT600TaxReconciliation(int code);
+// Once the CTAP has been computed, what its expenditure credit carries forward (the credit and the notional tax, as a
+// bring forward of the next period reads them) is stored with the tax just worked out set against it: the tax
+// chargeable and the reliefs in terms of tax are worked out afresh from the computed figures, as the return's tax
+// lines are read. Nothing for a CTAP without a return record, one starting before 1 April 2015, one without an
+// expenditure credit, or when nothing changed. False when the store refused (reported by the store).
+[[nodiscard]] bool SettleExpenditureCreditCarriedForward(int code);
 
 class UpdateCT600Values {
 public:

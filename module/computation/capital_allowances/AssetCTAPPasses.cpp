@@ -9,6 +9,7 @@
 #include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "bustax/ctaxlog.h"
 #include "bustax/writeaccess.h"
+#include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/CapitalAllowancesStructureHelper.h"
 #include "busobjects/MultipleTrade.h"
@@ -54,6 +55,20 @@ double SurplusCarriedForward(double broughtForward, double broughtBack, double c
     return Pence(surplus > 0 ? surplus : 0.0);
 }
 
+// The period record's computed mark as the gathering leaves it. Every CTAP worked out to the end (or nothing to work
+// out: a client without business-tax postings keeps its records as they are) marks the period computed: what it
+// carries forward can be brought forward. A CTAP left to be computed again (a page that computes its own CTAP
+// gathers while another CTAP's figures changed since it was worked out) leaves a period computed before as changed
+// since, so that a bring forward does not take what that CTAP carried forward before the change; a period never
+// computed stays so.
+std::int32_t PeriodComputedMarkOf(std::int32_t mark, const G_CURRENCY* client) {
+    bool every = true;
+    for (const ctap_datastruct* r = client->ctap_data; r != nullptr; r = r->next)
+        if (r->computed != kCTAPComputed) every = false;
+    if (every || !CPostingsHelper::FindPostings(client)) return bringforward::kPeriodComputedMark;
+    return mark == bringforward::kPeriodComputedMark ? bringforward::kPeriodChangedSinceComputedMark : mark;
+}
+
 }  // namespace
 
 bool ReadAssetCTAPData(G_CURRENCY* client) {
@@ -83,8 +98,7 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     std::memcpy(p.field_11, last->field_11, sizeof p.field_11);
     std::memcpy(p.field_12, last->field_12, sizeof p.field_12);
     p.field_13 = first->associates_fy1;
-    // The period's figures have been worked out: what it carries forward can be brought forward.
-    p.field_228 = bringforward::kPeriodComputedMark;
+    p.field_228 = PeriodComputedMarkOf(p.field_228, client);
     p.field_14 = first->associates_fy2;
     p.field_17 = first->group_companies;
     p.field_18 = first->group_companies_apart;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "helpers/kqhelpers.h"
@@ -591,6 +592,13 @@ bool AboveTheLineTaxCreditTabbedUI::SaveAllPages() {
     if (kqdoubcmp(atl_->GetExpenditureCreditCarriedForward(), openCreditCarried_) != 0 ||
         kqdoubcmp(atl_->GetNotionalTaxCfwd(), openNotionalCarried_) != 0) {
         stored = bringforward::ClearPeriodComputedMark(static_cast<std::uint32_t>(period_)) && stored;
+    }
+    // What the computation worked out of this CTAP and the later ones (the credit's receipt in the profits, its steps,
+    // what it carries to the next CTAP) no longer stands: they are computed again before their figures are next used,
+    // and a page that computes only its own CTAP does not take them as computed.
+    if (period_ == static_cast<long>(g_CTaxCurrency.period_id)) {
+        const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
+        for (ctap_datastruct* r = GetCTAPDataForCTAP(code); r != nullptr; r = r->next) r->computed = kCTAPNotComputed;
     }
     return stored;
 }

@@ -95,6 +95,23 @@ bool RunParticipantLoansEntry(HWND parent, CTAPNo ctapNo) {
     return true;
 }
 
+// After the expenditure credit's screens: page 71, the enhanced expenditure page, the R&D entry and the tax
+// reconciliation page whose buttons open it. What they store reaches figures that the client's return record worked
+// out when the client was loaded and keeps: the credit is a receipt of the trade, and the income section holds the
+// trading profits without it, from which the computation takes the profits chargeable and so the tax that step 1
+// sets the credit against. The screens leave the CTAPs the credit reaches to be computed again (their result records
+// no longer marked computed); the client is then read again and computed as a load does it (as these screens make it
+// fresh before they open), so that the pages show, the computation works on and the period record is written with
+// figures that follow the credit keyed. A load that cannot finish is said on the status line.
+long AfterExpenditureCreditKeyed(long answer) {
+    bool keyed = false;
+    for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next)
+        if (r->computed == kCTAPNotComputed) keyed = true;
+    if (keyed && !EnsureClientRefreshed())
+        wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
+    return answer;
+}
+
 }  // namespace
 
 namespace {
@@ -345,26 +362,30 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
              PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 0))};
              const auto period = static_cast<std::uint32_t>(Arg(l, 1));
              const auto ctap = static_cast<CTAPNo>(Arg(l, 2));
-             return RunAboveTheLineTaxCreditTabbedUI(
-                        &client, long(period), ctap, fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 3))),
-                        fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 4))),
-                        busobjects::GetAboveTheLine(client, period, int(ctap), 0), Arg(l, 5), Arg(l, 6))
-                        ? 1L
-                        : 0L;
+             return AfterExpenditureCreditKeyed(
+                 RunAboveTheLineTaxCreditTabbedUI(
+                     &client, long(period), ctap, fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 3))),
+                     fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 4))),
+                     busobjects::GetAboveTheLine(client, period, int(ctap), 0), Arg(l, 5), Arg(l, 6))
+                     ? 1L
+                     : 0L);
          }},
         // (period id, period start, period end, client number, CTAP, start field)
         {"RunEnhancedExpenditureUI",
          [](const PageLaunch& l) {
              const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 3))};
-             return RunEnhancedExpenditureUI(Arg(l, 0), Arg(l, 1), Arg(l, 2), client, Arg(l, 4), Arg(l, 5)) ? 1L : 0L;
+             return AfterExpenditureCreditKeyed(
+                 RunEnhancedExpenditureUI(Arg(l, 0), Arg(l, 1), Arg(l, 2), client, Arg(l, 4), Arg(l, 5)) ? 1L : 0L);
          }},
         // (period id, period start, client number, CTAP, start field)
         {"RunTaxReconciliationUI",
          [](const PageLaunch& l) {
              const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 2))};
-             return RunTaxReconciliationUI(Arg(l, 0), Arg(l, 1), client, static_cast<CTAPNo>(Arg(l, 3)), Arg(l, 4))
-                        ? 1L
-                        : 0L;
+             // Its R&D buttons open the R&D entry, which keys the expenditure credit.
+             return AfterExpenditureCreditKeyed(
+                 RunTaxReconciliationUI(Arg(l, 0), Arg(l, 1), client, static_cast<CTAPNo>(Arg(l, 3)), Arg(l, 4))
+                     ? 1L
+                     : 0L);
          }},
         // (CTAP): the managed loans to participators entry; answers 1 when the loans were kept
         {"CT600Entry_CT600AParticipantLoans",
@@ -374,7 +395,7 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) {
              const ResearchAndDevelopmentEntryResult result = OpenResearchAndDevelopmentFromSection(
                  MakeResearchAndDevelopmentContext(static_cast<CTAPNo>(Arg(l, 0))));
-             return result.accepted ? 1L : 0L;
+             return AfterExpenditureCreditKeyed(result.accepted ? 1L : 0L);
          }},
     };
     return actions;

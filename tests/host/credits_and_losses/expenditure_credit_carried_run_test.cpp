@@ -1,10 +1,16 @@
 // A large company's R&D expenditure credit used once across its periods (CTA 2009 s.104N): what step 1 sets against
 // the period's corporation tax is not carried forward as well, and Edit > Bring Forward brings into the next period
 // only what the period's return carries forward, however often it is run. Keyed on the credit's page (page 71) of
-// LONG03 (1 July 2022 to 31 December 2023, two CTAPs, large), followed to `ctax compute --json`, the credit's entry
-// in the next period and both electronic returns (the schema and HMRC's rules).
+// LONG03 (1 July 2022 to 31 December 2023, two CTAPs, large), on the enhanced expenditure page's R&D form, the R&D
+// entry or the tax reconciliation page, followed to `ctax compute --json`, the credit's entry in the next period and
+// both electronic returns (the schema and HMRC's rules).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -20,22 +26,83 @@ namespace {
 using namespace ctaxtest;
 using nlohmann::json;
 
+constexpr const char* kRdecFirstYear = " --period 2023-12-31";
+constexpr const char* kRdecSecondYear = " --period 2024-12-31";
+constexpr const char* kRdecBringForward = "menu 11848\nanswer Yes\npush Close\nleave\n";
+// A second run asks first whether it is to run again.
+constexpr const char* kRdecBringForwardAgain = "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n";
+// 500,000 of qualifying expenditure on CTAP 2 (1 July to 31 December 2023), on the credit's page.
+constexpr const char* kRdecPage71 = "ctap 2\npage 71\nset 50210 = 500,000\nok\n";
+
 class RdecCarriedRunTest : public DataFolderTest {
 protected:
+    // LONG03 with a period after it (calendar 2024, the accounts of the long period's), alone in a practice file.
+    fs::path Years() {
+        json demo = json::parse(Slurp(Demo()));
+        json company;
+        for (const json& c : demo["clients"])
+            if (c["id"] == "LONG03") company = c;
+        json next = company["periods"][0];
+        next.erase("assets");
+        next["ctaps"] = json::array({company["periods"][0]["ctaps"][0]});
+        next["ctaps"][0]["summary"].erase("more_than_one_return");
+        next["start"] = "2024-01-01";
+        next["end"] = "2024-12-31";
+        company["periods"].push_back(next);
+        demo["clients"] = json::array({company});
+        return Write("years.json", demo.dump());
+    }
+
+    // A data folder of its own beside the test's, with the years imported.
+    fs::path Folder(const std::string& name) {
+        const fs::path dir = dir_.string() + "_" + name;
+        written_.push_back(dir);
+        EXPECT_EQ(Ctax("init " + Q(dir)).code, 0);
+        EXPECT_EQ(Ctax("import " + Q(dir) + " " + Q(Years())).code, 0);
+        return dir;
+    }
+
+    // Runs `keys` on LONG03's period; the transcript in *transcript when asked for.
+    Result Keyed(const fs::path& dir, const char* period, const std::string& keys, std::string* transcript = nullptr) {
+        const fs::path file = dir.string() + "_transcript.txt";
+        written_.push_back(file);
+        fs::remove(file);
+        const Result r = Ctax("run " + Q(dir) + " --client LONG03" + period + " --script " +
+                              Q(Write("keys.key", keys)) + " --transcript " + Q(file));
+        if (transcript != nullptr) *transcript = Slurp(file);
+        return r;
+    }
+
+    // 2024's credit brought forward as its R&D form shows it: the expenditure credit (L20) and the notional tax (L5).
+    void ExpectBroughtForward(const fs::path& dir, const std::string& credit, const std::string& notional) {
+        const Result r = Keyed(dir, kRdecSecondYear,
+                               "page 12\npush 20056\nexpect field 39909 = " + credit + "\nexpect field 39910 = " +
+                                   notional + "\ncancel\ncancel\nleave\n");
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+    }
+
+    // The figures of a period's CTAPs as `ctax compute --json` prints them.
+    json Computed(const fs::path& dir, const char* period) {
+        const Result r = Ctax("compute " + Q(dir) + " --client LONG03" + period + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? json::parse(r.out)["ctaps"] : json::array();
+    }
+
     // The electronic return of LONG03's CTAP starting `from` of the period ending `period`, as the return viewer
     // makes it for the CTAP chosen in the navigation panel (`ctap`); its file in `*message`.
-    std::string RdecReturn(const std::string& period, int ctap, const std::string& from, fs::path* message) {
+    std::string RdecReturn(const fs::path& dir, const std::string& period, int ctap, const std::string& from,
+                           fs::path* message) {
         const std::string client = "LONG03 --period " + period;
-        EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client " + client).code, 0);
-        fs::remove_all(dir_ / "Temp");
-        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
+        EXPECT_EQ(Ctax("compute " + Q(dir) + " --client " + client).code, 0);
+        fs::remove_all(dir / "Temp");
+        const Result r = Ctax("run " + Q(dir) + " --client " + client + " --script " +
                               Q(Write("view.key", "ctap " + std::to_string(ctap) +
                                                       "\nmenu 11878\nchoose 61101 = #3\nok\nanswer HTML file\n"
                                                       "untick 10004\nok\nexpect form CT600 Return Viewer\n"
                                                       "push Close\nleave\n")));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        if (fs::exists(dir_ / "Temp"))
-            for (const auto& e : fs::directory_iterator(dir_ / "Temp")) {
+        if (fs::exists(dir / "Temp"))
+            for (const auto& e : fs::directory_iterator(dir / "Temp")) {
                 const std::string text = e.path().extension() == ".xml" ? Slurp(e.path()) : "";
                 if (text.find("<From>" + from + "</From>") != std::string::npos) {
                     *message = e.path();
@@ -44,6 +111,16 @@ protected:
             }
         ADD_FAILURE() << "no return for the CTAP from " << from;
         return "";
+    }
+
+    // The expected figures of 2024 once 53,768.00 of credit comes in: 62,447.00 of tax, of which the credit takes
+    // 53,768.00 at step 1, leaving 8,679.00 to pay.
+    static void Expect2024(const json& ctaps) {
+        ASSERT_EQ(ctaps.size(), 1u) << ctaps;
+        const json& ctap = ctaps[0];
+        EXPECT_NEAR(ctap["tax_payable"].get<double>(), 62447.0, 0.005) << ctap;
+        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), 53768.0, 0.005) << ctap;
+        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 8679.0, 0.005) << ctap;
     }
 };
 
@@ -56,116 +133,177 @@ protected:
 // them at step 1 and 62,447.00 - 53,768.00 = 8,679.00 is left to pay; 2024 carries nothing on. 100,000 of credit
 // used once: 46,232.00 + 53,768.00.
 TEST_F(RdecCarriedRunTest, TheCreditLeftAfterStep1IsAllThatIsBroughtForward) {
-    json demo = json::parse(Slurp(Demo()));
-    json company;
-    for (const json& c : demo["clients"])
-        if (c["id"] == "LONG03") company = c;
-    json next = company["periods"][0];
-    next.erase("assets");
-    next["ctaps"] = json::array({company["periods"][0]["ctaps"][0]});
-    next["ctaps"][0]["summary"].erase("more_than_one_return");
-    next["start"] = "2024-01-01";
-    next["end"] = "2024-12-31";
-    company["periods"].push_back(next);
-    demo["clients"] = json::array({company});
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("years.json", demo.dump()))).code, 0);
-    const std::string first = " --period 2023-12-31", second = " --period 2024-12-31";
-
-    Result r = Ctax("run " + Q(dir_) + " --client LONG03" + first + " --script " +
-                    Q(Write("credit.key", "ctap 2\npage 71\nset 50210 = 500,000\nok\nleave\n")));
+    const fs::path dir = Folder("years");
+    Result r = Keyed(dir, kRdecFirstYear, std::string(kRdecPage71) + "leave\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     fs::path message;
-    const std::string xml = RdecReturn("2023-12-31", 2, "2023-07-01", &message);
+    const std::string xml = RdecReturn(dir, "2023-12-31", 2, "2023-07-01", &message);
     EXPECT_EQ(ElementText(xml, "RDECclaimForThisAccountingPeriod"), "100000.00") << xml;
     EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "46232.00") << xml;
     EXPECT_EQ(ElementText(xml, "TotalCarriedForwardToNextAP"), "53768.00") << xml;
-    ExpectFileable(message, dir_.string(), written_, {"9113", "9965"});
+    ExpectFileable(message, dir.string(), written_, {"9113", "9965"});
 
-    for (const char* keys : {"menu 11848\nanswer Yes\npush Close\nleave\n",
-                             "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n"}) {
+    for (const char* keys : {kRdecBringForward, kRdecBringForwardAgain}) {
         SCOPED_TRACE(keys);
-        r = Ctax("run " + Q(dir_) + " --client LONG03" + second + " --script " + Q(Write("bf.key", keys)));
+        r = Keyed(dir, kRdecSecondYear, keys);
         ASSERT_EQ(r.code, 0) << r.err << r.out;
-        r = Ctax("run " + Q(dir_) + " --client LONG03" + second + " --script " +
-                 Q(Write("shown.key", "page 12\npush 20056\nexpect field 39909 = 53,768.00\n"
-                                      "expect field 39910 = 0.00\ncancel\ncancel\nleave\n")));
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const Result computed = Ctax("compute " + Q(dir_) + " --client LONG03" + second + " --json");
-        ASSERT_EQ(computed.code, 0) << computed.err;
-        const json ctap = json::parse(computed.out)["ctaps"][0];
-        EXPECT_NEAR(ctap["tax_payable"].get<double>(), 62447.0, 0.005) << computed.out;
-        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), 53768.0, 0.005) << computed.out;
-        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 8679.0, 0.005) << computed.out;
+        ExpectBroughtForward(dir, "53,768.00", "0.00");
+        Expect2024(Computed(dir, kRdecSecondYear));
     }
     fs::path later;
-    const std::string laterXml = RdecReturn("2024-12-31", 1, "2024-01-01", &later);
+    const std::string laterXml = RdecReturn(dir, "2024-12-31", 1, "2024-01-01", &later);
     EXPECT_EQ(ElementText(laterXml, "TotalCarriedForwardToNextAP"), "(none)") << laterXml;
-    ExpectFileable(later, dir_.string(), written_, {"9113", "9965"});
+    ExpectFileable(later, dir.string() + "_2024", written_, {"9113", "9965"});
 }
 
-// The same credit keyed into a period computed before, and Edit > Bring Forward run straight after, without a
-// computation between; keyed on page 71, or as the qualifying expenditure of page 12's R&D form (company size Large).
-// What the keying stores as carried forward is the credit before step 1 has taken the tax (notional tax 25,000 and
-// credit 75,000 of the 100,000): the run may not take it. Keying the credit leaves the period to be computed again,
-// so the run says the previous period "has not been computed" and brings nothing (L5 and L20 of 2024 stay 0.00);
-// once it is computed the run brings in the 53,768.00 step 1 leaves (46,232.00 + 53,768.00 = 100,000, the credit
-// used once) and no notional tax, and 2024 pays 62,447.00 - 53,768.00 = 8,679.00.
-TEST_F(RdecCarriedRunTest, AKeyedCreditIsNotBroughtForwardBeforeItsPeriodIsComputedAgain) {
-    json demo = json::parse(Slurp(Demo()));
-    json company;
-    for (const json& c : demo["clients"])
-        if (c["id"] == "LONG03") company = c;
-    json next = company["periods"][0];
-    next.erase("assets");
-    next["ctaps"] = json::array({company["periods"][0]["ctaps"][0]});
-    next["ctaps"][0]["summary"].erase("more_than_one_return");
-    next["start"] = "2024-01-01";
-    next["end"] = "2024-12-31";
-    company["periods"].push_back(next);
-    demo["clients"] = json::array({company});
-    const fs::path years = Write("years.json", demo.dump());
-    const std::string first = " --period 2023-12-31", second = " --period 2024-12-31";
+// The session that keys the credit works with it at once: the page-71 save leaves the CTAP to be computed again and
+// the client is read again, so the Tax Calculation page of CTAP 2 shows the profits with the credit's receipt in them
+// (184,928, tax 46,232.00) and not the figures worked out before it was keyed (84,928 and 20,615.51 after marginal
+// relief). A page that then computes CTAP 1 alone (the Tax Calculation page confirmed) does not mark the period
+// computed with what CTAP 2 carried forward before step 1 took the tax, and a later session that opens the period
+// computes it whole: Edit > Bring Forward brings in the 53,768.00 that step 1 leaves, not the 25,000 of notional tax
+// and 75,000 of credit the page stored before the computation.
+TEST_F(RdecCarriedRunTest, TheSessionThatKeysTheCreditComputesWithIt) {
+    const fs::path dir = Folder("session");
+    const json before = Computed(dir, kRdecFirstYear);
+    std::string t;
+    Result r = Keyed(dir, kRdecFirstYear,
+                     std::string(kRdecPage71) +
+                         "page 7\nexpect field 8009 = 184,928.00\nexpect field 17947 = 46,232.00\ncancel\n"
+                         "ctap 1\npage 7\nok\nctap 2\npage 7\nexpect field 17947 = 46,232.00\ncancel\nleave\n",
+                     &t);
+    ASSERT_EQ(r.code, 0) << r.err << r.out << t;
+    // A later session that opens the period and leaves it.
+    r = Keyed(dir, kRdecFirstYear, "leave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Keyed(dir, kRdecSecondYear, kRdecBringForward, &t);
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(t.find("has not been computed"), std::string::npos) << t;
+    ExpectBroughtForward(dir, "53,768.00", "0.00");
+    Expect2024(Computed(dir, kRdecSecondYear));
+    // The credit keyed changed CTAP 2 alone; the period computed afresh gives what the session left.
+    const json after = Computed(dir, kRdecFirstYear);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_NEAR(after[1]["research_and_development_credit"].get<double>(), 46232.0, 0.005) << after[1];
+}
+
+// The credit keyed into a period computed before, and Edit > Bring Forward run straight after, without a computation
+// between: on page 71, as the qualifying expenditure of page 12's R&D form (company size Large), on the R&D entry
+// (Edit > Research and Development) and through the tax reconciliation page's R&D button. Each brings in what keying,
+// computing and then bringing forward brings in (53,768.00 and no notional tax; 2024 the same figures to the last),
+// and running it twice changes nothing.
+TEST_F(RdecCarriedRunTest, ACreditBroughtForwardStraightAfterItIsKeyedIsWhatStep1Leaves) {
+    const fs::path reference = Folder("reference");
+    ASSERT_EQ(Keyed(reference, kRdecFirstYear, std::string(kRdecPage71) + "leave\n").code, 0);
+    ASSERT_EQ(Ctax("compute " + Q(reference) + " --client LONG03" + kRdecFirstYear).code, 0);
+    ASSERT_EQ(Keyed(reference, kRdecSecondYear, kRdecBringForward).code, 0);
+    const json expected = Computed(reference, kRdecSecondYear);
+    ASSERT_NO_FATAL_FAILURE(Expect2024(expected));
+
     const struct {
         const char* route;
         const char* keys;
     } keyings[] = {
         {"page71", "ctap 2\npage 71\nset 50210 = 500,000\nok\nleave\n"},
         {"page12", "ctap 2\npage 12\ntick 1129\npush 20056\nset 39907 = 500,000\nok\nok\nleave\n"},
+        {"entry", "ctap 2\nmenu 39998\nset 39907 = 500,000\nok\nleave\n"},
+        {"page10", "ctap 2\npage 10\npush 1167\nset 39907 = 500,000\nok\nok\nleave\n"},
     };
     for (const auto& k : keyings) {
         SCOPED_TRACE(k.route);
-        const fs::path dir = dir_.string() + "_" + k.route;
-        written_.push_back(dir);
-        ASSERT_EQ(Ctax("init " + Q(dir)).code, 0);
-        ASSERT_EQ(Ctax("import " + Q(dir) + " " + Q(years)).code, 0);
-        ASSERT_EQ(Ctax("compute " + Q(dir) + " --client LONG03" + first).code, 0);
+        const fs::path dir = Folder(k.route);
+        ASSERT_EQ(Ctax("compute " + Q(dir) + " --client LONG03" + kRdecFirstYear).code, 0);
+        Result r = Keyed(dir, kRdecFirstYear, k.keys);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        for (const char* keys : {kRdecBringForward, kRdecBringForwardAgain}) {
+            SCOPED_TRACE(keys);
+            std::string t;
+            r = Keyed(dir, kRdecSecondYear, keys, &t);
+            ASSERT_EQ(r.code, 0) << r.err << r.out;
+            EXPECT_EQ(t.find("has not been computed"), std::string::npos) << t;
+            EXPECT_NE(t.find("Above the Line | Brought forward"), std::string::npos) << t;
+            ExpectBroughtForward(dir, "53,768.00", "0.00");
+            EXPECT_EQ(Computed(dir, kRdecSecondYear), expected);
+        }
+    }
+}
 
-        Result r = Ctax("run " + Q(dir) + " --client LONG03" + first + " --script " + Q(Write("credit.key", k.keys)));
-        ASSERT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path transcript = dir.string() + "_bf.txt";
-        written_.push_back(transcript);
-        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
-                 Q(Write("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n")) + " --transcript " + Q(transcript));
-        ASSERT_EQ(r.code, 0) << r.err << r.out;
-        EXPECT_NE(Slurp(transcript).find("has not been computed"), std::string::npos) << Slurp(transcript);
-        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
-                 Q(Write("shown.key", "page 12\npush 20056\nexpect field 39909 = 0.00\n"
-                                      "expect field 39910 = 0.00\ncancel\ncancel\nleave\n")));
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
+// A keying of the credit stopped (as a kill stops it) once its figures were stored and before the computation after
+// it: the next command stores the figures whole, and the period is left as changed since it was computed, holding
+// what the R&D entry stores as carried forward before step 1 (25,000 of notional tax, 75,000 of credit). Edit > Bring
+// Forward computes the period itself, as a computation would, says so and brings in the 53,768.00 step 1 leaves; run
+// again, it has nothing to compute and changes nothing; 2024's return passes the schema and HMRC's rules. Where the
+// period cannot be computed (another session has it open) the run says so and brings nothing, until it can.
+TEST_F(RdecCarriedRunTest, ABringForwardComputesAPeriodLeftChangedSinceItWasComputed) {
+    const fs::path reference = Folder("reference");
+    ASSERT_EQ(Keyed(reference, kRdecFirstYear, std::string(kRdecPage71) + "leave\n").code, 0);
+    ASSERT_EQ(Ctax("compute " + Q(reference) + " --client LONG03" + kRdecFirstYear).code, 0);
+    ASSERT_EQ(Keyed(reference, kRdecSecondYear, kRdecBringForward).code, 0);
+    const json expected = Computed(reference, kRdecSecondYear);
 
-        ASSERT_EQ(Ctax("compute " + Q(dir) + " --client LONG03" + first).code, 0);
-        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
-                 Q(Write("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n")));
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the period held by another session" : "the period free");
+        const fs::path dir = Folder(held ? "held" : "free");
+        const auto locks = [&dir] {
+            std::set<std::string> names;
+            if (fs::exists(dir / "locks"))
+                for (const auto& e : fs::directory_iterator(dir / "locks")) names.insert(e.path().string());
+            return names;
+        };
+        const std::set<std::string> imported = locks();
+        ASSERT_EQ(Ctax("compute " + Q(dir) + " --client LONG03" + kRdecFirstYear).code, 0);
+        // The lock file of the long period: the one its computation added.
+        std::string periodLock;
+        for (const std::string& name : locks())
+            if (imported.count(name) == 0) periodLock = name;
+        ASSERT_FALSE(periodLock.empty());
+        Result r;
+        {
+            ScopedEnv stop("CTAX_TEST_STOP_AT_COMMIT_STEP", "2");
+            r = Keyed(dir, kRdecFirstYear, "ctap 2\nmenu 39998\nset 39907 = 500,000\nok\nleave\n");
+        }
+        ASSERT_EQ(r.code, 128 + SIGKILL) << r.err << r.out;
+        r = Ctax("clients " + Q(dir));
+        EXPECT_NE(r.err.find("they have now been stored whole"), std::string::npos) << r.err;
+
+        std::string t;
+        if (held) {
+            const int fd = ::open(periodLock.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            {
+                ScopedEnv wait("CTAX_LOCK_WAIT_MS", "200");
+                r = Keyed(dir, kRdecSecondYear, kRdecBringForward, &t);
+            }
+            ::close(fd);
+            ASSERT_EQ(r.code, 0) << r.err << r.out;
+            EXPECT_NE(t.find("has changed since it was computed and could not be computed again"), std::string::npos)
+                << t;
+            EXPECT_EQ(t.find("Above the Line"), std::string::npos) << t;
+            ExpectBroughtForward(dir, "0.00", "0.00");
+        }
+        r = Keyed(dir, kRdecSecondYear, kRdecBringForward, &t);  // a refused run left the period not brought forward
         ASSERT_EQ(r.code, 0) << r.err << r.out;
-        r = Ctax("run " + Q(dir) + " --client LONG03" + second + " --script " +
-                 Q(Write("shown.key", "page 12\npush 20056\nexpect field 39909 = 53,768.00\n"
-                                      "expect field 39910 = 0.00\ncancel\ncancel\nleave\n")));
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const Result computed = Ctax("compute " + Q(dir) + " --client LONG03" + second + " --json");
-        ASSERT_EQ(computed.code, 0) << computed.err;
-        const json ctap = json::parse(computed.out)["ctaps"][0];
-        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), 53768.0, 0.005) << computed.out;
-        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 8679.0, 0.005) << computed.out;
+        EXPECT_NE(t.find("Previous period (ending  31/12/2023) | Computed again"), std::string::npos) << t;
+        ExpectBroughtForward(dir, "53,768.00", "0.00");
+        EXPECT_EQ(Computed(dir, kRdecSecondYear), expected);
+
+        r = Keyed(dir, kRdecSecondYear, kRdecBringForwardAgain, &t);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        EXPECT_EQ(t.find("Computed again"), std::string::npos) << t;
+        ExpectBroughtForward(dir, "53,768.00", "0.00");
+        EXPECT_EQ(Computed(dir, kRdecSecondYear), expected);
+        if (held) continue;
+        fs::path message;
+        const std::string xml = RdecReturn(dir, "2023-12-31", 2, "2023-07-01", &message);
+        EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "46232.00") << xml;
+        EXPECT_EQ(ElementText(xml, "TotalCarriedForwardToNextAP"), "53768.00") << xml;
+        ExpectFileable(message, dir.string(), written_, {"9113", "9965"});
+        fs::path later;
+        const std::string laterXml = RdecReturn(dir, "2024-12-31", 1, "2024-01-01", &later);
+        EXPECT_EQ(ElementText(laterXml, "TotalCarriedForwardToNextAP"), "(none)") << laterXml;
+        ExpectFileable(later, dir.string() + "_2024", written_, {"9113", "9965"});
     }
 }
 

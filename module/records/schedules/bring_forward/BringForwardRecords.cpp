@@ -59,10 +59,11 @@ std::vector<FAC_ROW> PeriodRecordRows(PERIOD_DATA& p, const std::vector<std::uin
 bool ClearPeriodComputedMark(std::uint32_t periodId) {
     PERIOD_DATA p{};
     // The loaded period's data, which a later write of it keeps, holds the mark no longer either.
-    if (periodId == g_CTaxCurrency.period_id) g_PeriodData.field_228 = 0;
+    if (periodId == g_CTaxCurrency.period_id && g_PeriodData.field_228 == kPeriodComputedMark)
+        g_PeriodData.field_228 = kPeriodChangedSinceComputedMark;
     if (ReadPeriodPoolsRecord(periodId, periodpools::kPeriodRecordCode, &p) != 0 || p.field_228 != kPeriodComputedMark)
-        return true;  // no record, or never computed: nothing to take off
-    p.field_228 = 0;
+        return true;  // no record, never computed, or changed since already: nothing to take off
+    p.field_228 = kPeriodChangedSinceComputedMark;
     const std::vector<FAC_ROW> rows = PeriodRecordRows(p, {228});
     return StorePeriodPoolsFields(periodId, periodpools::kPeriodRecordCode, rows.data());
 }

@@ -15,10 +15,15 @@ namespace bringforward {
 // Field 228 of a period record whose CTAPs have been computed: what the period carries forward is then known, and a
 // bring forward may take it.
 inline constexpr std::int32_t kPeriodComputedMark = 1;
+// Field 228 of a period record computed before whose figures have changed since (an expenditure credit keyed, or a
+// CTAP left to be computed again): what it carries forward is known once it is computed again, which a bring forward
+// does itself. A period never computed holds 0, and a bring forward refuses it.
+inline constexpr std::int32_t kPeriodChangedSinceComputedMark = 2;
 
-// Takes the computation's mark off the period's record, when it holds it: figures keyed since have changed what the
-// period carries forward, and a bring forward takes it only once the period has been computed again. False when the
-// store refused (the mark then stays).
+// Takes the computation's mark off the period's record, when it holds it, and leaves the mark of a period changed
+// since it was computed (in the loaded period's data too, which a later write of it keeps): figures keyed since have
+// changed what the period carries forward, and a bring forward takes it only once the period has been computed
+// again. False when the store refused (the mark then stays).
 [[nodiscard]] bool ClearPeriodComputedMark(std::uint32_t periodId);
 
 // Reads the record {period, code, 0} of the period-pools file through its field table into *out (cleared first).

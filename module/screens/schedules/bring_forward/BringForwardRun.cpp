@@ -16,6 +16,7 @@
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "forms/format.h"
+#include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
 #include "forms/forms.h"
 #include "helpers/kqerror.h"
@@ -27,6 +28,7 @@
 #include "recordstore/creationfiles.h"
 #include "bustax/paths.h"
 #include "sharedstrings/StringTableDEvu.h"
+#include "taxdata/DatesDataAccess.h"
 #include "taxdata/PeriodPools.h"
 #include "winctl/boxes.h"
 #include "winctl/window.h"
@@ -212,21 +214,57 @@ void ClearWhatAStoppedRunLeft(const BringForwardPeriods& periods) {
     }
 }
 
-// Whether the previous period's figures were worked out: its period record holds the computation's mark. When
-// not, the run says so and brings nothing (what the previous period carries forward is known only once it is
-// computed).
-bool PreviousPeriodComputed(const BringForwardPeriods& periods) {
+// The computation's mark on the previous period's record (0 when it has none, or no record).
+std::int32_t PreviousPeriodMark(const BringForwardPeriods& periods) {
     PERIOD_DATA previous{};
     if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periods.previousPeriod),
-                                            taxdata::periodpools::kPeriodRecordCode, &previous) == 0 &&
-        previous.field_228 == bringforward::kPeriodComputedMark)
-        return true;
+                                            taxdata::periodpools::kPeriodRecordCode, &previous) != 0)
+        return 0;
+    return previous.field_228;
+}
+
+// Computes the previous period, computed before and changed since (an expenditure credit keyed, and the session that
+// keyed it ended before its computation), as a computation of it does; the loaded period is loaded again after it.
+// The run's collection of what it brings forward, which the loaded client's record holds, is made afresh (nothing
+// is in it yet), and the previous period is computed as no bring forward. True when every CTAP of it was computed.
+bool ComputePreviousPeriodAgain(const BringForwardPeriods& periods) {
+    G_CURRENCY& client = g_CTaxCurrency;
+    const long end = CDatesDataAccess::GetPeriodEndDate(periods.previousPeriod);
+    if (end <= 0) return false;
+    const std::int32_t running = client.bring_forward_running;
+    client.bring_forward_running = 0;
+    const bool computed = ComputeOtherPeriodOfLoadedClient(end);
+    client.bring_forward_running = running;
+    CreateBringForwardDataCollection(&client);
+    return computed;
+}
+
+// Whether the previous period's figures were worked out: its period record holds the computation's mark. A period
+// computed before whose figures have changed since is computed here first, as a computation of it does, and taken
+// once it holds the mark again. When the period was never computed, or cannot be computed again, the run says so
+// and brings nothing (what the previous period carries forward is known only once it is computed).
+bool PreviousPeriodComputed(const BringForwardPeriods& periods) {
+    const std::int32_t mark = PreviousPeriodMark(periods);
+    if (mark == bringforward::kPeriodComputedMark) return true;
     char date[16];
-    const std::string text = std::string("The previous period (ending") +
-                             FormatBringForwardDate(date, g_CTaxCurrency.period_no_end.GetDay()) +
-                             ") has not been computed, so what it carries forward is not known. Compute it first, "
-                             "then bring forward again.";
-    AddBringForwardProgressLine("Previous period not computed", "Nothing brought forward");
+    const std::string ending = FormatBringForwardDate(date, g_CTaxCurrency.period_no_end.GetDay());
+    std::string text;
+    if (mark == bringforward::kPeriodChangedSinceComputedMark) {
+        if (ComputePreviousPeriodAgain(periods) && PreviousPeriodMark(periods) == bringforward::kPeriodComputedMark) {
+            AddBringForwardProgressLine(("Previous period (ending" + ending + ")").c_str(),
+                                        "Computed again: its figures had changed since it was last computed");
+            return true;
+        }
+        text = "The previous period (ending" + ending +
+               ") has changed since it was computed and could not be computed again, so what it carries forward is "
+               "not known. Compute it, then bring forward again.";
+        AddBringForwardProgressLine("Previous period not computed again", "Nothing brought forward");
+    } else {
+        text = "The previous period (ending" + ending +
+               ") has not been computed, so what it carries forward is not known. Compute it first, then bring "
+               "forward again.";
+        AddBringForwardProgressLine("Previous period not computed", "Nothing brought forward");
+    }
     wp_messagebox(kCaption, ("^e" + text).c_str());
     return false;
 }

@@ -74,6 +74,11 @@ struct RestrictedAllowances {
     double charges;
 };
 
+// States of a result record's `computed`: pages clear it to kCTAPNotComputed after a change.
+inline constexpr std::uint32_t kCTAPNotComputed = 0;
+inline constexpr std::uint32_t kCTAPComputed = 1;
+inline constexpr std::uint32_t kCTAPRefused = 2;  // the CTAP cannot be taxed: it reaches a year without tax rates
+
 // The computation-result record of one CTAP, chained in CTAP order from the client record's `ctap_data`.
 // The CTAP set-up allocates it zeroed with its slices and pool blocks; the computation fills it step by
 // step; pages, the period apportionment, the pool records file, the CT600 updater and the reports read it
@@ -87,7 +92,7 @@ struct ctap_datastruct {
     ap_data* motor_pool;                 // motor-car pool block
     ap_data* general_pool;               // general (main) pool block
     ap_data* special_pool;               // special-rate pool block
-    std::uint32_t computed;              // 0 not computed, 1 computed; pages clear it after a change
+    std::uint32_t computed;              // kCTAPNotComputed, kCTAPComputed or kCTAPRefused (above)
     std::uint32_t ctap_no;               // CTAP number 1 to 4, the record's place in the chain
     std::int8_t row_ctap_no;             // the CTAP number as the CTAP-dates row gives it
     fpw_DATE_VALUE ctap_start;
