@@ -24,7 +24,8 @@ namespace {
 double NotBelowZero(double v) { return kqdoubcmp(v, 0.0) < 0 ? 0.0 : v; }
 
 // The profits of the CTAP of the loaded record left for a loss of a later period: what is left for trading losses
-// less the CTAP's own loss set against them (its own claim comes first) and less its group relief, which the
+// less the CTAP's own loss set against them (its own claim comes first), less the ring fence profits that loss leaves
+// (a loss carried back is of a trade outside the ring fence, CTA 2010 s.304) and less its group relief, which the
 // claimant's profits give before any relief from a later period (CTA 2010 s.137(4)).
 double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
     const auto code = static_cast<std::int32_t>(
@@ -42,16 +43,28 @@ double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
     return LossBroughtBackRoom(code, NotBelowZero(available - ownUsed), ownUsed);
 }
 
-// The profits chargeable of the CTAP of the loaded record (box 315, without tonnage tax profits) with the deficits of
-// later periods it brings back now: what those deficits may take once its own reliefs and its group relief are given.
+// The profits chargeable of the CTAP of the loaded record (box 315, without tonnage tax profits and the ring fence
+// profits it holds) with the deficits of later periods it brings back now: what those deficits may take once its own
+// reliefs and its group relief are given (no deficit is set against ring fence profits).
 double ProfitsLeftForLaterDeficits(const ctap_datastruct* result, int ctapNo) {
     const auto code = static_cast<std::int32_t>(
         CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || result == nullptr) return 0.0;
-    const double chargeable =
-        NotBelowZero(r->deductions_and_reliefs.profits - ReliefCalculations::TonnageTaxProfitsIncluded(*r));
+    const double chargeable = ReliefCalculations::OutsideRingFence(
+        NotBelowZero(r->deductions_and_reliefs.profits - ReliefCalculations::TonnageTaxProfitsIncluded(*r)),
+        ReliefCalculations::RingFenceProfitsLeft(code, *r, r->deductions_and_reliefs.TradingLosses));
     return kqround(chargeable + NotBelowZero(r->schedule_d_case_3.record.brought_back), 2, 2);
+}
+
+// The ring fence profits of the CTAP of the loaded record that a loss of a later period does not take: those its own
+// trading losses leave.
+double RingFenceProfitsKept(const ctap_datastruct* result, int ctapNo) {
+    const auto code =
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || result == nullptr) return 0.0;
+    return ReliefCalculations::RingFenceProfitsLeft(code, *r, r->deductions_and_reliefs.TradingLosses);
 }
 
 int CountOf(const ctap_datastruct* r) {
@@ -81,6 +94,7 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         t.end = r->ctap_end.GetDay();
         t.loaded_period = loadedPeriod;
         t.profits_left = ProfitsLeftForLaterLoss(r, n);
+        t.ring_fence_profits = RingFenceProfitsKept(r, n);
         t.loan_relationship_profits = NotBelowZero(r->loan_relationships);
         const CT600Struct* rr = GetCT600StructForCTAP(
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n), false)));
@@ -254,6 +268,12 @@ std::vector<double> ShareCarryBack(const std::vector<CarryBackTarget>& targets, 
         left = kqround(left - share, 2, 2);
     }
     return shares;
+}
+
+double CarryBackRingFenceProfits(const std::vector<CarryBackTarget>& targets) {
+    double kept = 0.0;
+    for (const CarryBackTarget& t : targets) kept += NotBelowZero(t.ring_fence_profits);
+    return kqround(kept, 2, 2);
 }
 
 double CarryBackRoom(const std::vector<CarryBackTarget>& targets) {

@@ -8,6 +8,7 @@
 #include "computation/ComputationCurrency.h"
 #include "computation/ComputationSteps.h"
 #include "computation/GroupReliefSurrenderLimits.h"
+#include "computation/ReliefCalculations.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
@@ -38,13 +39,15 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         Orba::Tax::Wrappers::GroupAndConsortiumLinesOf(ReadGroupReliefOfCTAP(client.client_ref, client.period_id, code)),
         mode == 2 ? 2 : 1,
         {claims.text_1, claims.text_2, claims.text_3});
-    // A CTAP computed knows the profits its claims may relieve (after its qualifying donations): claims above them
-    // are refused where they are keyed. The computation still limits claims whose profits change later (a loss
-    // carried back).
+    // A CTAP computed knows the profits its claims may relieve (after its qualifying donations, without its tonnage
+    // tax and ring fence profits): claims above them are refused where they are keyed. The computation still limits
+    // claims whose profits change later (a loss carried back).
     if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && result->computed != kCTAPNotComputed) {
         static_cast<void>(ReadDeductionsAndReliefs(code));  // always 1
-        const CT600DeductionsAndReliefs& d = GetCT600StructForCTAP(code)->deductions_and_reliefs;
-        entry.LimitClaimsTo(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations);  // below 0: none
+        const CT600Struct& claimant = *GetCT600StructForCTAP(code);
+        entry.LimitClaimsTo(
+            ReliefCalculations::GroupReliefRelievableOf(code, claimant),
+            ReliefCalculations::RingFenceProfitsLeft(code, claimant, claimant.deductions_and_reliefs.TradingLosses));
         // Each kind surrendered no more than is available to surrender of it; a trading loss's claim against the
         // period's total profits takes only what the surrender leaves, so the surrender may take that part too.
         static_cast<void>(ReadGroupRelief(code));
