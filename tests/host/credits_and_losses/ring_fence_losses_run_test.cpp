@@ -159,11 +159,7 @@ protected:
             credentialsKept_ = true;
         }
         const Result r = Ctax("run " + Q(dir_) + " --client TWIN07" + Period(end) + " --event 1005 --overwrite");
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path message = r.out.substr(0, r.out.find('\n'));
-        if (r.code != 0 || !fs::is_regular_file(message)) return "";
-        ExpectFileable(message, dir_.string(), written_);
-        return Slurp(message);
+        return FileableTestReturn(r, dir_.string(), written_);
     }
     static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
     // The profits chargeable of a printed computation (its line is in capitals or not as the layout has it).
