@@ -109,8 +109,12 @@ CarriedForwardClaims CarriedForwardClaimsOf(std::int32_t code) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
     if (r == nullptr || result == nullptr) return {};
+    // The claims take none of the ring fence profits the trading losses leave (CTA 2010 s.304(1A); CTA 2009
+    // s.463G), as the deductions work them out.
     return WorkOutCarriedForwardClaims(
         *result, *r,
-        ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES,
-                                                                       code));
+        ReliefCalculations::OutsideRingFence(
+            ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES,
+                                                                           code),
+            ReliefCalculations::RingFenceProfitsLeft(code, *r, r->deductions_and_reliefs.TradingLosses)));
 }

@@ -305,7 +305,15 @@ bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::
     record.bt_posting_entry = entry.bt_posting_entry;
     record.posting_entry_no = entry.posting_entry_no;
     CTaxCompDriver driver;
-    const bool computed = driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
+    bool computed = driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
+    // A company with several trades takes its trading profit from its trades' results, which a period not loaded
+    // since its accounts were posted does not hold yet: they are worked out from the period just loaded and it is
+    // computed again, as a load of the client does. A trade's figures that could not be stored leave the run failed.
+    if (computed && record.account_period != nullptr &&
+        MultipleTradesHelper::DoesClientHaveMultipleTrades(record.client_ref)) {
+        computed = driver.PreComputeMultipleTrades(true) &&
+                   driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
+    }
     if (computed && record.account_period != nullptr) use(record);
     // The kept record goes back whether or not the run succeeded.
     ReleaseLoadedClient(&record, kept.period_id);

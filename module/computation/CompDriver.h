@@ -123,8 +123,8 @@ int CreateCompDriverBB(void** out);
 void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId);
 // Computes the client's period of the posting entry (ending `end`) on a cleared record, hands the record with that
 // period loaded to `use` when the run succeeded, then gives back what the load left (the period's lock too, unless
-// it is the kept record's) and puts the kept record back. The loaded client is not computed again here. Whether the
-// run succeeded.
+// it is the kept record's) and puts the kept record back; a company with several trades has its trades' results
+// worked out from that period first. The loaded client is not computed again here. Whether the run succeeded.
 bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::PostingEntry& entry, long end,
                              const std::function<void(G_CURRENCY& record)>& use);
 // While it lives, the toolbar names the client the record g_CTaxCurrency names (its visible id, number and chart),

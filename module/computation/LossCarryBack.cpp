@@ -37,7 +37,8 @@ double OwnLossUsed(const CT600Struct& r, const ctap_datastruct& result) {
 }
 
 // The profits of the CTAP of the loaded record left for a loss of a later period: what is left for trading losses
-// less the CTAP's own loss set against them (its own claim comes first) and less its group relief, which the
+// less the CTAP's own loss set against them (its own claim comes first), less the ring fence profits that loss leaves
+// (a loss carried back is of a trade outside the ring fence, CTA 2010 s.304) and less its group relief, which the
 // claimant's profits give before any relief from a later period (CTA 2010 s.137(4)).
 double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
     const std::int32_t code = CodeOfCTAP(ctapNo);
@@ -55,29 +56,40 @@ double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
 
 // What the CTAP's group relief (both claims) would be were no deficit of a later period brought back: the deficits
 // brought back come off its loan relationship profits, which give the group relief first (CTA 2010 s.137(4)).
-double GroupReliefWithoutLaterDeficits(const CT600Struct& r, const ctap_datastruct& result) {
+double GroupReliefWithoutLaterDeficits(std::int32_t code, const CT600Struct& r, const ctap_datastruct& result) {
     const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
     const double given = NotBelowZero(d.GroupRelief) + NotBelowZero(d.GroupReliefForCarriedForwardLosses);
     const double claimed = NotBelowZero(r.schedule_c_part_1.total_claimed) + NotBelowZero(r.schedule_c_part_1.total_bf_claimed);
-    const double relievable = NotBelowZero(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations -
-                                           ReliefCalculations::TonnageTaxProfitsIncluded(r));
+    const double relievable = ReliefCalculations::GroupReliefRelievableOf(code, r);
     const double deficitsTaken = std::min(NotBelowZero(r.schedule_d_case_3.record.brought_back),
                                           NotBelowZero(result.loan_relationships));
     return std::max(given, std::min(claimed, kqround(relievable + deficitsTaken, 2, 2)));
 }
 
-// The profits chargeable of the CTAP of the loaded record (box 315, without tonnage tax profits) with the deficits of
-// later periods it brings back now: what those deficits may take once its own reliefs and its group relief are given
-// (the group relief as though they were not brought back).
+// The profits chargeable of the CTAP of the loaded record (box 315, without tonnage tax profits and the ring fence
+// profits it holds) with the deficits of later periods it brings back now: what those deficits may take once its own
+// reliefs and its group relief are given (the group relief as though they were not brought back; no deficit is set
+// against ring fence profits).
 double ProfitsLeftForLaterDeficits(const ctap_datastruct* result, std::int32_t code) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr || result == nullptr) return 0.0;
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
-    const double chargeable = NotBelowZero(d.profits - ReliefCalculations::TonnageTaxProfitsIncluded(*r));
-    const double notGiven = NotBelowZero(GroupReliefWithoutLaterDeficits(*r, *result) - NotBelowZero(d.GroupRelief) -
+    const double chargeable = ReliefCalculations::OutsideRingFence(
+        NotBelowZero(d.profits - ReliefCalculations::TonnageTaxProfitsIncluded(*r)),
+        ReliefCalculations::RingFenceProfitsLeft(code, *r, d.TradingLosses));
+    const double notGiven = NotBelowZero(GroupReliefWithoutLaterDeficits(code, *r, *result) - NotBelowZero(d.GroupRelief) -
                                          NotBelowZero(d.GroupReliefForCarriedForwardLosses));
     return NotBelowZero(
         kqround(chargeable + NotBelowZero(r->schedule_d_case_3.record.brought_back) - notGiven, 2, 2));
+}
+
+// The ring fence profits of the CTAP of the loaded record that a loss of a later period does not take: those its own
+// trading losses leave.
+double RingFenceProfitsKept(const ctap_datastruct* result, int ctapNo) {
+    const std::int32_t code = CodeOfCTAP(ctapNo);
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || result == nullptr) return 0.0;
+    return ReliefCalculations::RingFenceProfitsLeft(code, *r, r->deductions_and_reliefs.TradingLosses);
 }
 
 int CountOf(const ctap_datastruct* r) {
@@ -107,6 +119,7 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
         t.end = r->ctap_end.GetDay();
         t.loaded_period = loadedPeriod;
         t.profits_left = ProfitsLeftForLaterLoss(r, n);
+        t.ring_fence_profits = RingFenceProfitsKept(r, n);
         t.loan_relationship_profits = NotBelowZero(r->loan_relationships);
         const CT600Struct* rr = GetCT600StructForCTAP(CodeOfCTAP(n));
         if (rr != nullptr) t.deficits_brought_back = NotBelowZero(rr->schedule_d_case_3.record.brought_back);
@@ -302,6 +315,12 @@ std::vector<double> ShareCarryBack(const std::vector<CarryBackTarget>& targets, 
         left = kqround(left - share, 2, 2);
     }
     return shares;
+}
+
+double CarryBackRingFenceProfits(const std::vector<CarryBackTarget>& targets) {
+    double kept = 0.0;
+    for (const CarryBackTarget& t : targets) kept += NotBelowZero(t.ring_fence_profits);
+    return kqround(kept, 2, 2);
 }
 
 double CarryBackRoom(const std::vector<CarryBackTarget>& targets) {

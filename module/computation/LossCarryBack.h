@@ -20,6 +20,7 @@ struct CarryBackTarget {
     std::int32_t end = 0;
     bool loaded_period = false; // a CTAP of the period loaded now (before the loss-making one)
     double profits_left = 0;    // the CTAP's profits left for a loss of a later period, before apportioning
+    double ring_fence_profits = 0;  // the CTAP's ring fence profits, which no such loss takes (not in profits_left)
     double room = 0;            // what it can take of the carry-back: profits_left for the part of the window
     double extension = 0;       // the part of `room` that lies before the 12 months (a longer window only)
     double brought_back = 0;    // what the carry-backs of earlier losses take of the CTAP's profits
@@ -78,6 +79,8 @@ double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t l
 std::vector<double> ShareCarryBack(const std::vector<CarryBackTarget>& targets, double amount);
 // The most the targets can take together.
 double CarryBackRoom(const std::vector<CarryBackTarget>& targets);
+// The ring fence profits of the targets, which they keep from a loss carried back.
+double CarryBackRingFenceProfits(const std::vector<CarryBackTarget>& targets);
 
 // The CTAPs a loss of CTAP `ctapNo` (1 to 4) of the loaded period can be carried back to, latest first: its own
 // period's earlier CTAPs as computed now, and the CTAPs of the earlier periods within its window, each computed

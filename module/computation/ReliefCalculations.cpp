@@ -6,13 +6,15 @@
 
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
+#include "bustax/ctaxlog.h"
+#include "computation/GroupReliefPageSaves.h"
 #include "computation/KeptTradeFigures.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
-#include "bustax/ctaxlog.h"
-#include "recordstore/kqhelpers.h"
-#include "computation/GroupReliefPageSaves.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/losses/RingFenceTradesDataAccess.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
+#include "recordstore/kqhelpers.h"
 
 namespace {
 
@@ -254,6 +256,49 @@ double ReliefCalculations::TonnageTaxProfitsIncluded(const CT600Struct& r) {
     const double profits = r.deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs;
     if (kqdoubcmp(tonnage, 0.0) <= 0 || kqdoubcmp(profits, 0.0) <= 0) return 0.0;
     return kqdoubcmp(tonnage, profits) < 0 ? tonnage : profits;
+}
+
+ReliefCalculations::RingFence ReliefCalculations::RingFenceOf(std::int32_t code, const CT600Struct& r) {
+    RingFence rf;
+    rf.profits = NotBelowZero(r.deductions_and_reliefs.RingFencedProfitsIncluded);
+    static_cast<void>(ReadRingFenceTrades(code, false));  // a CTAP without the page holds no ring fence figures
+    if (const DVAR1350_TLD_CT600_RFT* page = RingFenceRecordOf(code)) {
+        // Box 320 is keyed once the profits chargeable hold the profits; the page holds them before.
+        if (kqdoubcmp(page->profits, rf.profits) > 0) rf.profits = page->profits;
+        rf.losses = NotBelowZero(page->losses);
+    }
+    return rf;
+}
+
+double ReliefCalculations::RingFenceProfitsLeft(std::int32_t code, const CT600Struct& r, double tradingLosses) {
+    const RingFence rf = RingFenceOf(code, r);
+    const double own = std::min(NotBelowZero(tradingLosses), NotBelowZero(r.losses.TradingLossesCaseIArising));
+    return NotBelowZero(rf.profits - std::min(own, rf.losses));
+}
+
+double ReliefCalculations::OutsideRingFence(double available, double ringFence) {
+    return NotBelowZero(available - NotBelowZero(ringFence));
+}
+
+double ReliefCalculations::LossAgainstTotalProfitsAtMost(std::int32_t code, const CT600Struct& r, double loss,
+                                                         double available) {
+    loss = NotBelowZero(loss);
+    available = NotBelowZero(available);
+    const RingFence rf = RingFenceOf(code, r);
+    const double ringFenceLoss = std::min(loss, rf.losses);
+    const double outside = std::min(loss - ringFenceLoss, OutsideRingFence(available, rf.profits));
+    return outside + std::min(ringFenceLoss, available - outside);
+}
+
+double ReliefCalculations::GroupReliefRelievable(const CT600Struct& r, double beforeCharges, double donations,
+                                                 double ringFence) {
+    return NotBelowZero(beforeCharges - donations - TonnageTaxProfitsIncluded(r) - NotBelowZero(ringFence));
+}
+
+double ReliefCalculations::GroupReliefRelievableOf(std::int32_t code, const CT600Struct& r) {
+    const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
+    return GroupReliefRelievable(r, d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations,
+                                 RingFenceProfitsLeft(code, r, d.TradingLosses));
 }
 
 double ReliefCalculations::AmountAvailableForNonTradingFixedAssetsBFAgainstGains(std::int32_t code) const {

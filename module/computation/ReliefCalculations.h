@@ -80,6 +80,33 @@ public:
     // them.
     static double TonnageTaxProfitsIncluded(const CT600Struct& r);
 
+    // The ring fence profits of the CTAP `code` (CTA 2010 s.304, s.305): those box 320 includes, or the ring fence
+    // trades' profits on their page (page 37) where that is more; and the ring fence trades' own losses on that
+    // page. No loss, deficit, expense or group relief of an activity outside the ring fence is set against those
+    // profits; the ring fence trades' own losses may be. None for a CTAP without the page or box 320.
+    struct RingFence {
+        double profits = 0.0;
+        double losses = 0.0;
+    };
+    static RingFence RingFenceOf(std::int32_t code, const CT600Struct& r);
+    // The ring fence profits left once the CTAP's trading losses `tradingLosses` are set against its total profits:
+    // the ring fence trades' own loss (no more than the CTAP's own loss among them) takes them first; a loss
+    // brought back from a later period takes none of them.
+    static double RingFenceProfitsLeft(std::int32_t code, const CT600Struct& r, double tradingLosses);
+    // What of the profits `available` a relief of an activity outside the ring fence may take with the ring fence
+    // profits `ringFence` among them: those profits stay whole.
+    static double OutsideRingFence(double available, double ringFence);
+    // What of the profits `available` a trading loss `loss` of the CTAP may take against total profits (CTA 2010
+    // s.37, s.304): the part that is the ring fence trades' own loss takes any of them, the rest only the profits
+    // other than the ring fence profits.
+    static double LossAgainstTotalProfitsAtMost(std::int32_t code, const CT600Struct& r, double loss, double available);
+    // The profits group relief (both claims) may relieve: the claimant's profits before charges and group relief
+    // `beforeCharges` after its qualifying donations `donations`, without its tonnage tax profits and the ring fence
+    // profits `ringFence` they hold (CTA 2010 s.137, s.305). Not below 0.
+    static double GroupReliefRelievable(const CT600Struct& r, double beforeCharges, double donations, double ringFence);
+    // The same for the CTAP `code` as its Deductions and Reliefs block last worked them out.
+    static double GroupReliefRelievableOf(std::int32_t code, const CT600Struct& r);
+
     // Copies the CTAP's surrendered group relief into the loss pages' own group-relief figures of the return
     // record and saves each page (management expenses, Schedule A losses, trading losses, Schedule D case III,
     // excess charges).

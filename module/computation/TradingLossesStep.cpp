@@ -4,19 +4,17 @@
 
 #include <vector>
 
-#include "bustax/btshfunctions.h"
-#include "bustax/ctaxlog.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/LossesCalculation.h"
 #include "busobjects/MultipleTrade.h"
-#include "computation/KeptTradeFigures.h"
-#include "records/client/CTAPAccessors.h"
-#include "records/client/ClientRecord.h"
+#include "bustax/btshfunctions.h"
+#include "bustax/ctaxlog.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
+#include "computation/KeptTradeFigures.h"
 #include "computation/ReliefCalculations.h"
-#include "records/pages/losses/LossesPageReaders.h"
-#include "records/pages/losses/RingFenceTradesDataAccess.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/return/IncomeDataAccess.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
@@ -40,24 +38,6 @@ double OwnLossOf(const ctap_datastruct* c) {
         return r != nullptr ? NotBelowZero(r->losses.TradingLossesCaseIArising) : 0.0;
     }
     return kqdoubcmp(c->sch_d_case1, 0.0) < 0 ? -c->sch_d_case1 : 0.0;
-}
-
-// What of the profits `available` a trading loss of the CTAP may take against total profits (CTA 2010 s.304): a loss
-// of a trade outside the ring fence takes none of the ring fence profits, while the ring fence trades' own loss (their
-// page's losses) takes any. The ring fence profits are those box 320 includes, or the ring fence trades' profits on
-// their page where that is more (box 320 is keyed once the profits chargeable hold them).
-double LossAgainstTotalProfitsAtMost(std::int32_t code, const CT600Struct& r, double loss, double available) {
-    loss = NotBelowZero(loss);
-    available = NotBelowZero(available);
-    static_cast<void>(ReadRingFenceTrades(code, false));  // a CTAP without the page holds no ring fence figures
-    double ringFenceProfits = NotBelowZero(r.deductions_and_reliefs.RingFencedProfitsIncluded);
-    double ringFenceLoss = 0.0;
-    if (const DVAR1350_TLD_CT600_RFT* page = RingFenceRecordOf(code)) {
-        if (kqdoubcmp(page->profits, ringFenceProfits) > 0) ringFenceProfits = page->profits;
-        ringFenceLoss = Smaller(loss, NotBelowZero(page->losses));
-    }
-    const double outside = Smaller(loss - ringFenceLoss, NotBelowZero(available - ringFenceProfits));
-    return outside + Smaller(ringFenceLoss, available - outside);
 }
 
 const ctap_datastruct* FirstOfPeriod(const ctap_datastruct* c) {
@@ -326,7 +306,8 @@ double LossLeftAfterOtherReliefs(const ctap_datastruct* result, const CT600Struc
         own = kqdoubcmp(trade, 0.0) < 0 ? -trade : 0.0;
     }
     // The relief the loss has, or could have, against the total profits of its own CTAP counts alike.
-    const double couldBeSet = LossAgainstTotalProfitsAtMost(GetCTAPCodeOfCTAPData(result), *r, own, available);
+    const double couldBeSet =
+        ReliefCalculations::LossAgainstTotalProfitsAtMost(GetCTAPCodeOfCTAPData(result), *r, own, available);
     const double setAgainstProfits = Smaller(own, NotBelowZero(result->loss_against_total_profits));
     const double relieved = (couldBeSet > setAgainstProfits ? couldBeSet : setAgainstProfits) +
                             OwnLossCarriedBack(*result) +
@@ -472,9 +453,10 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     const double claimable =
         NotBelowZero((multipleTrades ? ClaimableTradesLoss(*client, *result, loss) : loss) -
                      r->group_relief_surrendered.trading_losses);
-    result->loss_against_total_profits = page.utilised_overridden != 0
-                                             ? page.utilised_override
-                                             : LossAgainstTotalProfitsAtMost(code, *r, claimable, available);
+    result->loss_against_total_profits =
+        page.utilised_overridden != 0
+            ? page.utilised_override
+            : ReliefCalculations::LossAgainstTotalProfitsAtMost(code, *r, claimable, available);
     // A loss brought back from a later period takes only what the CTAP's own loss and its group relief leave: the
     // claimant's profits for group relief are not reduced by relief from a later period (CTA 2010 s.137(4)).
     double broughtBack = 0.0;

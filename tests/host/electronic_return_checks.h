@@ -148,6 +148,16 @@ inline void ExpectFileable(const fs::path& message, const std::string& work, std
     EXPECT_EQ(code, 0) << Slurp(work + "_rules.xml");
 }
 
+// The return an unattended run (`ctax run ... --event 1005`) made, as the run `r` names it on its first line, checked
+// as ExpectFileable checks it; "" (a failure said) when the run failed or named no file.
+inline std::string FileableTestReturn(const Result& r, const std::string& work, std::vector<fs::path>& written) {
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    const fs::path message = r.out.substr(0, r.out.find('\n'));
+    if (r.code != 0 || !fs::is_regular_file(message)) return "";
+    ExpectFileable(message, work, written);
+    return Slurp(message);
+}
+
 // A test on the imported demo practice whose returns go to the gateway's test service, with the demo agent's
 // credentials kept in a configuration folder of the test's own (`config_`: the commands that file are given it).
 class TestGatewayDemoTest : public DataFolderTest {

@@ -98,12 +98,8 @@ protected:
     // envelope schema and HMRC's business rules; its XML, and what the run said on stderr in `said`.
     std::string FiledReturn(const std::string& end, std::string* said = nullptr) {
         const Result r = MakeReturn(end);
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
         if (said != nullptr) *said = r.err;
-        const fs::path message = r.out.substr(0, r.out.find('\n'));
-        if (r.code != 0 || !fs::is_regular_file(message)) return "";
-        ExpectFileable(message, dir_.string(), written_);
-        return Slurp(message);
+        return FileableTestReturn(r, dir_.string(), written_);
     }
     // The test return of the period ending `end` made unattended (the agent's credentials kept first, in a
     // configuration folder of the test's own), made again over one kept.

@@ -163,20 +163,30 @@ std::string CheckMosts(const std::vector<GroupAndConsortiumLine>& lines, const s
 }
 
 // The claims to group relief against the profits they may relieve (CTA 2010 s.137; the claim for carried-forward
-// losses after the current year's, s.188BB), and each kind surrendered against what may be surrendered of it.
+// losses after the current year's, s.188BB; none of the ring fence profits `ringFence`, s.305), and each kind
+// surrendered against what may be surrendered of it.
 std::vector<Most> MostsOf(const std::vector<GroupAndConsortiumLine>& lines, std::optional<double> relievable,
-                          const std::vector<E::SurrenderMost>& surrenderable) {
+                          double ringFence, const std::vector<E::SurrenderMost>& surrenderable) {
     std::vector<Most> mosts;
     if (relievable) {
-        Most current{GroupReliefClaim::Claim, [](const GroupAndConsortiumLine& l) { return l.row.currentYearAmount; },
-                     Cents(*relievable), "The claims to group relief (box 310)", "the profits", " they may relieve",
+        const std::string profits =
+            Cents(ringFence) > 0 ? "the profits other than the ring fence profits" : "the profits";
+        const std::string kept = Cents(ringFence) > 0
+                                     ? " (the ring fence profits of " + Pounds(ringFence) + " take no group relief)"
+                                     : std::string();
+        Most current{GroupReliefClaim::Claim,
+                     [](const GroupAndConsortiumLine& l) { return l.row.currentYearAmount; },
+                     Cents(*relievable),
+                     "The claims to group relief (box 310)",
+                     profits,
+                     " they may relieve" + kept,
                      "the most they may claim"};
         const long left = std::max(current.most, 0L) - std::min(Total(lines, current), std::max(current.most, 0L));
         mosts.push_back(std::move(current));
         mosts.push_back({GroupReliefClaim::Claim,
                          [](const GroupAndConsortiumLine& l) { return l.row.broughtForwardAmount; }, left,
-                         "The claims to group relief for carried-forward losses (box 312)", "the profits",
-                         " the claims of the current year leave", "the most they may claim"});
+                         "The claims to group relief for carried-forward losses (box 312)", profits,
+                         " the claims of the current year leave" + kept, "the most they may claim"});
     }
     for (const E::SurrenderMost& s : surrenderable) {
         if (s.part >= 16) continue;
@@ -191,8 +201,12 @@ std::vector<Most> MostsOf(const std::vector<GroupAndConsortiumLine>& lines, std:
 class EntryForm : public fp_FORM {
 public:
     EntryForm(std::vector<GroupAndConsortiumLine>& lines, int startKind, std::optional<double> relievable,
-              std::vector<E::SurrenderMost> surrenderable)
-        : fp_FORM(E::kDialogId), lines_(lines), relievable_(relievable), surrenderable_(std::move(surrenderable)) {
+              double ringFence, std::vector<E::SurrenderMost> surrenderable)
+        : fp_FORM(E::kDialogId),
+          lines_(lines),
+          relievable_(relievable),
+          ringFence_(ringFence),
+          surrenderable_(std::move(surrenderable)) {
         for (int k = 0; k < 4; ++k) kind.add_mapping(kKindTexts[k], k + 1);
         startKind_ = startKind >= 1 && startKind <= 4 ? startKind : 1;
         for (const auto& [at, caption] : kAnalysisFields) {
@@ -254,7 +268,7 @@ public:
                                   "none of them.");
             return E::kAuthorisedPerson;
         }
-        if (const std::string wrong = CheckMosts(lines_, MostsOf(lines_, relievable_, surrenderable_));
+        if (const std::string wrong = CheckMosts(lines_, MostsOf(lines_, relievable_, ringFence_, surrenderable_));
             !wrong.empty()) {
             wp_messagebox(kTitle, wrong.c_str());
             return E::kAmount;
@@ -313,6 +327,7 @@ private:
 
     std::vector<GroupAndConsortiumLine>& lines_;
     std::optional<double> relievable_;
+    double ringFence_ = 0;
     std::vector<E::SurrenderMost> surrenderable_;
     int startKind_ = 1;
     std::size_t current_ = 0;
@@ -387,7 +402,7 @@ GroupAndConsortiumEntry::GroupAndConsortiumEntry(std::vector<GroupAndConsortiumL
 
 bool GroupAndConsortiumEntry::Run() {
     std::vector<GroupAndConsortiumLine> working = lines_;
-    EntryForm form(working, startKind_, relievable_, surrenderable_);
+    EntryForm form(working, startKind_, relievable_, ringFence_, surrenderable_);
     form.authorisedPerson.set(authorisation_.person);
     form.authorisingCompany.set(authorisation_.company);
     form.authorisedStatus.set(authorisation_.status);

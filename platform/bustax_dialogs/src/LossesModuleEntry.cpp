@@ -126,14 +126,18 @@ public:
         const double room = figures_.broughtBackRoom;
         const double own = figures_.lossOfPeriod < room ? figures_.lossOfPeriod : room;
         const double group = figures_.broughtBackGroupRelief > 0 ? figures_.broughtBackGroupRelief : 0.0;
-        const double most = room - own - group > 0 ? room - own - group : 0.0;
+        const double ringFence = figures_.broughtBackRingFence > 0 ? figures_.broughtBackRingFence : 0.0;
+        const double most = room - own - group - ringFence > 0 ? room - own - group - ringFence : 0.0;
         if (Cents(back) <= Cents(most)) return 0;
         const std::string text =
             "The loss brought back from a later period (" + Money(back) +
             ") is more than the profits of this period left to take it: at most " + Money(most) +
-            " can be brought back. A loss brought back is set only against the period's total profits (" +
-            Money(room) + ") after its own loss (" + Money(own) + ")" +
-            (Cents(group) > 0 ? " and its group relief (" + Money(group) + ")" : std::string()) + ".";
+            " can be brought back. A loss brought back is set only against the period's total profits (" + Money(room) +
+            ") after its own loss (" + Money(own) + ")" +
+            (Cents(group) > 0 ? " and its group relief (" + Money(group) + ")" : std::string()) +
+            (Cents(ringFence) > 0 ? ", and not against its ring fence profits (" + Money(ringFence) + ")"
+                                  : std::string()) +
+            ".";
         wp_messagebox(kTitle, text.c_str());
         return E::kBroughtBack;
     }
@@ -173,7 +177,11 @@ public:
             const double most = figures_.carryBackRoom < left ? figures_.carryBackRoom : (left > 0 ? left : 0.0);
             const std::string text = "The loss carried back (" + Money(back) +
                                      ") is more than the profits of the earlier periods can take: at most " +
-                                     Money(most) + " can be carried back.";
+                                     Money(most) + " can be carried back." +
+                                     (Cents(figures_.carryBackRingFence) > 0
+                                          ? " Their ring fence profits (" + Money(figures_.carryBackRingFence) +
+                                                ") take no loss of a trade outside the ring fence."
+                                          : std::string());
             wp_messagebox(kTitle, text.c_str());
             return E::kCarriedBack;
         }

@@ -84,11 +84,7 @@ protected:
             credentialsKept_ = true;
         }
         const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --period " + end + " --event 1005");
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path message = r.out.substr(0, r.out.find('\n'));
-        if (r.code != 0 || !fs::is_regular_file(message)) return "";
-        ExpectFileable(message, dir_.string(), written_);
-        return Slurp(message);
+        return FileableTestReturn(r, dir_.string(), written_);
     }
     static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
     // The amount of the first element of the local name; -1 when the return does not state it.

@@ -127,11 +127,7 @@ protected:
             credentialsKept_ = true;
         }
         const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1005 --overwrite");
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path message = r.out.substr(0, r.out.find('\n'));
-        if (r.code != 0 || !fs::is_regular_file(message)) return "";
-        ExpectFileable(message, dir_.string(), written_);
-        return Slurp(message);
+        return FileableTestReturn(r, dir_.string(), written_);
     }
     static double Amount(const std::string& xml, const std::string& element) {
         const std::string text = ElementText(xml, element);

@@ -4,19 +4,23 @@
 // computation (row 14), the printed CT600 (row 10) and the electronic return (the schema and HMRC's rules).
 // - CTA 2010 s.37: a trading loss may be set against the total profits of the period;
 // - CTA 2010 s.304: relief under s.37 for a loss of a trade other than a ring fence trade is not given against ring
-//   fence profits; what the other profits cannot take is carried forward (s.45).
+//   fence profits, whether in its own period or carried back to an earlier one; what the other profits cannot take is
+//   carried forward (s.45);
+// - CTA 2010 s.303 and s.305, CTA 2009 s.463G: management expenses, non-trading deficits and group relief claimed are
+//   not set against ring fence profits either; group relief above the other profits is taken up to them and named.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "../ctax_runner.h"
 #include "../electronic_return_checks.h"
+#include "../tagged_document.h"
 
 namespace {
 
@@ -47,10 +51,42 @@ json RingFenceAndConsultancy() {
     return demo;
 }
 
+// TWIN07 for two years: the year to 31 March 2023 in which the ring fence trade makes sales of 200,000 and the
+// company receives bank interest of 30,000 (total profits 230,000, the ring fence profits 200,000 of them), and the
+// year to 31 March 2024 in which the consultancy alone has general expenses of 50,000, a loss of 50,000.
+json RingFenceYearThenConsultancyLoss() {
+    json demo = RingFenceAndConsultancy();
+    json& company = demo["clients"][0];
+    json earlier = company["periods"][0];
+    earlier["start"] = "2022-04-01";
+    earlier["end"] = "2023-03-31";
+    earlier["totals"] = {{"1000", 200000}, {"4000", 30000}};
+    earlier["trade_allocations"] = json::parse(R"([{"account": 1000, "trade": 1, "percent": 100},
+                                                   {"account": 4000, "trade": 1, "percent": 100}])");
+    json later = company["periods"][0];
+    later["totals"] = {{"3400", -50000}};
+    later["trade_allocations"] = json::parse(R"([{"account": 3400, "trade": 2, "percent": 100}])");
+    company["periods"] = json::array({earlier, later});
+    demo["demo_accounts"] = true;  // the accounts each return attaches
+    return demo;
+}
+
+// The ring fence trade's profits of 200,000 keyed on page 37 and in box 320 (page 6), as the test above keys them.
+constexpr const char* kRingFenceProfitsKeyed =
+    "page 37\nexpect form Ring Fence Trades (CT600I)\n"
+    "set Profits of ring fence trades = 200000\nok\n"
+    "page 6\nexpect form Deductions and Reliefs\nset 7933 = 200000\nok\n";
+
 class RingFenceLossRunTest : public DataFolderTest {
 protected:
-    json RingFenceComputed() {
-        const Result r = Ctax("compute " + Q(dir_) + " --client TWIN07 --json");
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        DataFolderTest::TearDown();
+    }
+    // The period ending `end` (the latest when empty) of TWIN07 as `--period` names it.
+    static std::string Period(const std::string& end) { return end.empty() ? "" : " --period " + end; }
+    json RingFenceComputed(const std::string& end = "") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client TWIN07" + Period(end) + " --json");
         EXPECT_EQ(r.code, 0) << r.err;
         const json j = json::parse(r.out, nullptr, false);
         if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
@@ -62,19 +98,27 @@ protected:
     static double RingFenceFigure(const json& ctap, const char* name) {
         return ctap.contains(name) && ctap[name].is_number() ? ctap[name].get<double>() : std::nan("");
     }
-    std::string RingFenceKeyed(const std::string& script) {
+    static std::string Limited(const json& ctap) {
+        std::string all;
+        if (ctap.contains("reliefs_limited"))
+            for (const json& w : ctap["reliefs_limited"]) all += w.get<std::string>() + "\n";
+        return all;
+    }
+    std::string RingFenceKeyed(const std::string& script, const std::string& end = "") {
         const fs::path transcript = dir_.string() + "_rf_transcript.txt";
         written_.push_back(transcript);
-        const Result r = Ctax("run " + Q(dir_) + " --client TWIN07 --script " + Q(Write("rf.key", script)) +
-                              " --transcript " + Q(transcript));
+        const Result r = Ctax("run " + Q(dir_) + " --client TWIN07" + Period(end) + " --script " +
+                              Q(Write("rf.key", script)) + " --transcript " + Q(transcript));
         EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
         return Slurp(transcript);
     }
     // The text of report row `row`: the file whose name holds `part` (a PDF through pdftotext).
-    std::string RingFenceReport(int row, const std::string& part, const std::string& extension) {
+    std::string RingFenceReport(int row, const std::string& part, const std::string& extension,
+                                const std::string& end = "") {
         const fs::path out = dir_ / ("rf_row" + std::to_string(row));
         fs::remove_all(out);
-        const Result r = Ctax("report " + Q(dir_) + " --client TWIN07 --row " + std::to_string(row) + " --out " + Q(out));
+        const Result r = Ctax("report " + Q(dir_) + " --client TWIN07" + Period(end) + " --row " + std::to_string(row) +
+                              " --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
         fs::path found;
         if (fs::exists(out))
@@ -102,6 +146,29 @@ protected:
         if (digits.empty() || digits.find_first_not_of("0123456789.") != std::string::npos) return std::nan("");
         return std::stod(digits);
     }
+    // The test return of the period ending `end`, made unattended for the gateway's test service and checked against
+    // the return schema, the envelope schema and HMRC's business rules; its XML.
+    std::string RingFenceReturn(const std::string& end) {
+        if (!credentialsKept_) {
+            const std::string config = dir_.string() + "_config";
+            written_.push_back(config);
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            EXPECT_EQ(UseTestGateway(dir_, config, "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3",
+                                     Write("password.txt", "R1ng-Fence-304\n")),
+                      "");
+            credentialsKept_ = true;
+        }
+        const Result r = Ctax("run " + Q(dir_) + " --client TWIN07" + Period(end) + " --event 1005 --overwrite");
+        return FileableTestReturn(r, dir_.string(), written_);
+    }
+    static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+    // The profits chargeable of a printed computation (its line is in capitals or not as the layout has it).
+    static double RingFenceChargeable(const std::string& computation) {
+        const double upper = RingFenceLineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX");
+        return std::isnan(upper) ? RingFenceLineFigure(computation, "Profits chargeable to corporation tax") : upper;
+    }
+
+    bool credentialsKept_ = false;
 };
 
 // Without a ring fence trade the consultancy loss takes the total profits as s.37 gives it: 230,000 - 50,000 =
@@ -129,10 +196,7 @@ TEST_F(RingFenceLossRunTest, ALossOutsideTheRingFenceIsNotSetAgainstRingFencePro
     RingFenceKeyed("page 6\nexpect field 7933 = 200,000.00\ncancel\nleave\n");
 
     const std::string computation = RingFenceReport(14, "Computation", ".txt");
-    const double chargeable = std::isnan(RingFenceLineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"))
-                                  ? RingFenceLineFigure(computation, "Profits chargeable to corporation tax")
-                                  : RingFenceLineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX");
-    EXPECT_NEAR(chargeable, 200000.0, 0.005) << computation;
+    EXPECT_NEAR(RingFenceChargeable(computation), 200000.0, 0.005) << computation;
     const std::string printed = RingFenceReport(10, "CT600", ".pdf");
     EXPECT_NE(printed.find("200,000"), std::string::npos) << printed;
 
@@ -143,6 +207,192 @@ TEST_F(RingFenceLossRunTest, ALossOutsideTheRingFenceIsNotSetAgainstRingFencePro
     const std::string xml = Slurp(xmls[0]);
     EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "200000.00") << xml;
     EXPECT_EQ(ElementText(xml, "RingFenceProfitsIncluded"), "200000.00") << xml;
+}
+
+// A loss of the consultancy carried back (CTA 2010 s.37(3)(b)) to the year before, whose profits of 230,000 are
+// 200,000 of the ring fence trade and 30,000 of interest. Before the ring fence profits are keyed, 50,000 carried back
+// on Edit > Losses finds room in the 230,000 (180,000 left chargeable). Once they are keyed there (page 37 and box
+// 320) the ring fence profits take none of the loss (s.304): the earlier year sets only 30,000 of the 50,000 against
+// its profits (200,000 chargeable), and on Edit > Losses of the loss year the 50,000 kept and 30,000.01 are refused
+// naming 30,000.00 and the ring fence profits; 30,000 is taken. The earlier year: 230,000 - 30,000 = 200,000
+// chargeable, all of it ring fence profits (box 315 and box 320 200,000, the loss brought back 30,000 in the printed
+// computation); the loss year carries forward 50,000 - 30,000 = 20,000. Both returns pass.
+TEST_F(RingFenceLossRunTest, ALossCarriedBackIsNotSetAgainstTheEarlierYearsRingFenceProfits) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", RingFenceYearThenConsultancyLoss().dump()))).code, 0);
+    const std::string carriedBack =
+        "menu 40007\nexpect form Trading Losses\n"
+        "set Loss carried back to the previous period = ";
+    std::string seen = RingFenceKeyed(carriedBack + "50,000\nok\nleave\n", "2024-03-31");
+    EXPECT_FALSE(Has(seen, "can be carried back")) << "no ring fence yet: the 230,000 take it\n" << seen;
+    json earlier = RingFenceComputed("2023-03-31");
+    EXPECT_NEAR(RingFenceFigure(earlier, "losses_claimed_a"), 50000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(earlier, "pcct"), 180000.0, 0.005);
+
+    RingFenceKeyed(std::string(kRingFenceProfitsKeyed) + "leave\n", "2023-03-31");
+    earlier = RingFenceComputed("2023-03-31");
+    EXPECT_NEAR(RingFenceFigure(earlier, "loss_against_total_profits"), 30000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(earlier, "pcct"), 200000.0, 0.005) << "the ring fence profits take none of it";
+
+    seen = RingFenceKeyed(
+        "menu 40007\nexpect form Trading Losses\nok\nanswer OK\n"
+        "set Loss carried back to the previous period = 30,000.01\nok\nanswer OK\n"
+        "set Loss carried back to the previous period = 30,000\nok\nleave\n",
+        "2024-03-31");
+    for (const char* refused : {"The loss carried back (50000.00)", "The loss carried back (30000.01)"})
+        EXPECT_TRUE(Has(seen, std::string(refused) +
+                                  " is more than the profits of the earlier periods can take: at most 30000.00 can be "
+                                  "carried back. Their ring fence profits (200000.00) take no loss of a trade outside "
+                                  "the ring fence."))
+            << seen;
+    earlier = RingFenceComputed("2023-03-31");
+    EXPECT_NEAR(RingFenceFigure(earlier, "total_profits"), 230000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(earlier, "losses_claimed_a"), 30000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(earlier, "loss_against_total_profits"), 30000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(earlier, "pcct"), 200000.0, 0.005);
+    EXPECT_EQ(Limited(earlier), "");
+    const json later = RingFenceComputed("2024-03-31");
+    EXPECT_NEAR(RingFenceFigure(later, "losses_claimed_b"), 30000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(later, "trading_losses_cf"), 20000.0, 0.005);
+
+    const std::string computation = RingFenceReport(14, "Computation", ".txt", "2023-03-31");
+    EXPECT_NEAR(RingFenceChargeable(computation), 200000.0, 0.005) << computation;
+    const std::size_t broughtBack = computation.find("Losses carried back from later years");
+    ASSERT_NE(broughtBack, std::string::npos) << computation;
+    EXPECT_TRUE(Has(computation.substr(broughtBack, computation.find('\n', broughtBack) - broughtBack), "(30,000)"))
+        << computation;
+    const std::string xml = RingFenceReturn("2023-03-31");
+    EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "200000.00") << xml;
+    EXPECT_EQ(ElementText(xml, "RingFenceProfitsIncluded"), "200000.00") << xml;
+    RingFenceReturn("2024-03-31");
+}
+
+// The ring fence trade's profits of 200,000 beside 30,000 of other profits (bank interest, or a consultancy's profit
+// where the interest is a deficit), each case with a relief of 50,000 of an activity outside the ring fence, which
+// takes only the 30,000 (CTA 2010 s.303, s.305; CTA 2009 s.463G): 230,000 - 30,000 = 200,000 chargeable, all ring fence
+// profits, and the 20,000 left is carried forward (or, for group relief, named as not taken):
+// - excess management expenses of 50,000 keyed on page 56;
+// - a non-trading deficit of 50,000 (interest of -50,000) set against the consultancy's 30,000: 20,000 carried
+//   forward;
+// - a claim to group relief of 50,000: box 310 30,000, and the claim above it named in `reliefs_limited`.
+// Without the ring fence profits keyed each relief takes the whole 50,000 (180,000 chargeable): the side road that
+// shows the ring fence is what keeps them off. Each return passes.
+TEST_F(RingFenceLossRunTest, OtherReliefsOutsideTheRingFenceAreNotSetAgainstRingFenceProfits) {
+    const json claim = json::parse(R"([{"kind": 1, "company": "Consort Holdings Ltd", "period_start": "2023-04-01",
+        "period_end": "2024-03-31", "reference": ["", "ABCDEF", "7890"], "amount": 50000,
+        "analysis": {"trading_losses": 50000},
+        "authorisation": {"person": "Alex Twin", "company": "Twin Trades Ltd", "status": "DIRECTOR"}}])");
+    const struct Case {
+        const char* name;
+        json totals, allocations, groupRelief;
+        const char* keyed;
+        const char* figure;
+        double taken;
+        const char* limited;
+    } cases[] = {
+        {"management expenses",
+         {{"1000", 200000}, {"4000", 30000}},
+         json::parse(
+             R"([{"account": 1000, "trade": 1, "percent": 100}, {"account": 4000, "trade": 1, "percent": 100}])"),
+         json(),
+         "page 56\nexpect form Excess management expenses\nset 50115 = 50,000\nok\n",
+         nullptr,
+         0,
+         ""},
+        {"non-trading deficit",
+         {{"1000", 200000}, {"1100", 30000}, {"4000", -50000}},
+         json::parse(R"([{"account": 1000, "trade": 1, "percent": 100}, {"account": 1100, "trade": 2, "percent": 100},
+                         {"account": 4000, "trade": 1, "percent": 100}])"),
+         json(),
+         "",
+         "deficits_carried_forward",
+         20000,
+         ""},
+        {"group relief",
+         {{"1000", 200000}, {"4000", 30000}},
+         json::parse(
+             R"([{"account": 1000, "trade": 1, "percent": 100}, {"account": 4000, "trade": 1, "percent": 100}])"),
+         claim,
+         "",
+         "group_relief",
+         30000,
+         "group relief claimed of £50,000.00 is more than the profits other than the ring fence profits "
+         "(£200,000.00) of £30,000.00 it may relieve; £30,000.00 is taken (box 310)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        json demo = RingFenceAndConsultancy();
+        // The consultancy's fees (account 1100), sales as account 1000 is.
+        demo["clients"][0]["accounts"].push_back(
+            {{"number", 1100}, {"description", "Consultancy fees"}, {"group", 312}});
+        json& period = demo["clients"][0]["periods"][0];
+        period["totals"] = c.totals;
+        period["trade_allocations"] = c.allocations;
+        if (!c.groupRelief.is_null()) period["group_relief"] = c.groupRelief;
+        demo["demo_accounts"] = true;  // the accounts the return attaches
+        credentialsKept_ = false;      // the new folder keeps none
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", demo.dump()))).code, 0);
+        if (*c.keyed != '\0') RingFenceKeyed(std::string(c.keyed) + "leave\n");
+        EXPECT_NEAR(RingFenceFigure(RingFenceComputed(), "pcct"), 180000.0, 0.005) << "no ring fence: 50,000 taken";
+
+        RingFenceKeyed(std::string(kRingFenceProfitsKeyed) + "leave\n");
+        const json ctap = RingFenceComputed();
+        EXPECT_NEAR(RingFenceFigure(ctap, "total_profits"), 230000.0, 0.005);
+        EXPECT_NEAR(RingFenceFigure(ctap, "pcct"), 200000.0, 0.005);
+        if (c.figure != nullptr) {
+            const double figure = std::string(c.figure) == "deficits_carried_forward"
+                                      ? ctap["losses_brought_forward"].value(c.figure, std::nan(""))
+                                      : RingFenceFigure(ctap, c.figure);
+            EXPECT_NEAR(figure, c.taken, 0.005) << ctap.dump();
+        }
+        EXPECT_EQ(Limited(ctap), c.limited);
+        const std::string computation = RingFenceReport(14, "Computation", ".txt");
+        EXPECT_NEAR(RingFenceChargeable(computation), 200000.0, 0.005) << computation;
+        // The tagged computation (report row 0) states the same.
+        const TaggedDocument tagged(RingFenceReport(0, "", ".xhtml"));
+        EXPECT_EQ(tagged.Facts("TotalProfitsChargeableToCorporationTax"), std::vector<std::string>{"200,000"});
+        const bool groupRelief = std::string(c.name) == "group relief";
+        EXPECT_EQ(tagged.Facts("GroupReliefClaimed"),
+                  groupRelief ? std::vector<std::string>{"30,000"} : std::vector<std::string>{});
+        const std::string xml = RingFenceReturn("2024-03-31");
+        EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "200000.00") << xml;
+        EXPECT_EQ(ElementText(xml, "RingFenceProfitsIncluded"), "200000.00") << xml;
+        if (groupRelief) EXPECT_EQ(ElementText(xml, "GroupRelief"), "30000.00") << xml;
+    }
+}
+
+// A claim to group relief keyed on page 22 beside the ring fence trade's profits of 200,000 and interest of 30,000 may
+// relieve only the 30,000 (CTA 2010 s.305): 50,000 is refused naming £30,000.00 and the ring fence profits; the claim
+// keyed again at 30,000 is taken whole (box 310 30,000, box 315 200,000) without a warning.
+TEST_F(RingFenceLossRunTest, AGroupClaimAboveTheOtherProfitsIsRefusedWhereItIsKeyed) {
+    json demo = RingFenceAndConsultancy();
+    json& period = demo["clients"][0]["periods"][0];
+    period["totals"] = {{"1000", 200000}, {"4000", 30000}};
+    period["trade_allocations"] = json::parse(
+        R"([{"account": 1000, "trade": 1, "percent": 100}, {"account": 4000, "trade": 1, "percent": 100}])");
+    demo["demo_accounts"] = true;  // the accounts the return attaches
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", demo.dump()))).code, 0);
+    RingFenceKeyed(std::string(kRingFenceProfitsKeyed) + "leave\n");
+    const std::string seen = RingFenceKeyed(
+        "page 22\nexpect form Group and Consortium (CT600C)\nchoose Kind = Claim to group relief\n"
+        "set Company name = Consort Holdings Ltd\nset Accounting period from = 01/04/2023\n"
+        "set Accounting period to = 31/03/2024\nset Tax reference part 2 = 12345\nset Tax reference part 3 = 67890\n"
+        "set Amount claimed or surrendered = 50,000.00\nset Authorised person = Alex Twin\n"
+        "set Authorising company = Twin Trades Ltd\nset Status of the authorised person = DIRECTOR\nok\n"
+        "expect box Group and Consortium (CT600C)\nanswer OK\nexpect form Group and Consortium (CT600C)\n"
+        "set Amount claimed or surrendered = 30,000.00\nok\nleave\n");
+    EXPECT_TRUE(Has(seen,
+                    "The claims to group relief (box 310) of \u00a350,000.00 are more than the profits other than "
+                    "the ring fence profits of \u00a330,000.00 they may relieve (the ring fence profits of "
+                    "\u00a3200,000.00 take no group relief): the most they may claim is \u00a330,000.00."))
+        << seen;
+    const json ctap = RingFenceComputed();
+    EXPECT_NEAR(RingFenceFigure(ctap, "group_relief"), 30000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(ctap, "pcct"), 200000.0, 0.005);
+    EXPECT_EQ(Limited(ctap), "");
+    const std::string xml = RingFenceReturn("2024-03-31");
+    EXPECT_EQ(ElementText(xml, "GroupRelief"), "30000.00") << xml;
+    EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "200000.00") << xml;
 }
 
 }  // namespace

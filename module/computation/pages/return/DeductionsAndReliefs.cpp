@@ -75,25 +75,29 @@ CT600DeductionsAndReliefs* DeductionsAndReliefsCache(std::int32_t code) { return
 
 namespace {
 
-// The figures of the cascade after the trading losses `tradingLosses`, from the profit `left` they leave for the
-// kinds ranked after them: the claims of losses brought forward, non-trade capital allowances, qualifying donations
-// and the group relief they leave. `kept` is what those kinds leave untouched for the group relief.
+// The figures of the cascade after the trading losses `tradingLosses` of the CTAP `code`, from the profit `left` they
+// leave for the kinds ranked after them: the claims of losses brought forward, non-trade capital allowances,
+// qualifying donations and the group relief they leave. `kept` is what those kinds leave untouched for the group
+// relief. The claims of losses brought forward and the group relief take none of the ring fence profits the trading
+// losses leave (CTA 2010 s.304(1A), s.305; CTA 2009 s.463G).
 struct AfterTradingLosses {
     double carriedForwardDeficits = 0.0, tradingLossesClaimed = 0.0, nonTradeCapitalAllowances = 0.0;
     double donations = 0.0, total = 0.0, beforeCharges = 0.0, groupRelief = 0.0, groupReliefCarriedForward = 0.0;
 };
-AfterTradingLosses AfterTradingLossesOf(const CT600Struct& r, const ctap_datastruct* result,
+AfterTradingLosses AfterTradingLossesOf(std::int32_t code, const CT600Struct& r, const ctap_datastruct* result,
                                         const CClaimsForCapitalAllowances& claims, double left, double tradingLosses,
                                         double kept) {
     const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
     const ReliefCalculations rc;
     AfterTradingLosses a;
     left = Floor(left - kept);
+    const double ringFence = ReliefCalculations::RingFenceProfitsLeft(code, r, tradingLosses);
 
     // 15a. Deficits and trading losses of periods from 1 April 2017 brought forward and claimed against total
-    //      profits, as far as the profits and the deductions allowance let them.
+    //      profits, as far as the profits other than the ring fence profits and the deductions allowance let them.
     if (result != nullptr) {
-        const CarriedForwardClaims taken = WorkOutCarriedForwardClaims(*result, r, left);
+        const CarriedForwardClaims taken =
+            WorkOutCarriedForwardClaims(*result, r, ReliefCalculations::OutsideRingFence(left, ringFence));
         a.carriedForwardDeficits = taken.deficits;
         a.tradingLossesClaimed = taken.trading_losses;
     }
@@ -115,10 +119,10 @@ AfterTradingLosses AfterTradingLossesOf(const CT600Struct& r, const ctap_datastr
         d.ScheduleALosses, d.CapitalAllowances, d.NonTradeDeficits.GetVal(), tradingLosses, a.nonTradeCapitalAllowances,
         d.NonTradingLosses, a.tradingLossesClaimed, a.carriedForwardDeficits);
     a.beforeCharges = rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, a.total);
-    // A claim relieves no more than the claimant's profits after its qualifying donations (CTA 2010 s.137), the
-    // claim for carried-forward losses no more than what that claim leaves (s.188BB): the claims as made stay with
-    // the Schedule C1 header, the boxes take what they relieve.
-    const double relievable = Floor(a.beforeCharges - a.donations - ReliefCalculations::TonnageTaxProfitsIncluded(r));
+    // A claim relieves no more than the claimant's profits after its qualifying donations (CTA 2010 s.137) other
+    // than its ring fence profits (s.305), the claim for carried-forward losses no more than what that claim leaves
+    // (s.188BB): the claims as made stay with the Schedule C1 header, the boxes take what they relieve.
+    const double relievable = ReliefCalculations::GroupReliefRelievable(r, a.beforeCharges, a.donations, ringFence);
     a.groupRelief = Floor(Min(ScheduleC1GroupReliefClaimed(r), relievable));
     a.groupReliefCarriedForward = Floor(Min(ScheduleC1GroupReliefCarriedForward(r), relievable - a.groupRelief));
     return a;
@@ -127,9 +131,9 @@ AfterTradingLosses AfterTradingLossesOf(const CT600Struct& r, const ctap_datastr
 // The group relief (both claims) the CTAP's profits give before any loss of a later period is brought back: the
 // claimant's profits are not reduced by relief from a later period (CTA 2010 s.137(4)), so such a loss takes only
 // what the group relief leaves. `left` is the profit left after the CTAP's own trading losses `ownLosses`.
-double GroupReliefBeforeLaterLosses(const CT600Struct& r, const ctap_datastruct* result,
+double GroupReliefBeforeLaterLosses(std::int32_t code, const CT600Struct& r, const ctap_datastruct* result,
                                     const CClaimsForCapitalAllowances& claims, double left, double ownLosses) {
-    const AfterTradingLosses a = AfterTradingLossesOf(r, result, claims, left, ownLosses, 0.0);
+    const AfterTradingLosses a = AfterTradingLossesOf(code, r, result, claims, left, ownLosses, 0.0);
     return a.groupRelief + a.groupReliefCarriedForward;
 }
 
@@ -137,13 +141,13 @@ double GroupReliefBeforeLaterLosses(const CT600Struct& r, const ctap_datastruct*
 // allowances, qualifying donations, the totals and the profits chargeable. `broughtBack` is the part of the trading
 // losses set against total profits that a loss of a later period brought back makes: the group relief is worked out
 // as though it were not there, and the kinds after the trading losses leave that group relief whole.
-void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, const CClaimsForCapitalAllowances& claims,
-                               double left, double broughtBack) {
+void WorkOutAfterTradingLosses(std::int32_t code, CT600Struct& r, const ctap_datastruct* result,
+                               const CClaimsForCapitalAllowances& claims, double left, double broughtBack) {
     CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
-    const double kept = broughtBack > 0.005 ? GroupReliefBeforeLaterLosses(r, result, claims, left + broughtBack,
+    const double kept = broughtBack > 0.005 ? GroupReliefBeforeLaterLosses(code, r, result, claims, left + broughtBack,
                                                                            Floor(d.TradingLosses - broughtBack))
                                             : 0.0;
-    const AfterTradingLosses a = AfterTradingLossesOf(r, result, claims, left, d.TradingLosses, kept);
+    const AfterTradingLosses a = AfterTradingLossesOf(code, r, result, claims, left, d.TradingLosses, kept);
     d.CarriedForwardNonTradeDeficits = a.carriedForwardDeficits;
     d.TradingLossesCarriedForwardClaimed = a.tradingLossesClaimed;
     // The income part shows the trading losses claimed as taken.
@@ -292,6 +296,13 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
 
     const ReliefCalculations rc;
     const double incomeProfits = IncomeProfitsBeforeOtherDeductions(*r);
+    // The ring fence profits: the management expenses, the property losses, the non-trade deficits, the
+    // intangibles' losses and a trading loss of a trade outside the ring fence take none of them (CTA 2010 s.303,
+    // s.304; CTA 2009 s.463G). The kinds that may take them come out of the other profits first.
+    const double ringFence = ReliefCalculations::RingFenceOf(code, *r).profits;
+    const auto outside = [ringFence](double profits) {
+        return ReliefCalculations::OutsideRingFence(profits, ringFence);
+    };
     const double cvsLossRelief = r->relief_for_losses_on_shares.amount;
 
     // 6. The utilisations the user has overridden come out first, once.
@@ -313,7 +324,7 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     if (m.utilised_overridden == 1) {
         d.ManagementExpenses = m.utilised_override;
     } else {
-        d.ManagementExpenses = Floor(Min(m.bf_total + m.incurred_total, left));
+        d.ManagementExpenses = Floor(Min(m.bf_total + m.incurred_total, outside(left)));
         left = Floor(left - d.ManagementExpenses);
     }
 
@@ -329,7 +340,7 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
             p = Floor(-(result->rents - result->property_expenses - result->property_allowances +
                         result->property_charges));
         const double y = p + ScheduleALossesBroughtForward(*r) - ScheduleASurrendered(*r);
-        d.ScheduleALosses = Floor(Min(y, left));
+        d.ScheduleALosses = Floor(Min(y, outside(left)));
         left = Floor(left - d.ScheduleALosses);
     }
     // What the CTAP carries forward is what its use here leaves: the next CTAP of the period brings forward this
@@ -358,7 +369,7 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     if (result != nullptr && result->loan_relationships < 0) deficit = -result->loan_relationships;
     deficit -= deficits.surrendered_group_relief + deficits.carried_back;
     const ORValue before = d.NonTradeDeficits;
-    d.NonTradeDeficits.SetOriginal(Min(left, deficit), false);
+    d.NonTradeDeficits.SetOriginal(Min(outside(left), deficit), false);
     if (before.GetOverridden()) d.NonTradeDeficits.SetOverride(before.GetOverride());
     // What the CTAP carries forward is what this use and the surrender leave: the record keeps it for the next CTAP
     // and for Edit > Bring Forward, which read it as stored.
@@ -377,7 +388,7 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
         const double y = intangibleLosses.total - d.IntangiblesUtilisedAgainstGains -
                          r->group_relief_surrendered.non_trading_intangibles_losses -
                          r->group_relief_surrendered.intangibles_deficits_bf;
-        d.NonTradingLosses = Floor(Min(y, left));
+        d.NonTradingLosses = Floor(Min(y, outside(left)));
         left = Floor(left - d.NonTradingLosses);
     }
     KeepIntangibleLossesCarriedForward(*r, code, intangibleLosses, d.NonTradingLosses);
@@ -397,11 +408,12 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
                 result != nullptr ? result->ctap_start.GetDay() : 0, result != nullptr ? result->ctap_end.GetDay() : 0,
                 result != nullptr ? static_cast<int>(result->ctap_no) : 0);
         };
-        d.TradingLosses = losses(carriedBack);
+        // The CTAP's own loss keeps off the ring fence profits unless it is the ring fence trades' own.
+        const double own = ReliefCalculations::LossAgainstTotalProfitsAtMost(code, *r, losses(0.0), left);
+        d.TradingLosses = own;
         if (NonZero(carriedBack)) {
             d.UnquotedSharesLosses = W().UnquotedSharesLosses;  // as step 18 shows it: the totals count it
-            const double own = Min(losses(0.0), d.TradingLosses);
-            d.TradingLosses = Min(d.TradingLosses, own + LossBroughtBackRoom(code, Floor(left - own), own));
+            d.TradingLosses = Min(Floor(losses(carriedBack)), own + LossBroughtBackRoom(code, Floor(left - own), own));
             broughtBack = Floor(d.TradingLosses - own);
         }
         left = Floor(left - d.TradingLosses);
@@ -418,7 +430,7 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     d.CVSLossReliefIncluded = W().CVSLossReliefIncluded;
 
     // 16, 17 and 19 to 22.
-    WorkOutAfterTradingLosses(*r, result, claims, left, broughtBack);
+    WorkOutAfterTradingLosses(code, *r, result, claims, left, broughtBack);
     return status;
 }
 
@@ -428,7 +440,11 @@ double LossBroughtBackRoom(std::int32_t code, double left, double ownLosses) {
     const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
         g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
         static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
-    return Floor(left - GroupReliefBeforeLaterLosses(*r, GetCTAPDataForCTAP(code), claims, left, ownLosses));
+    // The loss brought back is of a trade outside the ring fence: the ring fence profits the CTAP's own losses leave
+    // take none of it (CTA 2010 s.304).
+    const double outside =
+        ReliefCalculations::OutsideRingFence(left, ReliefCalculations::RingFenceProfitsLeft(code, *r, ownLosses));
+    return Floor(outside - GroupReliefBeforeLaterLosses(code, *r, GetCTAPDataForCTAP(code), claims, left, ownLosses));
 }
 
 void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result, double broughtBack) {
@@ -454,10 +470,9 @@ void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruc
     const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
         g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
         static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
-    WorkOutAfterTradingLosses(*r, &result, claims,
-                              rc.AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES,
-                                                                           code),
-                              broughtBack);
+    WorkOutAfterTradingLosses(
+        code, *r, &result, claims,
+        rc.AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES, code), broughtBack);
 }
 
 std::int32_t WriteDeductionsAndReliefs(std::int32_t code) {

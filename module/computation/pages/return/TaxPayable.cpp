@@ -10,14 +10,16 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CoronavirusSupportSchemes.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ComputationSteps.h"
+#include "computation/CorporationTaxComputation.h"
+#include "computation/GroupReliefSurrenderLimits.h"
+#include "computation/ReliefCalculations.h"
 #include "forms/format.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/PageHelpers.h"
-#include "computation/CTAPComputation.h"
-#include "computation/CorporationTaxComputation.h"
-#include "computation/GroupReliefSurrenderLimits.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
@@ -25,7 +27,6 @@
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
-#include "computation/ReliefCalculations.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 CT600Deductions g_TaxPayableImage{};
@@ -282,15 +283,19 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders)
     const auto above = [](double keyed, double taken) { return kqdoubcmp(keyed, taken) > 0; };
     // Group relief (box 310 and box 312): the claims as the Schedule C1 header holds them.
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
-    const double relievable = Floor(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations -
-                                    ReliefCalculations::TonnageTaxProfitsIncluded(*r));
+    const double relievable = ReliefCalculations::GroupReliefRelievableOf(code, *r);
+    // The ring fence profits take no group relief (CTA 2010 s.305): a claim they limit says so.
+    const double ringFence = ReliefCalculations::RingFenceProfitsLeft(code, *r, d.TradingLosses);
+    const std::string profits = above(ringFence, 0.0)
+                                    ? "the profits other than the ring fence profits (" + pounds(ringFence) + ")"
+                                    : "the profits";
     if (above(r->schedule_c_part_1.total_claimed, d.GroupRelief))
-        said.push_back("group relief claimed of " + pounds(r->schedule_c_part_1.total_claimed) +
-                       " is more than the profits of " + pounds(relievable) + " it may relieve; " +
-                       pounds(d.GroupRelief) + " is taken (box 310)");
+        said.push_back("group relief claimed of " + pounds(r->schedule_c_part_1.total_claimed) + " is more than " +
+                       profits + " of " + pounds(relievable) + " it may relieve; " + pounds(d.GroupRelief) +
+                       " is taken (box 310)");
     if (above(r->schedule_c_part_1.total_bf_claimed, d.GroupReliefForCarriedForwardLosses))
         said.push_back("group relief for carried-forward losses claimed of " +
-                       pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than the profits of " +
+                       pounds(r->schedule_c_part_1.total_bf_claimed) + " is more than " + profits + " of " +
                        pounds(Floor(relievable - d.GroupRelief)) + " it may relieve; " +
                        pounds(d.GroupReliefForCarriedForwardLosses) + " is taken (box 312)");
     // A loss brought back from a later period (box 160) takes only what the CTAP's own loss and its group relief
@@ -304,9 +309,26 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders)
         const double taken = Floor(d.TradingLosses - own);
         if (above(result->losses_claimed_a, taken))
             said.push_back("loss brought back from a later period of " + pounds(result->losses_claimed_a) +
-                           " is more than the profits of " + pounds(taken) +
-                           " the period's own loss and group relief leave it; " + pounds(taken) +
-                           " is taken (box 160)");
+                           " is more than the profits of " + pounds(taken) + " the period's own loss" +
+                           (above(ringFence, 0.0) ? ", its ring fence profits" : "") + " and group relief leave it; " +
+                           pounds(taken) + " is taken (box 160)");
+    }
+    // The losses and deficits brought forward claimed against total profits take none of the ring fence profits
+    // (CTA 2010 s.304(1A); CTA 2009 s.463G): a claim they limit is named with what is taken.
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && above(ringFence, 0.0)) {
+        const CarriedForwardClaims claims = CarriedForwardClaimsOf(code);
+        const CarriedForwardClaims withoutRingFence =
+            WorkOutCarriedForwardClaims(*result, *r,
+                                        ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(
+                                            ReliefCalculations::AFTER_TRADING_LOSSES, code));
+        if (above(withoutRingFence.deficits, claims.deficits))
+            said.push_back("deficits brought forward claimed against total profits of " +
+                           pounds(r->schedule_d_case_3.record.bf_utilised_against_total_profits) + " are more than " +
+                           profits + " leave for them; " + pounds(claims.deficits) + " is taken");
+        if (above(withoutRingFence.trading_losses, claims.trading_losses))
+            said.push_back("trading losses brought forward claimed against total profits of " +
+                           pounds(r->trading_losses.record.claimed_against_total_profits) + " are more than " +
+                           profits + " leave for them; " + pounds(claims.trading_losses) + " is taken");
     }
     if (surrenders)
         for (std::string& surrendered : SurrendersAboveAvailable(code)) said.push_back(std::move(surrendered));

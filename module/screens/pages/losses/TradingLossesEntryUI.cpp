@@ -265,10 +265,15 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     {
         const double own = Smaller(figures.lossOfPeriod, figures.broughtBackRoom);
         const double left = NotBelowZero(figures.broughtBackRoom - own);
-        figures.broughtBackGroupRelief = NotBelowZero(kqround(left - LossBroughtBackRoom(code, left, own), 2, 2));
+        // The ring fence profits its own loss leaves take none of a loss brought back (CTA 2010 s.304); the group
+        // relief takes what is left of the rest first.
+        figures.broughtBackRingFence = Smaller(left, ReliefCalculations::RingFenceProfitsLeft(code, *r, own));
+        figures.broughtBackGroupRelief =
+            NotBelowZero(kqround(left - figures.broughtBackRingFence - LossBroughtBackRoom(code, left, own), 2, 2));
     }
     figures.previousPeriod = Reached(targets);
     figures.carryBackRoom = CarryBackRoom(targets);
+    figures.carryBackRingFence = CarryBackRingFenceProfits(targets);
     const CarriedForwardClaims claims = CarriedForwardClaimsOf(code);
     figures.broughtForwardAvailable = claims.trading_losses_available;
     figures.broughtForwardClaimed = t.claimed_against_total_profits;

@@ -12,6 +12,7 @@
 #include "computation/GroupReliefSurrenderLimits.h"
 #include "computation/KeptCarryBacks.h"
 #include "computation/LossCarryBack.h"
+#include "computation/ReliefCalculations.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ComputationInputs.h"
@@ -95,17 +96,19 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         Orba::Tax::Wrappers::GroupAndConsortiumLinesOf(ReadGroupReliefOfCTAP(client.client_ref, client.period_id, code)),
         mode == 2 ? 2 : 1,
         {claims.text_1, claims.text_2, claims.text_3});
-    // A CTAP computed knows the profits its claims may relieve (after its qualifying donations): claims above them
-    // are refused where they are keyed. Those profits are not reduced by relief from a later period (CTA 2010
+    // A CTAP computed knows the profits its claims may relieve (after its qualifying donations, without its tonnage
+    // tax and ring fence profits): claims above them are refused where they are keyed. Those profits are not reduced by relief from a later period (CTA 2010
     // s.137(4)): a loss or deficit brought back gives way to the claim, and is held to what the claim leaves below.
     bool bringsBack = false;
     if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && result->computed != kCTAPNotComputed) {
         static_cast<void>(ReadDeductionsAndReliefs(code));  // always 1
         static_cast<void>(ReadScheduleDIII(code));          // a CTAP without the record reads as no figures
-        const CT600DeductionsAndReliefs& d = GetCT600StructForCTAP(code)->deductions_and_reliefs;
+        const CT600Struct& claimant = *GetCT600StructForCTAP(code);
         const double later = ReliefFromLaterPeriodsTaken(code);
         bringsBack = kqdoubcmp(later, 0.0) > 0;
-        entry.LimitClaimsTo(d.ProfitsBeforeChargesAndGroupRelief - d.QualifyingDonations + later);  // below 0: none
+        entry.LimitClaimsTo(
+            ReliefCalculations::GroupReliefRelievableOf(code, claimant) + later,
+            ReliefCalculations::RingFenceProfitsLeft(code, claimant, claimant.deductions_and_reliefs.TradingLosses));
         // Each kind surrendered no more than is available to surrender of it; a trading loss's claim against the
         // period's total profits takes only what the surrender leaves, so the surrender may take that part too.
         static_cast<void>(ReadGroupRelief(code));

@@ -70,8 +70,12 @@ public:
     // The profits the claims to group relief may relieve (the claimant's profits after its qualifying donations, as
     // last worked out): OK refuses claims of the current year above them, and claims for carried-forward losses
     // above what the claims of the current year leave, each naming the most it may claim. Without it (the figures
-    // are not known) nothing is refused for it.
-    void LimitClaimsTo(double relievableProfits) { relievable_ = relievableProfits; }
+    // are not known) nothing is refused for it. `ringFenceProfits`: the claimant's ring fence profits, which those
+    // profits leave out (group relief is not set against them); a refusal names them.
+    void LimitClaimsTo(double relievableProfits, double ringFenceProfits = 0) {
+        relievable_ = relievableProfits;
+        ringFence_ = ringFenceProfits;
+    }
 
     // What the company may surrender of one kind of loss as group relief: the place of its amount in a surrender's
     // analysis (0 to 15), the kind and what its amount is of in the refusal's words ("trading losses", "loss"),
@@ -94,6 +98,7 @@ private:
     int startKind_;
     GroupReliefClaimsAuthorisation authorisation_;
     std::optional<double> relievable_;
+    double ringFence_ = 0;
     std::vector<SurrenderMost> surrenderable_;
 };
 

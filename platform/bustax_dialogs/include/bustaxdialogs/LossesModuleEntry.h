@@ -41,10 +41,14 @@ struct LossesModuleFigures {
     // The group relief the period's profits give before a loss of a later period is brought back (CTA 2010
     // s.137(4)): the loss brought back takes only what its own loss and that group relief leave.
     double broughtBackGroupRelief = 0;
+    // The ring fence profits the period's own loss leaves: a loss brought back takes none of them.
+    double broughtBackRingFence = 0;
     // The previous accounting period ("01/01/2021 - 31/12/2021"); empty when the client has none to carry back to.
     std::string previousPeriod;
     // The most the profits of the periods before it can take of a loss carried back; below 0 when not known.
     double carryBackRoom = -1;
+    // The ring fence profits of those periods, which the loss carried back does not take (named when it is refused).
+    double carryBackRingFence = 0;
     // Shown: the losses of periods from 1 April 2017 brought forward that the trade's profits leave.
     double broughtForwardAvailable = 0;
     double broughtForwardClaimed = 0;
