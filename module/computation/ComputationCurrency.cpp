@@ -135,6 +135,17 @@ bool ComputeEveryCTAP(G_CURRENCY* client) {
         if (result == nullptr) return false;
         const auto code =
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(number)));
+        // The expenditure credit the CTAP before carries forward, settled with that CTAP's tax set against it at
+        // step 1, is what this CTAP brings forward: what the credit's page stored there before it was computed
+        // gives way to it.
+        if (number > 1) {
+            const auto before = static_cast<std::int32_t>(
+                CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(number - 1)));
+            g_CurrentCTAPCode = before;
+            g_ComputeCTAPCode = before;
+            if (!SettleExpenditureCreditCarriedForward(before) || !BringExpenditureCreditIntoNextCTAP(before))
+                return false;
+        }
         g_CurrentCTAPCode = code;
         g_ComputeCTAPCode = code;
         // A trade's losses brought forward that could not be stored would leave the CTAP computed from figures

@@ -298,6 +298,24 @@ bool SettleExpenditureCreditCarriedForward(int code) {
     return KeepExpenditureCreditCarriedForward(ctap, returnRecord);
 }
 
+bool BringExpenditureCreditIntoNextCTAP(int code) {
+    const int ctap = int(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+    const counted_ptr<CAboveTheLine> next =
+        busobjects::GetAboveTheLine(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap + 1, 0);
+    const bool held = next->EnsurePopulated(false);
+    const double credit = next->GetPrevExpenditureCreditCfwd(0);
+    const double notional = next->GetPrevNotionalTaxCfwd(0);
+    if (kqdoubcmp(next->GetBfwdExpenditureCredit(), credit) == 0 && kqdoubcmp(next->GetNotionalTaxBfwd(), notional) == 0)
+        return true;
+    if (!held && credit == 0.0 && notional == 0.0) return true;
+    if (!write_access()) return true;  // a computation without write access leaves the stored figures
+    next->SetBfwdExpenditureCredit(credit);
+    next->SetNotionalTaxBfwd(notional);
+    if (next->EnsurePersisted()) return true;
+    NoteComputationWriteFailed();
+    return false;
+}
+
 void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     int code, const counted_ptr<CReconciliation>& reconciliation) const {
     CT600Struct* returnRecord = GetCT600StructForCTAP(code);

@@ -18,6 +18,12 @@ void RefreshCT600TaxReconciliation(int code);
 // lines are read. Nothing for a CTAP without a return record, one starting before 1 April 2015, one without an
 // expenditure credit, or when nothing changed. False when the store refused (reported by the store).
 [[nodiscard]] bool SettleExpenditureCreditCarriedForward(int code);
+// What the CTAP's expenditure credit carries forward, as the store holds it, is what the next CTAP of the period
+// brings forward (the credit, H, and the notional tax): called once the CTAP is settled and before the next one is
+// computed, so that a credit step 1 set against this CTAP's tax does not come into the next one as well, whatever the
+// credit's page stored there before the computation. Nothing when the next CTAP already holds those figures, or has
+// no figures and nothing comes to it. False when the store refused (reported by the store).
+[[nodiscard]] bool BringExpenditureCreditIntoNextCTAP(int code);
 
 class UpdateCT600Values {
 public:

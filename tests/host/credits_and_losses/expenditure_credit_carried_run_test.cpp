@@ -307,4 +307,62 @@ TEST_F(RdecCarriedRunTest, ABringForwardComputesAPeriodLeftChangedSinceItWasComp
     }
 }
 
+// 500,000 of qualifying expenditure keyed on CTAP 1 (1 July 2022 to 30 June 2023): a credit of 100,000, a receipt of
+// the trade, so that CTAP 1's profits are 168,472 + 100,000 = 268,472 and its tax 55,025.72 (274 days at 19% and 91
+// at 25%, no marginal relief). Step 1 sets 55,025.72 of the credit against it, leaving 44,974.28; the credit's net
+// value after notional tax (100,000 less 20,495.90 at the CTAP's 20.49590% = 79,504.10) is above what is left, so
+// step 2 withholds nothing and step 3 carries 44,974.28 forward (L150). CTAP 2 (1 July to 31 December 2023) brings in
+// those 44,974.28 and not the 79,504.10 of credit and 20,495.90 of notional tax the page works out before step 1:
+// step 1 sets them against its 20,615.51 of tax, which leaves nothing to pay, and it carries 24,358.77 forward, what
+// Edit > Bring Forward brings into 2024 (no notional tax); 2024's 62,447.00 of tax takes them at step 1 and
+// 38,088.23 is left to pay. 100,000 of credit used once: 55,025.72 + 20,615.51 + 24,358.77. The same whichever CTAP's
+// page is saved first (CTAP 2's page holding figures before CTAP 1's credit is keyed, or saved again after it), and
+// a second computation changes nothing.
+TEST_F(RdecCarriedRunTest, ACreditKeyedOnTheFirstCTAPComesIntoTheSecondAsStep1LeavesIt) {
+    const struct {
+        const char* name;
+        const char* keys;
+    } keyings[] = {
+        {"first", "ctap 1\npage 71\nset 50210 = 500,000\nok\nleave\n"},
+        {"second-first", "ctap 2\npage 71\nok\nctap 1\npage 71\nset 50210 = 500,000\nok\nleave\n"},
+        {"second-after", "ctap 1\npage 71\nset 50210 = 500,000\nok\nctap 2\npage 71\nok\nleave\n"},
+    };
+    for (const auto& k : keyings) {
+        SCOPED_TRACE(k.name);
+        const fs::path dir = Folder(k.name);
+        Result r = Keyed(dir, kRdecFirstYear, k.keys);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        const json ctaps = Computed(dir, kRdecFirstYear);
+        ASSERT_EQ(ctaps.size(), 2u) << ctaps;
+        EXPECT_NEAR(ctaps[0]["tax_payable"].get<double>(), 55025.72, 0.005) << ctaps[0];
+        EXPECT_NEAR(ctaps[0]["research_and_development_credit"].get<double>(), 55025.72, 0.005) << ctaps[0];
+        EXPECT_NEAR(ctaps[1]["tax_payable"].get<double>(), 20615.51, 0.005) << ctaps[1];
+        EXPECT_NEAR(ctaps[1]["research_and_development_credit"].get<double>(), 20615.51, 0.005) << ctaps[1];
+        EXPECT_NEAR(ctaps[1]["tax_outstanding"].get<double>(), 0.0, 0.005) << ctaps[1];
+        EXPECT_EQ(Computed(dir, kRdecFirstYear), ctaps);  // computed again: the same figures
+
+        fs::path first;
+        const std::string firstXml = RdecReturn(dir, "2023-12-31", 1, "2022-07-01", &first);
+        EXPECT_EQ(ElementText(firstXml, "RDECclaimForThisAccountingPeriod"), "100000.00") << firstXml;
+        EXPECT_EQ(ElementText(firstXml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "55025.72") << firstXml;
+        EXPECT_EQ(ElementText(firstXml, "TotalCarriedForwardToNextAP"), "44974.28") << firstXml;
+        ExpectFileable(first, dir.string(), written_, {"9113", "9965"});
+        fs::path second;
+        const std::string secondXml = RdecReturn(dir, "2023-12-31", 2, "2023-07-01", &second);
+        EXPECT_EQ(ElementText(secondXml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "20615.51")
+            << secondXml;
+        EXPECT_EQ(ElementText(secondXml, "TotalCarriedForwardToNextAP"), "24358.77") << secondXml;
+        ExpectFileable(second, dir.string() + "_ctap2", written_, {"9113", "9965"});
+
+        r = Keyed(dir, kRdecSecondYear, kRdecBringForward);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        ExpectBroughtForward(dir, "24,358.77", "0.00");
+        const json later = Computed(dir, kRdecSecondYear);
+        ASSERT_EQ(later.size(), 1u) << later;
+        EXPECT_NEAR(later[0]["tax_payable"].get<double>(), 62447.0, 0.005) << later[0];
+        EXPECT_NEAR(later[0]["research_and_development_credit"].get<double>(), 24358.77, 0.005) << later[0];
+        EXPECT_NEAR(later[0]["tax_outstanding"].get<double>(), 38088.23, 0.005) << later[0];
+    }
+}
+
 }  // namespace
