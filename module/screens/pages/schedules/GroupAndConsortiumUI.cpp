@@ -97,8 +97,9 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         mode == 2 ? 2 : 1,
         {claims.text_1, claims.text_2, claims.text_3});
     // A CTAP computed knows the profits its claims may relieve (after its qualifying donations, without its tonnage
-    // tax and ring fence profits): claims above them are refused where they are keyed. Those profits are not reduced by relief from a later period (CTA 2010
-    // s.137(4)): a loss or deficit brought back gives way to the claim, and is held to what the claim leaves below.
+    // tax and ring fence profits): claims above them are refused where they are keyed. Those profits are not reduced
+    // by relief from a later period (CTA 2010 s.137(4)): a loss or deficit brought back gives way to the claim, and is
+    // held to what the claim leaves below.
     bool bringsBack = false;
     if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && result->computed != kCTAPNotComputed) {
         static_cast<void>(ReadDeductionsAndReliefs(code));  // always 1
