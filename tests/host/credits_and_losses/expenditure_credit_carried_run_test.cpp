@@ -37,13 +37,19 @@ constexpr const char* kRdecPage71 = "ctap 2\npage 71\nset 50210 = 500,000\nok\n"
 class RdecCarriedRunTest : public DataFolderTest {
 protected:
     // LONG03 with a period after it (calendar 2024, the accounts of the long period's), alone in a practice file.
-    fs::path Years() {
+    // With `bare`, 2024 has neither pools brought forward nor postings: the import then works out the long period's
+    // pools from its assets (so 2023 takes its allowances) and Edit > Bring Forward carries them into 2024.
+    fs::path Years(bool bare = false) {
         json demo = json::parse(Slurp(Demo()));
         json company;
         for (const json& c : demo["clients"])
             if (c["id"] == "LONG03") company = c;
         json next = company["periods"][0];
         next.erase("assets");
+        if (bare) {
+            next.erase("pools_brought_forward");
+            next.erase("postings");
+        }
         next["ctaps"] = json::array({company["periods"][0]["ctaps"][0]});
         next["ctaps"][0]["summary"].erase("more_than_one_return");
         next["start"] = "2024-01-01";
@@ -54,11 +60,11 @@ protected:
     }
 
     // A data folder of its own beside the test's, with the years imported.
-    fs::path Folder(const std::string& name) {
+    fs::path Folder(const std::string& name, bool bare = false) {
         const fs::path dir = dir_.string() + "_" + name;
         written_.push_back(dir);
         EXPECT_EQ(Ctax("init " + Q(dir)).code, 0);
-        EXPECT_EQ(Ctax("import " + Q(dir) + " " + Q(Years())).code, 0);
+        EXPECT_EQ(Ctax("import " + Q(dir) + " " + Q(Years(bare))).code, 0);
         return dir;
     }
 
@@ -362,6 +368,36 @@ TEST_F(RdecCarriedRunTest, ACreditKeyedOnTheFirstCTAPComesIntoTheSecondAsStep1Le
         EXPECT_NEAR(later[0]["tax_payable"].get<double>(), 62447.0, 0.005) << later[0];
         EXPECT_NEAR(later[0]["research_and_development_credit"].get<double>(), 24358.77, 0.005) << later[0];
         EXPECT_NEAR(later[0]["tax_outstanding"].get<double>(), 38088.23, 0.005) << later[0];
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The same credit where 2023 takes its capital allowances (the pools worked out from the assets) and 2024 has no
+// disallowed entertaining: CTAP 2's profits are 174,418, its tax at 25% 43,604.50, all set off at step 1, leaving
+// 56,395.50 (the net value after notional tax, 75,000, is more: nothing withheld at step 2), carried forward. Edit >
+// Bring Forward brings those 56,395.50 into 2024, whose tax is 61,401.84 (profits 245,856 at 25% = 61,464.00 less
+// marginal relief of (250,000 - 245,856) x 3/200 = 62.16), so 61,401.84 - 56,395.50 = 5,006.34 is left to pay:
+// 43,604.50 + 56,395.50 = 100,000 used once.
+TEST_F(RdecCarriedRunTest, TheCreditLeftAfterStep1ComesInWhereTheYearTakesItsAllowances) {
+    const fs::path dir = Folder("bare", true);
+    ASSERT_EQ(Keyed(dir, kRdecFirstYear, std::string(kRdecPage71) + "leave\n").code, 0);
+    const json long03 = Computed(dir, kRdecFirstYear);
+    ASSERT_EQ(long03.size(), 2u) << long03;
+    EXPECT_NEAR(long03[1]["tax_payable"].get<double>(), 43604.50, 0.005) << long03[1];
+    EXPECT_NEAR(long03[1]["research_and_development_credit"].get<double>(), 43604.50, 0.005) << long03[1];
+    EXPECT_NEAR(long03[1]["tax_outstanding"].get<double>(), 0.0, 0.005) << long03[1];
+    for (const char* keys : {kRdecBringForward, kRdecBringForwardAgain}) {
+        const Result r = Keyed(dir, kRdecSecondYear, keys);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        ExpectBroughtForward(dir, "56,395.50", "0.00");
+        const json year = Computed(dir, kRdecSecondYear);
+        ASSERT_EQ(year.size(), 1u) << year;
+        EXPECT_NEAR(year[0]["tax_payable"].get<double>(), 61401.84, 0.005) << year[0];
+        EXPECT_NEAR(year[0]["research_and_development_credit"].get<double>(), 56395.50, 0.005) << year[0];
+        EXPECT_NEAR(year[0]["tax_outstanding"].get<double>(), 5006.34, 0.005) << year[0];
     }
 }
 
