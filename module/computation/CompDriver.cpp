@@ -294,50 +294,58 @@ bool CTaxCompDriver::Run(long date, long postingEntryNo, int loadMode, std::uint
     return true;
 }
 
-bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::PostingEntry& entry, long end,
-                             const std::function<void(G_CURRENCY& record)>& use) {
+namespace {
+
+// Runs `run` on a cleared client record of client `clientNo` in place of the loaded one, then gives back what that run
+// loaded (the period's lock among it) and puts the loaded record back, whether or not the run succeeded.
+bool WithLoadedRecordSetAside(std::uint32_t clientNo, const std::function<bool(G_CURRENCY& record)>& run) {
     G_CURRENCY& record = g_CTaxCurrency;
     CCleanUpCurrency::DeleteCurrencyItems(&record);
     G_CURRENCY kept;
     std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
     std::memset(static_cast<void*>(&record), 0, sizeof record);
     SetClientNumber(record, clientNo);
-    record.bt_posting_entry = entry.bt_posting_entry;
-    record.posting_entry_no = entry.posting_entry_no;
-    CTaxCompDriver driver;
-    bool computed = driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
-    // A company with several trades takes its trading profit from its trades' results, which a period not loaded
-    // since its accounts were posted does not hold yet: they are worked out from the period just loaded and it is
-    // computed again, as a load of the client does. A trade's figures that could not be stored leave the run failed.
-    if (computed && record.account_period != nullptr &&
-        MultipleTradesHelper::DoesClientHaveMultipleTrades(record.client_ref)) {
-        computed = driver.PreComputeMultipleTrades(true) &&
-                   driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
-    }
-    if (computed && record.account_period != nullptr) use(record);
-    // The kept record goes back whether or not the run succeeded.
+    const bool ran = run(record);
     ReleaseLoadedClient(&record, kept.period_id);
     std::memcpy(static_cast<void*>(&record), &kept, sizeof record);
-    return computed;
+    return ran;
+}
+
+}  // namespace
+
+bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::PostingEntry& entry, long end,
+                             const std::function<void(G_CURRENCY& record)>& use) {
+    return WithLoadedRecordSetAside(clientNo, [&](G_CURRENCY& record) {
+        record.bt_posting_entry = entry.bt_posting_entry;
+        record.posting_entry_no = entry.posting_entry_no;
+        CTaxCompDriver driver;
+        bool computed = driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
+        // A company with several trades takes its trading profit from its trades' results, which a period not loaded
+        // since its accounts were posted does not hold yet: they are worked out from the period just loaded and it
+        // is computed again, as a load of the client does. A trade's figures that could not be stored leave the run
+        // failed.
+        if (computed && record.account_period != nullptr &&
+            MultipleTradesHelper::DoesClientHaveMultipleTrades(record.client_ref)) {
+            computed = driver.PreComputeMultipleTrades(true) &&
+                       driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
+        }
+        if (computed && record.account_period != nullptr) use(record);
+        return computed;
+    });
 }
 
 bool ComputeOtherPeriodOfLoadedClient(long end) {
-    G_CURRENCY& record = g_CTaxCurrency;
-    const std::uint32_t clientNo = record.client_ref.client_no;
-    CCleanUpCurrency::DeleteCurrencyItems(&record);
-    G_CURRENCY kept;
-    std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-    SetClientNumber(record, clientNo);
-    record.period_end.SetDay(static_cast<std::int32_t>(end));
-    record.external_driver = 1;
-    bool computed = ComputeNamedClientPeriod(end) && record.account_period != nullptr &&
+    const bool computed = WithLoadedRecordSetAside(g_CTaxCurrency.client_ref.client_no, [end](G_CURRENCY& record) {
+        record.period_end.SetDay(static_cast<std::int32_t>(end));
+        record.external_driver = 1;
+        bool done = ComputeNamedClientPeriod(end) && record.account_period != nullptr &&
                     record.period_end.GetDay() == static_cast<std::int32_t>(end) && record.ctap_data != nullptr;
-    for (const ctap_datastruct* r = record.ctap_data; computed && r != nullptr; r = r->next)
-        if (r->computed != kCTAPComputed) computed = false;
-    // The kept record goes back whether or not the run succeeded, and the loaded period is loaded again.
-    ReleaseLoadedClient(&record, kept.period_id);
-    std::memcpy(static_cast<void*>(&record), &kept, sizeof record);
+        for (const ctap_datastruct* r = record.ctap_data; done && r != nullptr; r = r->next)
+            if (r->computed != kCTAPComputed) done = false;
+        return done;
+    });
+    // The loaded period is loaded again, so that the session holds it as before.
+    G_CURRENCY& record = g_CTaxCurrency;
     CTaxCompDriver again;
     const bool reloaded =
         again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no));
