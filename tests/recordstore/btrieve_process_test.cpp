@@ -8,6 +8,7 @@
 #include <random>
 
 #include "btrieve_test_util.h"
+#include "recordstore/creationfiles.h"
 #include "sqlite_integrity.h"
 
 using namespace rstest;
@@ -182,4 +183,61 @@ TEST(RecordFileProcesses, TwoProcessesSeeEachOthersCommits) {
     EXPECT_EQ(IntegrityCheck(folder.File("two.kql")), "ok");
 }
 
+// Whether another process holds the lock every connection to a record file keeps on its index while it has the file
+// open (SQLite's dead-man's switch: a byte after the index header and its eight lock bytes).
+bool IndexHeldByAnotherProcess(const std::string& shm) {
+    const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// A command clears the logs that stopped commands left beside the folder's files as it opens the folder, when it may
+// already have some of those files open itself: a file it has open keeps its log, and its connection keeps its hold on
+// the index, so that a process opening the file next never starts the index afresh under the open connection.
+TEST(RecordFileProcesses, ClearingLeftLogsKeepsTheHoldOfAConnectionThisProcessHas) {
+    TempFolder folder;
+    ASSERT_EQ(_btcreate(folder.c_str(), "held.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    KQ_FCB* f = OpenPages(folder, "held.kql");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Insert(f, 1, 1, 0), kBsOk);
+    const std::string path = folder.path() + "/held.kql";
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u) << "the commit stays in the log while the file is open";
+    const auto heldSeenByAChild = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(IndexHeldByAnotherProcess(path + "-shm") ? 0 : 1);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(heldSeenByAChild());
+
+    EXPECT_EQ(recordstore::RemoveEmptyLogsLeftBeside(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(recordstore::PutInLogsLeftBeside(folder.path()), std::vector<std::string>{});
+    EXPECT_TRUE(heldSeenByAChild()) << "the connection's hold on the index was dropped";
+    EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+
+    // Another process writes to the file and closes it; this process's connection reads what it wrote.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        KQ_FCB* other = OpenPages(folder, "held.kql");
+        const bool inserted = other != nullptr && Insert(other, 1, 2, 7) == kBsOk;
+        if (other != nullptr) _btclose(&other, kHere, __LINE__, 0);
+        ::_exit(inserted ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadVersion(f, 1, 2), 7);
+    EXPECT_EQ(ReadVersion(f, 1, 1), 0);
+    _btclose(&f, kHere, __LINE__, 0);
+}
+
 }  // namespace
+

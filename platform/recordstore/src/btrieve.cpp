@@ -2031,12 +2031,33 @@ bool OpenElsewhere(const std::string& shm) {
     return held;
 }
 
+// Whether this process holds a descriptor of the file at `path` (a connection's, in the record store's cache or not).
+// Such an index is never opened and closed beside it: the close would drop every lock this process holds on it, its
+// connection's hold on the index among them, and the next process to open the file would take the index for one
+// nobody has and start it afresh under the connection's mapping. Not known is taken as held.
+bool HeldHere(const std::string& path) {
+    struct stat file;
+    if (::stat(path.c_str(), &file) != 0) return false;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr) return true;
+    bool held = false;
+    while (const dirent* e = ::readdir(fds)) {
+        struct stat open;
+        if (e->d_name[0] != '.' && ::fstatat(::dirfd(fds), e->d_name, &open, 0) == 0 && open.st_dev == file.st_dev &&
+            open.st_ino == file.st_ino)
+            held = true;
+    }
+    ::closedir(fds);
+    return held;
+}
+
 bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, const std::vector<std::string>& names,
                           std::vector<std::string>* removed) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // A file another process has open (a bring forward finishing) keeps its log and index: nothing was left.
-    if (OpenElsewhere(path + "-shm")) return false;
+    // A file this process has open has its log and index for its own connection; one another process has open (a
+    // bring forward finishing) keeps them: nothing was left.
+    if (HeldHere(path + "-shm") || OpenElsewhere(path + "-shm")) return false;
     // Each of the two as it was before this connection: only the very file seen there and gone with the close was
     // left by a command that did not close it; one another process's close removed meanwhile (and this connection
     // then made anew) was not.
