@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <random>
@@ -2011,10 +2012,6 @@ std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder) {
 
 namespace {
 
-// Opens the record file at `path` (named `base` in its folder, whose names are `names`) read-write and closes it, as
-// a writer would: the close of the last connection puts what its log holds into the file and removes the log and
-// the index (read-only, it may not; another process with the file open keeps them). Adds to `removed` those of its
-// "-wal" and "-shm" that were there and are gone; false when the file is not a regular file.
 // Whether a connection of another process has the record file whose index is `shm` open: each connection holds a
 // read lock on the index's dead-man's-switch byte while it has the file. Looked at only while this process has no
 // descriptor of the index (closing the one opened here would drop this process's own locks on it).
@@ -2031,33 +2028,44 @@ bool OpenElsewhere(const std::string& shm) {
     return held;
 }
 
-// Whether this process holds a descriptor of the file at `path` (a connection's, in the record store's cache or not).
-// Such an index is never opened and closed beside it: the close would drop every lock this process holds on it, its
-// connection's hold on the index among them, and the next process to open the file would take the index for one
-// nobody has and start it afresh under the connection's mapping. Not known is taken as held.
-bool HeldHere(const std::string& path) {
-    struct stat file;
-    if (::stat(path.c_str(), &file) != 0) return false;
+// The files this process holds a descriptor of (a connection's, in the record store's cache or not), by device and
+// inode; none when they cannot be listed. An index among them is never opened and closed beside its connection:
+// the close would drop every lock this process holds on it, the connection's hold on the index among them, and the
+// next process to open the file would take the index for one nobody has and start it afresh under the connection.
+using HeldFiles = std::optional<std::set<std::pair<dev_t, ino_t>>>;
+
+HeldFiles FilesHeldHere() {
     DIR* fds = ::opendir("/proc/self/fd");
-    if (fds == nullptr) return true;
-    bool held = false;
+    if (fds == nullptr) return std::nullopt;
+    std::set<std::pair<dev_t, ino_t>> held;
     while (const dirent* e = ::readdir(fds)) {
         struct stat open;
-        if (e->d_name[0] != '.' && ::fstatat(::dirfd(fds), e->d_name, &open, 0) == 0 && open.st_dev == file.st_dev &&
-            open.st_ino == file.st_ino)
-            held = true;
+        if (e->d_name[0] != '.' && ::fstatat(::dirfd(fds), e->d_name, &open, 0) == 0)
+            held.emplace(open.st_dev, open.st_ino);
     }
     ::closedir(fds);
     return held;
 }
 
+// Whether the file at `path` is among `held` (not known: taken as held).
+bool HeldHere(const HeldFiles& held, const std::string& path) {
+    struct stat file;
+    if (::stat(path.c_str(), &file) != 0) return false;
+    return !held || held->count({file.st_dev, file.st_ino}) != 0;
+}
+
+// Opens the record file at `path` (named `base` in its folder, whose names are `names`) read-write and closes it, as
+// a writer would: the close of the last connection puts what its log holds into the file and removes the log and
+// the index (read-only, it may not; another process with the file open keeps them). Adds to `removed` those of its
+// "-wal" and "-shm" that were there and are gone; false when the file is not a regular file.
+// A file whose index is among `held` (this process's own) is left alone, as one another process has open.
 bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, const std::vector<std::string>& names,
-                          std::vector<std::string>* removed) {
+                          const HeldFiles& held, std::vector<std::string>* removed) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     // A file this process has open has its log and index for its own connection; one another process has open (a
     // bring forward finishing) keeps them: nothing was left.
-    if (HeldHere(path + "-shm") || OpenElsewhere(path + "-shm")) return false;
+    if (HeldHere(held, path + "-shm") || OpenElsewhere(path + "-shm")) return false;
     // Each of the two as it was before this connection: only the very file seen there and gone with the close was
     // left by a command that did not close it; one another process's close removed meanwhile (and this connection
     // then made anew) was not.
@@ -2115,10 +2123,11 @@ std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
             if (file->path == path) return true;
         return false;
     };
+    const HeldFiles held = FilesHeldHere();
     for (const auto& [base, empty] : beside) {
         if (!empty) continue;  // a log with content is the file's own business (PutInLogsLeftBeside)
         if (openHere(dir + "/" + base)) continue;
-        static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, &removed));
+        static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, held, &removed));
     }
     return removed;
 }
@@ -2127,6 +2136,7 @@ std::vector<std::string> PutInLogsLeftBeside(const std::string& folder) {
     std::vector<std::string> put;
     const std::string dir = FolderOf(folder.c_str());
     const std::vector<std::string> names = FolderFileNames(folder);
+    const HeldFiles held = FilesHeldHere();
     for (const std::string& name : names) {
         if (name.size() <= 8 || name[0] == '.' || name.compare(name.size() - 4, 4, "-wal") != 0) continue;
         const std::string base = name.substr(0, name.size() - 4);
@@ -2134,7 +2144,7 @@ std::vector<std::string> PutInLogsLeftBeside(const std::string& folder) {
         struct stat st;
         if (::stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
         std::vector<std::string> gone;
-        if (OpenAndCloseLeftFile(dir + "/" + base, base, names, &gone) &&
+        if (OpenAndCloseLeftFile(dir + "/" + base, base, names, held, &gone) &&
             std::find(gone.begin(), gone.end(), name) != gone.end())
             put.push_back(name);
     }
