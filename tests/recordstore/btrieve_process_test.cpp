@@ -204,6 +204,29 @@ bool IndexHeldByAnotherProcess(const std::string& shm) {
 TEST(RecordFileProcesses, ClearingLeftLogsKeepsTheHoldOfAConnectionThisProcessHas) {
     TempFolder folder;
     ASSERT_EQ(_btcreate(folder.c_str(), "held.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    // Another process, started before this one opens the file (it shares none of its connections), writes to the file
+    // when told and closes it.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(go[1]);
+        if (!ReadByte(go[0])) ::_exit(3);
+        KQ_FCB* other = OpenPages(folder, "held.kql");
+        const bool inserted = other != nullptr && Insert(other, 1, 2, 7) == kBsOk;
+        if (other != nullptr) _btclose(&other, kHere, __LINE__, 0);
+        ::_exit(inserted ? 0 : 1);
+    }
+    ::close(go[0]);
+    struct Reaped {
+        pid_t pid;
+        int fd;
+        ~Reaped() {
+            ::close(fd);  // a writer never told ends
+            if (pid > 0) ::waitpid(pid, nullptr, 0);
+        }
+    } reaped{writer, go[1]};
     KQ_FCB* f = OpenPages(folder, "held.kql");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(Insert(f, 1, 1, 0), kBsOk);
@@ -222,17 +245,11 @@ TEST(RecordFileProcesses, ClearingLeftLogsKeepsTheHoldOfAConnectionThisProcessHa
     EXPECT_TRUE(heldSeenByAChild()) << "the connection's hold on the index was dropped";
     EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
 
-    // Another process writes to the file and closes it; this process's connection reads what it wrote.
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        KQ_FCB* other = OpenPages(folder, "held.kql");
-        const bool inserted = other != nullptr && Insert(other, 1, 2, 7) == kBsOk;
-        if (other != nullptr) _btclose(&other, kHere, __LINE__, 0);
-        ::_exit(inserted ? 0 : 1);
-    }
+    // The other process writes to the file and closes it; this process's connection reads what it wrote.
+    ASSERT_TRUE(WriteByte(go[1]));
     int status = 0;
     ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    reaped.pid = 0;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadVersion(f, 1, 2), 7);
     EXPECT_EQ(ReadVersion(f, 1, 1), 0);
