@@ -256,5 +256,87 @@ TEST(RecordFileProcesses, ClearingLeftLogsKeepsTheHoldOfAConnectionThisProcessHa
     _btclose(&f, kHere, __LINE__, 0);
 }
 
+
+// Opens the record file at `path` with SQLite itself, as another command's connection does (SQLite makes the log and
+// the index as it first reads, and its close removes them when it is the last), reads it, or writes to it when
+// `write`, and leaves the connection open: the caller closes it.
+sqlite3* OpenAndRead(const std::string& path, bool write) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    const char* sql = write ? "BEGIN IMMEDIATE; PRAGMA user_version = 7; COMMIT;" : "SELECT count(*) FROM sqlite_master;";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// Another command opens a record file, reads or writes it, and closes it, over and over (its log and its index made
+// and removed each time), while this process clears what stopped commands left beside the folder's files: none of
+// that command's files is ever taken for a left one. The clean-up's own connection, open when the other closes, is
+// the last to close, and its close removes the other's log and index: those were never left, and are never named.
+// A connection in a process killed while it had the file open is still cleared and named.
+TEST(RecordFileProcesses, TheLogsOfACommandThatOpensAndClosesTheFileAreNeverTakenForLeftOnes) {
+    TempFolder folder;
+    ASSERT_EQ(_btcreate(folder.c_str(), "busy.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    const std::string path = folder.path() + "/busy.kql";
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        for (unsigned n = 0;; ++n) {
+            char b = 0;
+            if (::read(stop[0], &b, 1) == 0) ::_exit(0);  // told to stop: the other end is closed
+            sqlite3* db = OpenAndRead(path, n % 4 == 0);
+            if (db == nullptr) ::_exit(2);
+            if (sqlite3_close(db) != SQLITE_OK) ::_exit(3);
+        }
+    }
+    ::close(stop[0]);
+    std::vector<std::string> named;
+    // Bounded by rounds: each is a few opens of the file; the other command's cycle is as short.
+    for (int round = 0; round < 600 && named.empty(); ++round) {
+        for (const std::string& file : recordstore::RemoveEmptyLogsLeftBeside(folder.path())) named.push_back(file);
+        for (const std::string& file : recordstore::PutInLogsLeftBeside(folder.path())) named.push_back(file);
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other command failed: " << status;
+    EXPECT_EQ(named, std::vector<std::string>{}) << "a running command's files were named as left";
+    EXPECT_EQ(IntegrityCheck(path), "ok");
+
+    // A command killed with the file open leaves an empty log and the index: the next clean-up removes both, and
+    // names them.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        ::close(ready[0]);
+        if (OpenAndRead(path, false) == nullptr) ::_exit(2);
+        (void)WriteByte(ready[1]);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    const bool opened = ReadByte(ready[0]);
+    ::close(ready[0]);
+    ::kill(killed, SIGKILL);
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(opened) << "the command to be killed could not open the file";
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal") && std::filesystem::exists(path + "-shm"));
+    EXPECT_EQ(recordstore::RemoveEmptyLogsLeftBeside(folder.path()),
+              (std::vector<std::string>{"busy.kql-wal", "busy.kql-shm"}));
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+}
+
 }  // namespace
 

@@ -2012,21 +2012,33 @@ std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder) {
 
 namespace {
 
-// Whether a connection of another process has the record file whose index is `shm` open: each connection holds a
-// read lock on the index's dead-man's-switch byte while it has the file. Looked at only while this process has no
-// descriptor of the index (closing the one opened here would drop this process's own locks on it).
-bool OpenElsewhere(const std::string& shm) {
-    const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
+// Where SQLite's connections lock a record file (the pending and reserved bytes, then the range of shared locks) and
+// its shared index (the eight lock bytes, then the dead-man's switch).
+constexpr off_t kFileLocksStart = 0x40000000, kFileLocksLength = 2 + 510;
+constexpr off_t kIndexLocksStart = 120, kIndexLocksLength = 9;
+
+// Whether another process holds a lock on bytes [start, start + length) of the file open at `fd` (any lock: looked at
+// as a write lock would be; this process's own are not seen). A look that fails is taken as a lock held.
+bool LockedElsewhere(int fd, off_t start, off_t length) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 128;  // SQLite's unix index: 120 bytes of header, 8 lock bytes, then the dead-man's switch
-    lock.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
 }
+
+// A descriptor closed as it goes out of scope.
+struct HeldDescriptor {
+    int fd = -1;
+    HeldDescriptor() = default;
+    explicit HeldDescriptor(int opened) : fd(opened) {}
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+    ~HeldDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 // The files this process holds a descriptor of (a connection's, in the record store's cache or not), by device and
 // inode; none when they cannot be listed. An index among them is never opened and closed beside its connection:
@@ -2057,35 +2069,50 @@ bool HeldHere(const HeldFiles& held, const std::string& path) {
 // Opens the record file at `path` (named `base` in its folder, whose names are `names`) read-write and closes it, as
 // a writer would: the close of the last connection puts what its log holds into the file and removes the log and
 // the index (read-only, it may not; another process with the file open keeps them). Adds to `removed` those of its
-// "-wal" and "-shm" that were there and are gone; false when the file is not a regular file.
-// A file whose index is among `held` (this process's own) is left alone, as one another process has open.
+// "-wal" and "-shm" that were left and are gone; false when the file is not a regular file or nothing was left.
+// Only what no connection has is left: every connection holds a shared lock on the file from before it makes the
+// log and the index until after its close removes them (and a lock on the index's dead-man's switch meanwhile). The
+// file, its log and its index are opened first and held open until the close here, so that each lock is looked at on
+// the very file that was there (one removed meanwhile cannot have its inode taken by another's new log); where no
+// other process holds a lock on them, the log and the index those descriptors hold were left by a connection that
+// was not closed, whoever's close removes them. A log that does not hold what `withFigures` asks (figures, or none)
+// is left for the other clean-up. A file among `held` (this process's own) is left alone: a descriptor of it opened
+// and closed here would drop this process's locks on it.
 bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, const std::vector<std::string>& names,
-                          const HeldFiles& held, std::vector<std::string>* removed) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // A file this process has open has its log and index for its own connection; one another process has open (a
-    // bring forward finishing) keeps them: nothing was left.
-    if (HeldHere(held, path + "-shm") || OpenElsewhere(path + "-shm")) return false;
-    // Each of the two as it was before this connection: only the very file seen there and gone with the close was
-    // left by a command that did not close it; one another process's close removed meanwhile (and this connection
-    // then made anew) was not.
+                          const HeldFiles& held, bool withFigures, std::vector<std::string>* removed) {
     const char* const tails[] = {"-wal", "-shm"};
-    ino_t seen[2] = {0, 0};
-    for (int i = 0; i < 2; ++i)
-        if (::stat((path + tails[i]).c_str(), &st) == 0) seen[i] = st.st_ino;
+    for (const char* tail : {"", "-wal", "-shm"})
+        if (HeldHere(held, path + tail)) return false;
+    const HeldDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    HeldDescriptor left[2];
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::open((path + tails[i]).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !held || held->count({st.st_dev, st.st_ino}) != 0 ||
+            (i == 0 && (st.st_size > 0) != withFigures)) {
+            ::close(fd);
+            return false;
+        }
+        left[i].fd = fd;
+    }
+    if (left[0].fd < 0 && left[1].fd < 0) return false;
+    // Another process's connection has the file: its log and index are its own.
+    if (LockedElsewhere(file.fd, kFileLocksStart, kFileLocksLength) ||
+        (left[1].fd >= 0 && LockedElsewhere(left[1].fd, kIndexLocksStart, kIndexLocksLength)))
+        return false;
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
-    bool same[2] = {false, false};
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, StoreVfs()) == SQLITE_OK) {
         WaitOnLocks(db);
         (void)Exec(db, "PRAGMA schema_version");
-        for (int i = 0; i < 2; ++i)
-            same[i] = seen[i] != 0 && ::stat((path + tails[i]).c_str(), &st) == 0 && st.st_ino == seen[i];
     }
     CloseConnection(db);
+    // The descriptors go only now: closed while the connection was open, they would have dropped its locks.
     for (int i = 0; i < 2; ++i)
-        if (same[i] && ::stat((path + tails[i]).c_str(), &st) != 0 && errno == ENOENT &&
+        if (left[i].fd >= 0 && ::fstat(left[i].fd, &st) == 0 && st.st_nlink == 0 &&
             std::find(names.begin(), names.end(), base + tails[i]) != names.end())
             removed->push_back(base + tails[i]);
     return true;
@@ -2127,7 +2154,7 @@ std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
     for (const auto& [base, empty] : beside) {
         if (!empty) continue;  // a log with content is the file's own business (PutInLogsLeftBeside)
         if (openHere(dir + "/" + base)) continue;
-        static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, held, &removed));
+        static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, held, false, &removed));
     }
     return removed;
 }
@@ -2144,7 +2171,7 @@ std::vector<std::string> PutInLogsLeftBeside(const std::string& folder) {
         struct stat st;
         if (::stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
         std::vector<std::string> gone;
-        if (OpenAndCloseLeftFile(dir + "/" + base, base, names, held, &gone) &&
+        if (OpenAndCloseLeftFile(dir + "/" + base, base, names, held, true, &gone) &&
             std::find(gone.begin(), gone.end(), name) != gone.end())
             put.push_back(name);
     }
