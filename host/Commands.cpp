@@ -1460,10 +1460,9 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     // The run's mark: a run stopped before its end leaves it, and the next command clears what its workers left.
     const std::filesystem::path mark =
         std::filesystem::path(kq::GetDataFolder()) / (kMineMark + std::to_string(::getpid()));
-    // Made without following a link that stands in its place.
-    const int markFd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Held for the run's life (its workers hold it with it): no other command takes a running run for a stopped one.
+    const int markFd = HoldMark(mark.string());
     if (markFd < 0) return Fail("cannot make " + mark.string() + ": " + std::strerror(errno));
-    ::close(markFd);
     MineFolder where;
     where.folder = o.positional[0];
     where.self = self;
@@ -1475,9 +1474,8 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     if (kq::FolderPhase() != 0) kq::BeginFolderPhase();
     (void)ClearLogsLeftIn(kq::GetDataFolder(), "record files");  // each said on stderr
     (void)ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
-    std::error_code ec;
-    if (!std::filesystem::remove(mark, ec) && ec)
-        std::cerr << "ctax: " << mark.string() << ": delete failed: " << ec.message() << "\n";
+    if (::unlink(mark.c_str()) != 0) std::cerr << "ctax: " << mark.string() << ": delete failed: " << std::strerror(errno) << "\n";
+    ::close(markFd);  // let go only once removed: no clean-up takes it for a stopped run's meanwhile
     return code;
 }
 

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,28 @@ bool MarkOf(const std::string& name, const std::string& prefix, long* pid) {
     if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
     *pid = std::strtol(digits.c_str(), nullptr, 10);
     return *pid > 0 && *pid <= 0x7fffffffL;
+}
+
+// Whether the mark at `path` of process `pid` was left by a command stopped before its end. A command holds a lock on
+// its mark from its making until after it removes it at its end (its forked workers with it): a mark whose lock is
+// free, that is still the file at its name, and whose process is gone, was left. The mark, so judged, stays locked
+// in *held until it is removed: no other command takes it for its own meanwhile. One this user may not open (another
+// user's, which the folder's sharing keeps from this one) is judged by its process alone.
+bool MarkLeft(const std::string& path, long pid, int* held) {
+    *held = -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == EACCES && ProcessGone(pid);  // gone: its command ended as it should
+    struct stat opened {}, named {};
+    // Held: its command runs. Then no longer the file at its name: its command removed it as it ended. And a
+    // command that made its mark a moment ago takes its lock next: its process is there.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || opened.st_nlink == 0 ||
+        ::lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino ||
+        !ProcessGone(pid)) {
+        ::close(fd);
+        return false;
+    }
+    *held = fd;
+    return true;
 }
 
 }  // namespace
@@ -178,7 +201,8 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
                       << " is a link, not the mark of a command: it is left as it is (remove it)\n";
             continue;
         }
-        if (!ProcessGone(pid)) continue;  // that command still runs
+        int held = -1;
+        if (!MarkLeft((std::filesystem::path(folder) / name).string(), pid, &held)) continue;  // that command runs
         const std::size_t cleared = ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
         if (mine)
             std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "
@@ -187,20 +211,51 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         else if (cleared != 0)
             std::cerr << "ctax: a command (process " << pid << ") was stopped while it had a client open: what it "
                       << "left beside the posting files is cleared\n";
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(folder) / name, ec);
+        // Removed while it is held: a command that takes the same name next makes a mark of its own.
+        ::unlink((std::filesystem::path(folder) / name).c_str());
+        if (held >= 0) ::close(held);
     }
+}
+
+int HoldMark(const std::string& path) {
+    // A mark of this name left by a stopped command whose process number this one has now is taken over; one that
+    // another command's clean-up removes while this one waits for its lock is made anew.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Made without following a link that stands in its place.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) return -1;
+        // Another command's clean-up holds it for a moment while it looks at it.
+        bool locked = false;
+        for (int wait = 0; wait < 200 && !(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0) && errno == EWOULDBLOCK; ++wait)
+            ::usleep(5000);
+        struct stat opened {}, named {};
+        if (locked && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            return fd;
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+void LetGoOfMark(const std::string& path, int fd) {
+    if (fd < 0) return;
+    ::unlink(path.c_str());  // removed while held: no clean-up takes it for a stopped command's meanwhile
+    ::close(fd);
 }
 
 namespace {
 
-// This process's client mark, removed when the process ends as it should (by the process that made it only: a forked
-// worker's end leaves it).
+// This process's client mark, held for the process's life and removed when it ends as it should (by the process that
+// made it only: a forked worker's end leaves it).
 struct ClientMark {
     std::string path;
     long owner = 0;
+    int fd = -1;
     ~ClientMark() {
-        if (!path.empty() && owner == static_cast<long>(::getpid())) ::unlink(path.c_str());
+        if (!path.empty() && owner == static_cast<long>(::getpid())) LetGoOfMark(path, fd);
     }
 };
 ClientMark g_clientMark;
@@ -211,12 +266,11 @@ void MarkClientInUse() {
     if (!g_clientMark.path.empty()) return;
     const std::string path =
         (std::filesystem::path(kq::GetDataFolder()) / (kClientMark + std::to_string(::getpid()))).string();
-    // Made without following a link that stands in its place.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = HoldMark(path);
     if (fd < 0) return;  // no room for it: nothing of the command depends on it
-    ::close(fd);
     g_clientMark.path = path;
     g_clientMark.owner = static_cast<long>(::getpid());
+    g_clientMark.fd = fd;
 }
 
 // Whether the data folder holds an entry of this name: the folder's names, read already this command, say so without

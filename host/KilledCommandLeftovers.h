@@ -17,6 +17,13 @@ inline constexpr const char* kMineMark = ".ctax-mine.";
 // end (killed) leaves it, and the next command clears the logs its connections left beside the posting files.
 inline constexpr const char* kClientMark = ".ctax-client.";
 
+// Makes the mark at `path` (a command's, named with its process number) and holds it: a lock on it for as long as
+// the descriptor answered is open, in this process and the workers it forks. A command's clean-up takes only a mark
+// nobody holds for a stopped command's. -1 when it cannot be made (errno says why).
+int HoldMark(const std::string& path);
+// Removes the mark at `path` held at `fd`, then lets it go (its command ends as it should).
+void LetGoOfMark(const std::string& path, int fd);
+
 // Makes this process's client mark (once; it goes when the process ends as it should). A mark that cannot be made
 // (no room for a new file) is no reason to stop the command: its logs then wait for the client's next opening.
 void MarkClientInUse();
