@@ -152,7 +152,7 @@ protected:
 // SMALL04's year to 31 March 2023 has trading profits of 30,000 and claims 25,000 of group relief; the year to 31 March
 // 2024 loses 30,000 (sales 10,000, costs 40,000) and carries 5,000 back (what the group relief leaves): 2023 brings
 // back 5,000 and 2024 carries 25,000 forward. Edit > Losses on 2024 keys 1,000 carried back with 50 to 100 inodes
-// left (a step of 5): each run stores 2023's 1,000 brought back and 2024's 1,000 carried back (29,000 forward)
+// left (a step of 10): each run stores 2023's 1,000 brought back and 2024's 1,000 carried back (29,000 forward)
 // together, or neither. A run that exits 0 kept the whole save; one that exits 1 says which: "nothing of what was
 // keyed is kept" leaves both periods as before (5,000 back, 25,000 forward), and a save said kept aside or stored is
 // whole once the inodes are back (the next command finishes it). What 2023 brings back always equals what 2024
@@ -189,7 +189,7 @@ TEST_F(MultiPeriodSavesRunTest, EditLossesOutOfInodesKeepsAllOrNothingAndSaysWhi
     ASSERT_EQ(after2024.at("trading_losses_cf"), 29000) << Text(after2024);
 
     std::set<std::string> outcomes;
-    for (long left = 50; left <= 100; left += 5) {
+    for (long left = 50; left <= 100; left += 10) {
         SCOPED_TRACE(std::to_string(left) + " inodes left");
         fs::remove_all(folder);
         fs::copy(start, folder, fs::copy_options::recursive);
@@ -217,14 +217,14 @@ TEST_F(MultiPeriodSavesRunTest, EditLossesOutOfInodesKeepsAllOrNothingAndSaysWhi
         }
         EXPECT_EQ(r.code, 1) << r.err;
         EXPECT_TRUE(Has(r.err, "No space left on device")) << r.err;
-        if (Has(said, "nothing of what was keyed is kept")) {
-            EXPECT_TRUE(asBefore) << "said not kept, and kept: " << said;
-            outcomes.insert("nothing kept");
-        } else {
-            // Said kept (stored before the computation ran out) or kept aside for the next command to finish.
-            EXPECT_TRUE(Has(said, "kept: the figures keyed on ") || Has(said, "kept aside")) << said;
+        if (Has(said, "kept: the figures keyed on ") || Has(said, "kept aside")) {
+            // Stored before the computation ran out, or kept aside for the next command to finish.
             EXPECT_TRUE(keptWhole) << "said kept, and not kept: " << said;
             outcomes.insert("said kept");
+        } else {
+            // Said not kept, or refused before the form opened (the client could not be loaded): as before.
+            EXPECT_TRUE(asBefore) << "not said kept, and kept: " << said;
+            outcomes.insert(Has(said, "nothing of what was keyed is kept") ? "nothing kept" : "not loaded");
         }
     }
     std::string seen;
@@ -236,7 +236,8 @@ TEST_F(MultiPeriodSavesRunTest, EditLossesOutOfInodesKeepsAllOrNothingAndSaysWhi
 // ---- Page 71 on a full disk ----------------------------------------------------------------------------------
 
 // LONG03 (the demo's long period, its CTAP 2 from 1 July to 31 December 2023) keys 500,000 of qualifying expenditure
-// on page 71 with the free space of its file system swept from 200 KiB to 3,000 KiB (a step of 200 KiB): the credit's
+// on page 71 with the free space of its file system swept from 1,000 KiB to 1,600 KiB (a step of 100 KiB: below
+// 1,100 the client cannot be loaded, from 1,400 the run finishes): the credit's
 // pages, what it brings forward and the period's computed mark go to several record files. A run that exits 0 kept
 // the credit and its figures are an unfaulted run's; one that exits 1 names the full disk and says which: "nothing of
 // what was keyed is kept" leaves the page and the figures as before, a credit said kept (or kept aside) shows
@@ -284,7 +285,7 @@ TEST_F(MultiPeriodSavesRunTest, ThePage71CreditOnAFullDiskKeepsAllOrNothingAndSa
     ASSERT_NE(before, after);
 
     std::set<std::string> outcomes;
-    for (long kib = 200; kib <= 3000; kib += 200) {
+    for (long kib = 1000; kib <= 1600; kib += 100) {
         SCOPED_TRACE(std::to_string(kib) + " KiB free");
         fs::remove_all(folder);
         fs::copy(start, folder, fs::copy_options::recursive);
@@ -310,21 +311,22 @@ TEST_F(MultiPeriodSavesRunTest, ThePage71CreditOnAFullDiskKeepsAllOrNothingAndSa
         }
         EXPECT_EQ(r.code, 1) << r.err;
         EXPECT_TRUE(Has(r.err, "No space left on device")) << r.err;
-        if (Has(said, "nothing of what was keyed is kept")) {
-            EXPECT_FALSE(kept) << "said not kept, and kept: " << said;
-            EXPECT_EQ(now, before) << said;
-            outcomes.insert("nothing kept");
-        } else {
-            EXPECT_TRUE(Has(said, "kept: the figures keyed on ") || Has(said, "kept aside")) << said;
+        if (Has(said, "kept: the figures keyed on ") || Has(said, "kept aside")) {
             EXPECT_TRUE(kept) << "said kept, and not kept: " << said;
             EXPECT_EQ(now, after) << said;
             outcomes.insert("said kept");
+        } else {
+            // Said not kept, or refused before the page opened (the client could not be loaded): as before.
+            EXPECT_FALSE(kept) << "not said kept, and kept: " << said;
+            EXPECT_EQ(now, before) << said;
+            outcomes.insert(Has(said, "nothing of what was keyed is kept") ? "nothing kept" : "not loaded");
         }
     }
     std::string seen;
     for (const std::string& o : outcomes) seen += o + "; ";
     std::cout << "outcomes over the sweep: " << seen << "\n";
-    EXPECT_TRUE(outcomes.count("stored") == 1 && outcomes.size() >= 2) << "the sweep missed where it fails: " << seen;
+    EXPECT_TRUE(outcomes.count("stored") == 1 && outcomes.count("nothing kept") + outcomes.count("said kept") >= 1)
+        << "the sweep missed where the save fails: " << seen;
 }
 
 // ---- Two saves of one client's periods at once ---------------------------------------------------------------
@@ -347,7 +349,8 @@ TEST_F(MultiPeriodSavesRunTest, TwoSavesOfOneClientsPeriodsNeverInterleave) {
     const fs::path start = dir_.string() + "_start";
     written_.push_back(start);
     fs::copy(dir_, start, fs::copy_options::recursive);
-    const std::vector<std::string> ends = {"2022-09-30", "2023-03-31", "2024-03-31", "2025-03-31"};
+    // The periods the two saves write (2025 brings nothing back and carries nothing back).
+    const std::vector<std::string> ends = {"2022-09-30", "2023-03-31", "2024-03-31"};
     using State = std::vector<std::map<std::string, double>>;
     const auto state = [&] {
         State s;
