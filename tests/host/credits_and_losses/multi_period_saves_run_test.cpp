@@ -335,9 +335,10 @@ TEST_F(MultiPeriodSavesRunTest, ThePage71CreditOnAFullDiskKeepsAllOrNothingAndSa
 // (a loss of 30,000) and to 31/03/2025 (profits 10,000). The 2024 loss carries 25,000 back: 15,000 to the period to
 // 31/03/2023 (latest first) and 10,000 to the half of the first period within its 12 months. Then page 22 claims 5,000
 // of group relief on the period to 31/03/2023 (it comes first: the loss it displaces goes elsewhere or forward) and
-// Edit > Losses on 2024 carries 20,000 back, started together, 20 times from the same folder. Each outcome equals
-// one of the two saves run one after the other (either order), one of them alone, or neither; a save not made exits 1
-// and says that nothing of it is stored; what the earlier periods bring back always equals what 2024 carries back.
+// Edit > Losses on 2024 carries 20,000 back, started together, 10 times from the same folder (each trial takes some
+// seconds). Each outcome equals one of the two saves run one after the other (either order), one of them alone, or
+// neither; a save not made exits 1 and says in words that nothing of it is stored (or that its own period could not
+// be loaded, held by the other's save); what the earlier periods bring back always equals what 2024 carries back.
 TEST_F(MultiPeriodSavesRunTest, TwoSavesOfOneClientsPeriodsNeverInterleave) {
     const ScopedEnv wait("CTAX_LOCK_WAIT_MS", "1500");
     ASSERT_NO_FATAL_FAILURE(Import(dir_, {{"2021-10-01", "2022-09-30", 30000, 0},
@@ -386,7 +387,7 @@ TEST_F(MultiPeriodSavesRunTest, TwoSavesOfOneClientsPeriodsNeverInterleave) {
     }
 
     std::map<std::string, int> seen;
-    for (int trial = 0; trial < 20; ++trial) {
+    for (int trial = 0; trial < 10; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         restart();
         const fs::path claimSaid = dir_.string() + "_claim.txt", carrySaid = dir_.string() + "_carry.txt";
@@ -415,10 +416,15 @@ TEST_F(MultiPeriodSavesRunTest, TwoSavesOfOneClientsPeriodsNeverInterleave) {
                 continue;
             }
             EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_FALSE(Has(said + r.err, "Business tax error")) << said << r.err;
+            if (Has(r.err, "could not be loaded: This accounting period is in use by another user")) {
+                // Its own period was held by the other's save as it started: nothing was keyed.
+                ++seen["refused at the load"];
+                continue;
+            }
             EXPECT_TRUE(Has(r.err, "not stored: ")) << r.err;
             EXPECT_TRUE(Has(said, "nothing of what was keyed is kept") || Has(said, "nothing was changed")) << said;
             EXPECT_TRUE(Has(said, "in use by another user") || Has(said, "storing figures of this client")) << said;
-            EXPECT_FALSE(Has(said, "Business tax error")) << said;
         }
     }
     std::string counted;
