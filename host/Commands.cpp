@@ -238,6 +238,12 @@ std::map<std::uint32_t, std::string> g_periodNames;
 // A wait for a period another command holds is named on stderr as it begins, once.
 void NameLastingWaits() {
     CLogicalLock::SetWaitNotice([](int type, const std::string& key) {
+        if (type == CLogicalLock::kSaveLock) {
+            std::cerr << "ctax: waiting for another ctax command or a person in the module storing figures of this "
+                         "client's periods, which this save reads and writes too"
+                      << std::endl;
+            return;
+        }
         if (type != CLogicalLock::kPeriodLock) return;
         std::uint32_t id = 0;
         try {
@@ -931,6 +937,16 @@ std::vector<std::string> PagesStored(const ua::Transcript& transcript) {
     return pages;
 }
 
+// The saves the run's transcript says were refused or not kept whole, each with what was not stored and why.
+std::vector<std::string> SavesRefused(const ua::Transcript& transcript) {
+    std::vector<std::string> refused;
+    const std::string prefix = ctax::kSaveRefusedNote;
+    for (const ua::TranscriptEntry& entry : transcript.Entries())
+        if (entry.kind == ua::EntryKind::Note && entry.text.compare(0, prefix.size(), prefix) == 0)
+            refused.push_back(entry.text.substr(prefix.size()));
+    return refused;
+}
+
 int CmdRun(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("run");
     const Options o = Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"},
@@ -1082,6 +1098,15 @@ int CmdRun(const std::vector<std::string>& args) {
             std::cerr << "ctax: client " << client.id << ": the electronic return " << filed.message_path
                       << " was made while records could not all be read or stored: check it, and make it again "
                          "(--overwrite) once the cause is mended\n";
+        if (agent->Failure()) std::cerr << agent->Failure()->Message() << "\n";
+        return 1;
+    }
+    // A save refused (another command held a period it needed) or not kept whole: the run fails naming it.
+    if (const std::vector<std::string> refused = SavesRefused(agent->transcript()); !refused.empty()) {
+        for (const std::string& said : refused)
+            std::cerr << "ctax: client " << client.id << ": not stored: " << kq::Quoted(said, 600) << "\n";
+        for (const std::string& message : ReportedReasons())
+            std::cerr << "ctax: client " << client.id << ": " << kq::Quoted(message, 400) << "\n";
         if (agent->Failure()) std::cerr << agent->Failure()->Message() << "\n";
         return 1;
     }

@@ -18,6 +18,7 @@
 #include "records/client/ClientSetup.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CompDriverAccess.h"
+#include "computation/MultiPeriodSave.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "records/computation/ResultRecord.h"
@@ -163,7 +164,8 @@ void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId) {
     CCleanUpCurrency::DeleteCurrencyItems(record);
     const std::uint32_t period = record->period_id;
     if (period != 0 && period != keptPeriodId && CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4)) {
-        CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4);
+        // A save open over several periods holds the period until it ends.
+        if (!MultiPeriodSave::KeepsPeriod(period)) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4);
         if (g_LockedPeriodId == period) g_LockedPeriodId = keptPeriodId;
     }
 }
@@ -318,6 +320,7 @@ bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::
     return WithLoadedRecordSetAside(clientNo, [&](G_CURRENCY& record) {
         record.bt_posting_entry = entry.bt_posting_entry;
         record.posting_entry_no = entry.posting_entry_no;
+        const int refusedBefore = CLogicalLock::RefusedCount();
         CTaxCompDriver driver;
         bool computed = driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
         // A company with several trades takes its trading profit from its trades' results, which a period not loaded
@@ -330,6 +333,7 @@ bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::
                        driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
         }
         if (computed && record.account_period != nullptr) use(record);
+        if (!computed) MultiPeriodSave::NoteOtherPeriodFailed(end, CLogicalLock::RefusedCount() != refusedBefore);
         return computed;
     });
 }

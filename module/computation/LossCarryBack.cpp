@@ -139,14 +139,16 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
 }
 
 // Computes the client's period `periodId` ending `end` on a cleared record and adds the targets of its CTAPs.
-void AddTargetsOfEarlierPeriod(std::uint32_t periodId, std::int32_t end, std::int32_t lossStart,
-                               const CarryBackWindow& window, std::vector<CarryBackTarget>* targets) {
+// False when the period has accounts and could not be computed (its lock refused, a record unread): what it brings
+// back is then not known, and nothing is to be shared out as if it had no room.
+[[nodiscard]] bool AddTargetsOfEarlierPeriod(std::uint32_t periodId, std::int32_t end, std::int32_t lossStart,
+                                             const CarryBackWindow& window, std::vector<CarryBackTarget>* targets) {
     const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
     const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
-    if (entry.posting_entry_no == 0) return;  // no accounts for it: no profits to carry back to
-    static_cast<void>(WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
+    if (entry.posting_entry_no == 0) return true;  // no accounts for it: no profits to carry back to
+    return WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
         if (record.period_id == periodId) AddTargetsOfLoaded(0, periodId, false, lossStart, window, targets);
-    }));  // a period that could not be computed gives no target
+    });
 }
 
 }  // namespace
@@ -530,8 +532,17 @@ bool FindCarryBackTargets(int ctapNo, double claimedNow, std::vector<CarryBackTa
         const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &found));
         if (end <= 0 || end >= periodStart || !found || start <= 0) break;
         if (end < windowStart) break;
-        AddTargetsOfEarlierPeriod(static_cast<std::uint32_t>(earlier), end, lossStart, window, targets);
         computedOther = true;
+        if (!AddTargetsOfEarlierPeriod(static_cast<std::uint32_t>(earlier), end, lossStart, window, targets)) {
+            // The loaded client is computed again, so that the record holds its figures as before; the targets are
+            // not known.
+            CTaxCompDriver again;
+            static_cast<void>(again.DoComputationWithoutPreCompute(record.period_end.GetDay(),
+                                                                   static_cast<long>(record.posting_entry_no)));
+            targets->clear();
+            if (later != nullptr) later->clear();
+            return false;
+        }
         periodStart = start;
         periodEnd = end;
     }

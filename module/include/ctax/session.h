@@ -24,6 +24,9 @@ int ClientLoadFailures();
 // The note the person's transcript takes each time a page's figures are stored whole (before the CTAP is computed
 // again with them): a run that fails after it tells the person which pages' keyed figures are kept.
 inline constexpr const char* kPageStoredNote = "stored: the figures keyed on the page";
+// The note that begins the transcript's line for a save refused or not kept whole ("not stored: " and what was not
+// stored, with its cause): the run then fails, naming it.
+inline constexpr const char* kSaveRefusedNote = "not stored: ";
 
 // The journal of a form's save that writes more than one record file (the group and consortium form): the save's
 // changes to every file go in whole or not at all; a command stopped (or refused room) between the files' commits

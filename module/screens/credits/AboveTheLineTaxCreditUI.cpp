@@ -5,8 +5,11 @@
 
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/schedules/GroupReliefEntry.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "helpers/kqhelpers.h"
+#include "recordstore/btrieve.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
@@ -605,8 +608,36 @@ bool AboveTheLineTaxCreditTabbedUI::SaveAllPages() {
 
 bool AboveTheLineTaxCreditTabbedUI::ProcessForm() {
     if (process()) {
-        if (SaveAllPages()) return true;
-        wp_messagebox("Above the Line Tax Credit", "^eThe above the line tax credit could not be stored.");
+        // The credit's pages, what it brings forward into the later CTAPs and the period's computed mark go to several
+        // record files: one journaled batch keeps them all, or none (within a caller's batch, the caller commits).
+        const bool ownBatch = !recordstore::InWriteBatch();
+        const std::uint32_t clientNo = client_ != nullptr ? client_->client_no : g_CTaxCurrency.client_no;
+        const auto periodId = static_cast<std::uint32_t>(period_);
+        bool stored = !ownBatch || recordstore::BeginJournaledWriteBatch() == kBsOk;
+        const bool begun = ownBatch && stored;
+        stored = stored && SaveAllPages();
+        if (begun && recordstore::EndJournaledWriteBatch(stored, FormSaveJournalPath(clientNo, periodId)) != kBsOk)
+            stored = false;
+        if (stored) {
+            if (ownBatch) NotePageStored();  // kept, whatever the computation after it meets
+            return true;
+        }
+        if (!ownBatch) {
+            wp_messagebox("Above the Line Tax Credit", "^eThe above the line tax credit could not be stored.");
+            return false;
+        }
+        const bool aside = FormSaveLeftUnfinished(clientNo, periodId);
+        const std::string said =
+            aside ? "The above the line tax credit could not all be stored: the rest is kept aside in the data folder, "
+                    "and the next command run on it stores the whole of what was keyed."
+                  : "The above the line tax credit could not be stored: nothing of what was keyed is kept.";
+        if (!aside) {
+            // What is shown again is what the data folder holds.
+            atl_->Reset();
+            static_cast<void>(atl_->EnsurePopulated(false));
+        }
+        wp_messagebox("Above the Line Tax Credit", ("^e" + said).c_str());
+        NoteSaveRefused(said);
         return false;
     }
     atl_->Reset();

@@ -24,6 +24,7 @@ namespace {
 std::mutex g_mutex;
 std::atomic<int> g_wait_ms{0};
 std::atomic<bool> g_last_waited{false};
+std::atomic<int> g_refused{0};
 std::function<void(int, const std::string&)>& WaitNotice() {
     static std::function<void(int, const std::string&)> notice;
     return notice;
@@ -76,6 +77,10 @@ std::string CLogicalLock::LockFilePath(int type, const void* key, int keyLength)
 }
 
 bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
+    return GetLock(type, key, keyLength, g_wait_ms.load());
+}
+
+bool CLogicalLock::GetLock(int type, const void* key, int keyLength, int waitMilliseconds) {
     const std::string path = LockFilePath(type, key, keyLength);
     std::lock_guard<std::mutex> guard(g_mutex);
     if (Held().count(path) != 0) return true;
@@ -89,7 +94,7 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
         return false;
     }
     // Another holder may be about to let go (a computation of the same period ends): wait for it within the wait.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_wait_ms.load());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds < 0 ? 0 : waitMilliseconds);
     int rc;
     bool waited = false, told = false;
     for (;;) {
@@ -112,8 +117,10 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) {
+            ++g_refused;
             _BusTaxError(0,
                          type == kPeriodLock ? "This accounting period is in use by another user."
+                         : type == kSaveLock ? "Another user is storing figures of this client's periods."
                                              : "This client is in use by another user.",
                          0, "LogicalLock", __LINE__);
         } else {
@@ -127,6 +134,10 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
 }
 
 void CLogicalLock::SetWaitMilliseconds(int milliseconds) { g_wait_ms = milliseconds < 0 ? 0 : milliseconds; }
+
+int CLogicalLock::WaitMilliseconds() { return g_wait_ms.load(); }
+
+int CLogicalLock::RefusedCount() { return g_refused.load(); }
 
 bool CLogicalLock::LastLockWaited() { return g_last_waited.load(); }
 

@@ -1365,17 +1365,19 @@ void Retire(SharedFile* s) {
     }
 }
 
-// Closes the least recently used idle files beyond the number the cache keeps.
+// Closes the least recently used idle files beyond the number the cache keeps. A file that holds the write batch's
+// transaction stays open until the batch ends: closing it would commit its part of the batch alone.
 void TrimIdle() {
     FileCache& c = Cache();
     if (c.files.size() <= kMaxIdleFiles) return;
+    const auto closable = [](const SharedFile* f) { return f->blocks == 0 && !f->in_batch; };
     const auto idleCount =
-        std::count_if(c.files.begin(), c.files.end(), [](const auto& f) { return f.second->blocks == 0; });
+        std::count_if(c.files.begin(), c.files.end(), [&](const auto& f) { return closable(f.second); });
     if (static_cast<std::size_t>(idleCount) <= kMaxIdleFiles) return;
     std::vector<SharedFile*> idle;
     idle.reserve(static_cast<std::size_t>(idleCount));
     for (auto& [key, file] : c.files)
-        if (file->blocks == 0) idle.push_back(file);
+        if (closable(file)) idle.push_back(file);
     std::sort(idle.begin(), idle.end(), [](const SharedFile* a, const SharedFile* b) { return a->last_use < b->last_use; });
     for (std::size_t i = 0; i + kMaxIdleFiles < idle.size(); ++i) Retire(idle[i]);
 }

@@ -171,6 +171,10 @@ void SetPageSaveRecompute(PageSaveRecompute recompute) { g_pageSaveRecompute = r
 
 void NotePageStored() { ua::Agent().transcript().Add(ua::EntryKind::Note, ctax::kPageStoredNote); }
 
+void NoteSaveRefused(const std::string& what) {
+    ua::Agent().transcript().Add(ua::EntryKind::Note, std::string(ctax::kSaveRefusedNote) + what);
+}
+
 bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode, bool pageStored) {
     if (pageStored) NotePageStored();
     ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);

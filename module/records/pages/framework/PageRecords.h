@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "recordstore/fac.h"
 #include "recordstore/recordrules.h"
@@ -180,6 +181,9 @@ std::int32_t PreviousCTAPCode(std::int32_t code);
 // Says in the transcript that the figures keyed on the open page are stored, so that a failure after this point (the
 // computation's records on a full disk) does not leave the person believing them lost.
 void NotePageStored();
+// Says in the transcript that a save was refused or not kept whole: `what` ("the trading losses keyed for the period
+// ending 31/03/2024: ..."), so that the run fails naming what was not stored.
+void NoteSaveRefused(const std::string& what);
 // The computation's recomputation of a CTAP's result record after a page save; true when what it worked out was
 // stored.
 using PageSaveRecompute = bool (*)(ctap_datastruct* result);

@@ -13,6 +13,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation/KeptCarryBacks.h"
 #include "computation/LossCarryBack.h"
+#include "computation/MultiPeriodSave.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
@@ -92,24 +93,37 @@ Kept StoreTogether(const std::function<bool()>& store) {
     return FormSaveLeftUnfinished(clientNo, periodId) ? Kept::Aside : Kept::Nothing;
 }
 
-// The box of a save not kept whole: `what` ("The trading losses") could not be stored, or were kept in part aside.
-void SayNotKept(const char* title, const std::string& what, Kept kept) {
-    wp_messagebox(title, (what + (kept == Kept::Aside
-                                      ? " could not all be stored: the rest is kept aside in the data folder, and the "
-                                        "next command run on it stores the whole of what was keyed."
-                                      : " could not be stored: nothing of what was keyed is kept."))
-                             .c_str());
+// The box of a save not kept whole: `what` ("The trading losses") could not be stored, or were kept in part aside;
+// `cause` in words where a step of the save was refused. The run is told, so that it fails naming it.
+void SayNotKept(const char* title, const std::string& what, Kept kept, const std::string& cause = {}) {
+    const std::string said =
+        what + (kept == Kept::Aside ? " could not all be stored: the rest is kept aside in the data folder, and the "
+                                      "next command run on it stores the whole of what was keyed."
+                                    : " could not be stored" + (cause.empty() ? std::string() : ": " + cause) +
+                                          ": nothing of what was keyed is kept.");
+    wp_messagebox(title, said.c_str());
+    NoteSaveRefused(said);
+}
+
+// A page whose save reads and writes several periods, refused before anything is keyed on it: the other periods it
+// needs could not be held or computed (`cause`). Said in a box, and the run fails naming it.
+void SayRefused(const char* title, const std::string& cause) {
+    const std::string said = std::string(title) + " cannot be opened: " +
+                             (cause.empty() ? std::string("the computation could not be brought up to date") : cause) +
+                             "; nothing was changed.";
+    wp_messagebox(title, said.c_str());
+    NoteSaveRefused(said);
 }
 
 // After a store: every CTAP is computed again. A store not kept whole is said in a box; one that was kept is said
 // kept first, whatever the computation after it meets.
-bool RecomputeAfterStore(Kept kept, const char* title, const char* what) {
+bool RecomputeAfterStore(Kept kept, const char* title, const char* what, const std::string& cause = {}) {
     if (kept == Kept::Whole) NotePageStored();
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
     const bool computed = EnsureComputationCurrentFromPage();
     if (kept != Kept::Whole) {
-        SayNotKept(title, std::string("The ") + what, kept);
+        SayNotKept(title, std::string("The ") + what, kept, cause);
         return false;
     }
     if (!computed) wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
@@ -120,6 +134,12 @@ bool RecomputeAfterStore(Kept kept, const char* title, const char* what) {
 
 bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     constexpr const char* title = "Loan Relationship Losses";
+    // The deficit's shares are read from the earlier periods and written into them: they are held to the end.
+    const MultiPeriodSave save(g_CTaxCurrency.client_no);
+    if (!save.Held()) {
+        SayRefused(title, save.Cause());
+        return false;
+    }
     const std::int32_t code = ComputedCTAP(ctap, title);
     if (code == 0) return false;
     // The CTAPs the deficit can be carried back to (earlier periods are computed for it, the loaded one again after).
@@ -136,7 +156,7 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     // this CTAP is claimed here.)
     std::vector<CarryBackTarget> all;
     if (deficit && !FindCarryBackTargets(ctapNo, 0.0, &all, false)) {
-        wp_display((std::string(title) + ": the computation could not be brought up to date.").c_str());
+        SayRefused(title, save.Cause());
         return false;
     }
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -163,6 +183,7 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
     figures.previousPeriod = Reached(deficitTargets.targets);
     LoanRelationshipLossesEntry entry(figures);
     if (!entry.Run()) return false;
+    const LoadedLossFiguresKept before;  // put back when the save is not kept
     d.bf_utilised_against_total_profits = entry.Figures().claimed;
     // The deficit carried back, latest CTAP first: each CTAP reached brings back its share beside the deficits of
     // other later periods it brings back.
@@ -179,7 +200,8 @@ bool RunLoanRelationshipLossesEntry(CTAPNo ctap) {
         d.carried_back = kqround(carried, 2, 2);
         return WriteScheduleDIII(code) != 0;
     });
-    return RecomputeAfterStore(saved, title, "loan relationship losses");
+    if (saved == Kept::Nothing) before.PutBack();
+    return RecomputeAfterStore(saved, title, "loan relationship losses", save.Cause());
 }
 
 bool RunPropertyLossesEntry(CTAPNo ctap) {
@@ -213,6 +235,13 @@ bool RunPropertyLossesEntry(CTAPNo ctap) {
 
 bool RunTradingLossesEntry(CTAPNo ctap) {
     G_CURRENCY& client = g_CTaxCurrency;
+    // What the earlier and later periods bring back is read from them and written into them: they are held from the
+    // first read to the last write, and no other save of the client's periods comes between.
+    const MultiPeriodSave save(client.client_no);
+    if (!save.Held()) {
+        SayRefused(kTitle, save.Cause());
+        return false;
+    }
     const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
     if (GetCT600StructForCTAP(code) == nullptr || GetCTAPDataForCTAP(code) == nullptr || client.ctap_data == nullptr) {
         wp_display("Trading Losses: no computed client is loaded.");
@@ -233,7 +262,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     std::vector<CarryBackTarget> targets;
     std::vector<LaterCarryBack> later;
     if (!FindCarryBackTargets(ctapNo, carriedBack, &targets, true, &later)) {
-        wp_display("Trading Losses: the computation could not be brought up to date.");
+        SayRefused(kTitle, save.Cause());
         return false;
     }
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -295,6 +324,7 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     LossesModuleEntry entry(figures);
     if (!entry.Run()) return false;
     const LossesModuleFigures& keyed = entry.Figures();
+    const LoadedLossFiguresKept before;  // put back when the save is not kept
 
     // The claim of the CTAP: declined, the loss set against total profits is overridden to none.
     t.utilised_overridden = keyed.claimAgainstTotalProfits ? 0 : 1;
@@ -364,12 +394,14 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         if (!cut.empty()) wp_messagebox(kTitle, (cut + ": this earlier loss takes the profits first.").c_str());
         NotePageStored();  // kept, whatever the computation after it meets
     }
+    // Nothing kept: the period is computed again from the figures it holds, not from those keyed.
+    if (saved == Kept::Nothing) before.PutBack();
 
     NoteComputationInputsChanged();
     for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->computed = kCTAPNotComputed;
     const bool computed = EnsureComputationCurrentFromPage();
     if (saved != Kept::Whole) {
-        SayNotKept(kTitle, "The trading losses", saved);
+        SayNotKept(kTitle, "The trading losses", saved, save.Cause());
         return false;
     }
     if (!computed) wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");

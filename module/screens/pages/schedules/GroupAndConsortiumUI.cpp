@@ -12,6 +12,7 @@
 #include "computation/GroupReliefSurrenderLimits.h"
 #include "computation/KeptCarryBacks.h"
 #include "computation/LossCarryBack.h"
+#include "computation/MultiPeriodSave.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -90,6 +91,15 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         wp_display("Group and Consortium: no client is loaded.");
         return false;
     }
+    // A claim displaces what later periods carry back into this one: those periods are read and written in the
+    // save, held from the limits read here to its end, and no other save of the client's periods comes between.
+    const MultiPeriodSave save(client.client_no);
+    if (!save.Held()) {
+        const std::string said = "Group and Consortium cannot be opened: " + save.Cause() + "; nothing was changed.";
+        wp_messagebox(kTitle, said.c_str());
+        NoteSaveRefused(said);
+        return false;
+    }
     static_cast<void>(ReadScheduleC1(code, false));  // a CTAP without claims reads as none
     const CT600ScheduleC1& claims = GetCT600StructForCTAP(code)->schedule_c_part_1;
     GroupAndConsortiumEntry entry(
@@ -122,6 +132,7 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
     }
     if (!entry.Run()) return false;
 
+    const LoadedLossFiguresKept before;  // put back when the save is not kept
     // The claims and the carry-backs they displace are one journaled save: all of it is kept, or nothing of it.
     const bool ownBatch = !recordstore::InWriteBatch();
     bool stored = !ownBatch || recordstore::BeginJournaledWriteBatch() == kBsOk;
@@ -138,6 +149,7 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         recordstore::EndJournaledWriteBatch(stored, FormSaveJournalPath(client.client_no, client.period_id)) != kBsOk)
         stored = false;
     if (stored) NotePageStored();  // kept whole, whatever the computation after it meets
+    else if (!FormSaveLeftUnfinished(client.client_no, client.period_id)) before.PutBack();
     // The CT600C blocks are read again from what is kept, stored or not, and every CTAP is worked out again: a
     // claim changes the CTAP's profits, a surrender the losses every later CTAP brings forward.
     static_cast<void>(ReadScheduleC1(code, true));
@@ -148,12 +160,15 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
         r->computed = kCTAPNotComputed;
     if (!stored) {
         // A save one file took and another could not is finished whole by the next command that opens the folder.
-        wp_messagebox(kTitle,
-                      FormSaveLeftUnfinished(client.client_no, client.period_id)
-                          ? "The group relief could not all be stored: the rest is kept aside in the data folder, "
-                            "and the next command run on it stores the whole of what was keyed."
-                          : "The group relief could not be stored: what is shown again is what the data folder "
-                            "holds.");
+        const std::string cause = save.Cause();
+        const std::string said =
+            FormSaveLeftUnfinished(client.client_no, client.period_id)
+                ? "The group relief could not all be stored: the rest is kept aside in the data folder, and the next "
+                  "command run on it stores the whole of what was keyed."
+                : "The group relief could not be stored" + (cause.empty() ? std::string() : ": " + cause) +
+                      ": nothing of what was keyed is kept, and what is shown again is what the data folder holds.";
+        wp_messagebox(kTitle, said.c_str());
+        NoteSaveRefused(said);
         static_cast<void>(EnsureComputationCurrentFromPage());  // worked out from what is kept
         return false;
     }

@@ -15,12 +15,17 @@ public:
     // Lock types.
     static constexpr int kPeriodLock = 1;  // key: the 32-bit period id
     static constexpr int kClientLock = 2;  // key: the 32-bit client number
+    // Held by a save that reads and writes the records of more than one period of a client (key: the 32-bit client
+    // number): one such save of a client at a time, so that two never interleave.
+    static constexpr int kSaveLock = 3;
 
     // Takes the lock, waiting for another holder to let it go up to the wait set (SetWaitMilliseconds). True when
     // this process now holds it; false when another holder keeps it (reported with
     // the message "This accounting period is in use by another user." for type 1, and "This client is in
     // use by another user." otherwise) or when the lock file cannot be made (reported).
     static bool GetLock(int type, const void* key, int keyLength);
+    // As GetLock, waiting up to `waitMilliseconds` in place of the wait set.
+    static bool GetLock(int type, const void* key, int keyLength, int waitMilliseconds);
 
     // Releases a lock this process holds; releasing one it does not hold does nothing. Returns true when a
     // lock was released.
@@ -38,6 +43,11 @@ public:
     // How long GetLock waits for a lock another holder has before it refuses (0, the default: it does not wait).
     // A command run by a program that others run beside it sets its wait once, as it waits for its data folder.
     static void SetWaitMilliseconds(int milliseconds);
+    static int WaitMilliseconds();
+
+    // How many times GetLock refused a lock because another holder kept it, since the process began: a caller that
+    // compares it before and after a step knows whether the step was refused a lock.
+    static int RefusedCount();
 
     // Whether the last GetLock that took a lock had to wait for another holder first: what the caller read of the
     // locked object before taking it may have changed meanwhile.
