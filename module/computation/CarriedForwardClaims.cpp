@@ -3,6 +3,7 @@
 
 #include "busobjects/LossesDeductionAllowance.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/CarriedForwardClaims.h"
 #include "computation/ComputationSteps.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/CTAPAccessors.h"
@@ -117,4 +118,29 @@ CarriedForwardClaims CarriedForwardClaimsOf(std::int32_t code) {
             ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES,
                                                                            code),
             ReliefCalculations::RingFenceProfitsLeft(code, *r, r->deductions_and_reliefs.TradingLosses)));
+}
+
+CarriedForwardClaims CarriedForwardClaimsWithUsed(std::int32_t code, bool entered, double pre, double post) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return {};
+    CT600Struct keyed = *r;
+    CT600TradingLossesRecord& t = keyed.trading_losses.record;
+    t.used_entered = entered ? 1 : 0;
+    t.used_pre = entered ? Floor(pre) : 0.0;
+    t.used_post = entered ? Floor(post) : 0.0;
+    // The trading profits the losses brought forward leave, as held and as keyed: the total profits, and the profits
+    // left for the claims after the CTAP's own trading losses, move by the difference.
+    const double trading = Floor(result->sch_d_case1);
+    const double moved = Floor(trading - GetUtilisedAgainstTradingIncome(result, &keyed)) -
+                         Floor(trading - GetUtilisedAgainstTradingIncome(result, r));
+    ctap_datastruct withKeyed = *result;
+    withKeyed.total_profits = result->total_profits + moved;
+    const double left =
+        ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES, code) +
+        moved;
+    return WorkOutCarriedForwardClaims(
+        withKeyed, keyed,
+        ReliefCalculations::OutsideRingFence(
+            left, ReliefCalculations::RingFenceProfitsLeft(code, keyed, keyed.deductions_and_reliefs.TradingLosses)));
 }

@@ -144,11 +144,15 @@ public:
     long form_exit() override {
         if (const long refused = UsedExit(); refused != 0) return refused;
         const double claimed = bfClaimed.get();
-        if (Cents(claimed) > Cents(figures_.broughtForwardClaimMost)) {
+        // The most is worked from the losses brought forward the trade's profits take as keyed on this form.
+        const double most = figures_.usedShown && figures_.broughtForwardClaimMostWith
+                                ? figures_.broughtForwardClaimMostWith(usedEntered.get(), usedPre.get(), usedPost.get())
+                                : figures_.broughtForwardClaimMost;
+        if (Cents(claimed) > Cents(most)) {
             const std::string text = "The losses brought forward claimed against total profits (" + Money(claimed) +
                                      ") are more than the losses of periods from 1 April 2017 brought forward, the "
                                      "profits and the deductions allowance allow: at most " +
-                                     Money(figures_.broughtForwardClaimMost) + " can be claimed.";
+                                     Money(most) + " can be claimed.";
             wp_messagebox(kTitle, text.c_str());
             return E::kBroughtForwardClaimed;
         }

@@ -356,6 +356,51 @@ TEST_F(LossesBroughtForwardRunTest, TheLossesBroughtForwardTheTradeTakesAreEnter
     EXPECT_NEAR(Figure(back, "trading_losses_cf"), 10000000.0, 0.005);
 }
 
+// The limit of a claim against total profits is worked from the losses brought forward the trade takes as they stand on
+// the form, not as stored: what the trade no longer takes is left for the claim. A year from 1 April 2023 (main rate
+// 25%): trading profit 8,000,000, bank interest 4,000,000, 10,000,000 of losses from 1 April 2017 brought forward.
+// Calculated, the trade takes 8,000,000 of them. The restriction (CTA 2010 ss.269ZB, 269ZD, 269ZR) allows the losses
+// brought forward to take at most the relevant maximum:
+//   5,000,000 + 50% x (12,000,000 - 5,000,000) = 8,500,000,
+// so in the same visit as the trade's figure is amended to 6,500,000 a claim of 8,500,000 - 6,500,000 = 2,000,000
+// against total profits is within it (the losses left, 10,000,000 - 6,500,000 = 3,500,000, and the profits left,
+// 12,000,000 - 6,500,000 = 5,500,000, are more). 2,000,000.01 is refused naming 2,000,000.00; 2,000,000 is taken:
+// profits chargeable 12,000,000 - 6,500,000 - 2,000,000 = 3,500,000, tax 25% = 875,000, carried forward
+// 10,000,000 - 8,500,000 = 1,500,000, stated alike by every output. Back the other way in one visit: the trade's figure
+// amended to 8,000,000 leaves 8,500,000 - 8,000,000 = 500,000 for the claim, so the 2,000,000 kept is refused naming
+// 500,000.00, and cancelled nothing changes.
+TEST_F(LossesBroughtForwardRunTest, TheClaimsLimitFollowsTheLossesTheTradeTakesOnTheSameForm) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2023-04-01", "2024-03-31", 8100000, 100000, 4000000,
+                                     {{"trading_losses_brought_forward", 10000000}}}}));
+    Keyed(kRestrictionNoted);
+    ASSERT_NEAR(Figure(Computed(), "pcct"), 4000000.0, 0.005);
+
+    const std::string claimed = "set Losses brought forward claimed against total profits = ";
+    const std::string keyed =
+        Keyed("menu 40007\nexpect form Trading Losses\n"
+              "tick Amend the brought forward losses utilised against trading profits\n"
+              "set Brought forward losses utilised arising from 1 April 2017 = 6,500,000\n" +
+              claimed + "2,000,000.01\nok\nanswer OK\n" + claimed + "2,000,000\nok\n");
+    EXPECT_NE(keyed.find("The losses brought forward claimed against total profits (2000000.01) are more than the "
+                         "losses of periods from 1 April 2017 brought forward, the profits and the deductions "
+                         "allowance allow: at most 2000000.00 can be claimed."),
+              std::string::npos)
+        << keyed;
+    const json restricted = Computed();
+    EXPECT_NEAR(Carried(restricted, "trading_losses_claimed_against_total_profits"), 2000000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "corporation_tax"), 875000.0, 0.005);
+    EXPECT_NEAR(Figure(restricted, "trading_losses_cf"), 1500000.0, 0.005);
+    ExpectEveryOutput(3500000.0, "285", "TradingLossesCarriedForward", "Trading losses b/fwd against non trade",
+                      2000000.0);
+
+    const std::string back = Keyed("menu 40007\nexpect field Losses brought forward claimed against total profits = "
+                                   "2,000,000.00\nset Brought forward losses utilised arising from 1 April 2017 = "
+                                   "8,000,000\nok\nanswer OK\ncancel\n");
+    EXPECT_NE(back.find("(2000000.00) are more than"), std::string::npos) << back;
+    EXPECT_NE(back.find("at most 500000.00 can be claimed."), std::string::npos) << back;
+    EXPECT_NEAR(Figure(Computed(), "pcct"), 3500000.0, 0.005) << "nothing kept";
+}
+
 // The entered figure is the year's own and what it leaves is carried across: 7,500,000 entered for the year to
 // 31 March 2024 (as above) carries 12,500,000 into the next year, brought forward with Edit > Bring Forward, whose
 // trading profit of 1,000,000 (within the deductions allowance) takes 1,000,000 of it as calculated: profits

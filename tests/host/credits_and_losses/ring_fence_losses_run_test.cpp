@@ -209,6 +209,46 @@ TEST_F(RingFenceLossRunTest, ALossOutsideTheRingFenceIsNotSetAgainstRingFencePro
     EXPECT_EQ(ElementText(xml, "RingFenceProfitsIncluded"), "200000.00") << xml;
 }
 
+// The same company keyed as a practitioner reads the return: box 320 ("Ring fenced profits included", 200,000) on the
+// Deductions and Reliefs page first, while the computation knows of no ring fence profits and the consultancy's loss
+// takes the total profits (180,000 chargeable), page 37 after it. The ring fence profits keyed keep the loss off
+// themselves (s.304): the profits chargeable they leave are 230,000 - 30,000 = 200,000, which the 200,000 fits, so it is
+// taken without a box; 50,000 - 30,000 = 20,000 of the loss is carried forward. Page 37 keyed after it changes none of
+// it, and the printed computation and the return state the same. A figure above the profits chargeable it leaves
+// itself (230,001, more than the total profits) is still refused and the figure held before is kept.
+TEST_F(RingFenceLossRunTest, Box320KeyedBeforePage37IsHeldToTheProfitsItLeaves) {
+    json demo = RingFenceAndConsultancy();
+    demo["demo_accounts"] = true;  // the accounts the return attaches
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", demo.dump()))).code, 0);
+    ASSERT_NEAR(RingFenceFigure(RingFenceComputed(), "pcct"), 180000.0, 0.005);
+
+    std::string keyed = RingFenceKeyed("menu 19007\nexpect form Deductions and Reliefs\n"
+                                       "expect field 7862 = 180,000.00\nset 7933 = 200000\nok\n"
+                                       "menu 19007\nexpect field 7933 = 200,000.00\ncancel\nleave\n");
+    EXPECT_FALSE(Has(keyed, "cannot exceed Profits chargeable")) << keyed;
+    json ctap = RingFenceComputed();
+    EXPECT_NEAR(RingFenceFigure(ctap, "loss_against_total_profits"), 30000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(ctap, "pcct"), 200000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(ctap, "trading_losses_cf"), 20000.0, 0.005);
+
+    keyed = RingFenceKeyed("page 37\nexpect form Ring Fence Trades (CT600I)\n"
+                           "set Profits of ring fence trades = 200000\nok\n"
+                           "page 6\nexpect field 7933 = 200,000.00\nset 7933 = 230001\nok\nanswer OK\n"
+                           "expect field 7933 = 200,000.00\nok\nleave\n");
+    EXPECT_TRUE(Has(keyed, "Ring fenced profits included cannot exceed Profits chargeable to Corporation Tax."))
+        << keyed;
+    ctap = RingFenceComputed();
+    EXPECT_NEAR(RingFenceFigure(ctap, "pcct"), 200000.0, 0.005);
+    EXPECT_NEAR(RingFenceFigure(ctap, "trading_losses_cf"), 20000.0, 0.005);
+    EXPECT_EQ(Limited(ctap), "");
+
+    const std::string computation = RingFenceReport(14, "Computation", ".txt");
+    EXPECT_NEAR(RingFenceChargeable(computation), 200000.0, 0.005) << computation;
+    const std::string xml = RingFenceReturn("2024-03-31");
+    EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "200000.00") << xml;
+    EXPECT_EQ(ElementText(xml, "RingFenceProfitsIncluded"), "200000.00") << xml;
+}
+
 // A loss of the consultancy carried back (CTA 2010 s.37(3)(b)) to the year before, whose profits of 230,000 are
 // 200,000 of the ring fence trade and 30,000 of interest. Before the ring fence profits are keyed, 50,000 carried back
 // on Edit > Losses finds room in the 230,000 (180,000 left chargeable). Once they are keyed there (page 37 and box

@@ -76,6 +76,10 @@ std::string FillIntegerText(const char* text, int first, int second, std::size_t
 // The deductions from non-trade profits and the deductions and reliefs of the return record as it stands (the
 // section reads the deductions page first).
 void PrintDeductions(const CT600Struct& record);
+// The part of the deficit brought back from a later period (CTA 2009 s.459(1)(b)) that the loan relationship profits
+// `loanRelationships` of the CTAP of `record` take: the loan relationships section prints them less it, and the
+// profits line, which follows that section, holds them so. 0 without profits or a deficit brought back.
+double DeficitBroughtBackTaken(const CT600Struct* record, double loanRelationships);
 
 // The amounts the tax calculation sets against the tax, in its printed order: the tax credits of the return record
 // and, last, the corporation tax already paid of the result record.

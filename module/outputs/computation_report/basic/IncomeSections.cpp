@@ -95,6 +95,13 @@ double PrintScheduleDVTradeRow(const ScheduleDVTradeRow& row) {
 
 }  // namespace
 
+double basic::DeficitBroughtBackTaken(const CT600Struct* record, double loanRelationships) {
+    if (record == nullptr || !Above(loanRelationships)) return 0.0;
+    const double broughtBack = record->schedule_d_case_3.record.brought_back;
+    if (!Above(broughtBack)) return 0.0;
+    return kqdoubcmp(loanRelationships, broughtBack) < 0 ? loanRelationships : broughtBack;
+}
+
 void PrintNonTradingLoanRelationships(G_CURRENCY* client) {
     CPostingMasterCTAX* master = Master(client);
     const ctap_datastruct* result = GetCTAPDataForCTAP(g_ComputeCTAPCode);
@@ -146,7 +153,7 @@ void PrintNonTradingLoanRelationships(G_CURRENCY* client) {
     }
     bool broughtBackPrinted = false;
     if (NonZero(broughtBack)) {
-        const double amount = kqdoubcmp(total, broughtBack) < 0 ? total : broughtBack;
+        const double amount = DeficitBroughtBackTaken(r, total);
         if (Above(amount)) {
             if (count > 1) {
                 SingleRule(1002);

@@ -30,6 +30,12 @@ namespace {
 
 std::string Caption(std::uint32_t id) { return CStringTableDEvu::GetString(id).str(); }
 
+// The total profits as the sections above the profits line print them: the loan relationship profits less the
+// deficit brought back from a later period they take (the total profits of the computation hold them whole).
+double TotalProfitsPrinted(const ctap_datastruct& d, const CT600Struct* r) {
+    return d.total_profits - DeficitBroughtBackTaken(r, d.loan_relationships);
+}
+
 // Prints the group relief lines unless this CTAP's are printed already; marks them printed.
 void GroupReliefLinesOnce() {
     if (!g_GroupReliefLinesPrinted) PrintGroupReliefLines();
@@ -134,9 +140,10 @@ void PrintProfits() {
     }
     // Where the charges come off the total profits (before the losses reform), the trading income the profits hold
     // is before the trading charges it took: the charges paid below deduct them all.
+    const double total = TotalProfitsPrinted(d, r);
     const double profits = nothingSetOff                  ? d.pcct
-                           : ChargesComeOffTotalProfits(d) ? d.total_profits + d.trade_charges_used
-                                                           : d.total_profits;
+                           : ChargesComeOffTotalProfits(d) ? total + d.trade_charges_used
+                                                           : total;
     SingleRule(1003);
     rp_print("\n@%a%s@%a%ulf\n", 1000, kHeadingAttribute, label.c_str(), 1003, 10, profits, kNilSpec);
     if (nothingSetOff) {
@@ -239,14 +246,15 @@ void PrintLossesSetOff() {
     double used = 0.0;
     const double beforeDeductions = r != nullptr ? r->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs : 0.0;
     const double propertyLosses = r != nullptr ? r->deductions_and_reliefs.ScheduleALosses : 0.0;
+    const double total = TotalProfitsPrinted(d, r);
     if (Below(d.sch_d_case1) && Above(beforeDeductions - d.loss_against_total_profits) &&
-        Above(d.total_profits - propertyLosses) && !g_CurrentYearLossesPrinted) {
-        used = -d.sch_d_case1 > d.total_profits ? d.total_profits : -d.sch_d_case1;
+        Above(total - propertyLosses) && !g_CurrentYearLossesPrinted) {
+        used = -d.sch_d_case1 > total ? total : -d.sch_d_case1;
         rp_print("@Current year trading losses@%ulf\n", 1000, column, sign * used, kBlankZeroSpec);
         g_CurrentYearLossesPrinted = true;
     }
     if (Above(d.losses_claimed_a) && !g_LossesCarriedBackPrinted) {
-        const double left = d.total_profits - used;
+        const double left = total - used;
         const double amount = left > d.losses_claimed_a ? d.losses_claimed_a : left;
         rp_print("@Losses carried back from later years@%ulf\n", 1000, column, sign * amount, kZeroSpec);
         g_LossesCarriedBackPrinted = true;

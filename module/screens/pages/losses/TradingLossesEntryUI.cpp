@@ -9,6 +9,7 @@
 #include "busobjects/PeriodData.h"
 #include "bustaxdialogs/LossesModuleEntry.h"
 #include "computation/CTAPComputation.h"
+#include "computation/CarriedForwardClaims.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/ComputationSteps.h"
 #include "computation/KeptCarryBacks.h"
@@ -307,6 +308,9 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     figures.broughtForwardAvailable = claims.trading_losses_available;
     figures.broughtForwardClaimed = t.claimed_against_total_profits;
     figures.broughtForwardClaimMost = claims.trading_losses_most;
+    figures.broughtForwardClaimMostWith = [code](bool entered, double pre, double post) {
+        return CarriedForwardClaimsWithUsed(code, entered, pre, post).trading_losses_most;
+    };
     // The losses brought forward the trade's profits take: entered in place of the calculated ones where the losses
     // are split by when they arose and the company has one trade (only there does the computation take them).
     figures.usedShown = GetLossesLegislationTypeForCTAP(code) != 0 &&

@@ -347,12 +347,33 @@ long InterestDistributionsChanged(long, long, int event) {
     return 0;
 }
 
+// The ring fence profits keyed in box 320 change the profits chargeable they are held to: no loss, deficit, expense
+// or group relief of an activity outside the ring fence is set against them. The profits chargeable shown were
+// worked out with the figure the CTAP held; a figure above them is stored with the page and the CTAP computed again,
+// and it is taken when it fits within the profits chargeable it leaves itself. One that does not is put back to the
+// figure the CTAP held (stored and computed again). True when it fits.
+bool FitsProfitsChargeableItLeaves(long field, double keyed) {
+    const std::int32_t code = g_CurrentCTAPCode;
+    const CT600DeductionsAndReliefs* d = Block(code);
+    if (d == nullptr) return false;
+    const double held = d->RingFencedProfitsIncluded;
+    if (!Save(code)) return false;  // said in a box; the figure is not taken
+    Recompute();
+    g_CurrentCTAPCode = code;
+    FillDeductionsAndReliefsPage(code);
+    if (kqdoubcmp(keyed, Get(kDRProfitsChargeable)) <= 0) return true;
+    Put(field, held);
+    if (Save(code)) Recompute();
+    g_CurrentCTAPCode = code;
+    FillDeductionsAndReliefsPage(code);
+    return false;
+}
+
 long RingFenceCheck(long field, long, int event) {
     if (event != FP_EXIT_LEFT && event != FP_EXIT_FORM) return 0;
-    const double chargeable = Get(kDRProfitsChargeable);
     const double v = kqround(Get(field), 0, 2);
     Put(field, v);
-    if (kqdoubcmp(v, chargeable) > 0) {
+    if (kqdoubcmp(v, Get(kDRProfitsChargeable)) > 0 && !FitsProfitsChargeableItLeaves(field, v)) {
         const CT600DeductionsAndReliefs* d = Block(g_CurrentCTAPCode);
         Put(field, d != nullptr ? d->RingFencedProfitsIncluded : 0.0);
         CTaxWarningMessages().ShowRingFenceProfitsExceedChargeable();

@@ -24,6 +24,7 @@
 // part of them from 1 April 2017, and whether the losses utilised are those keyed on the deductions page).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Orba::Tax::Wrappers {
@@ -52,8 +53,12 @@ struct LossesModuleFigures {
     // Shown: the losses of periods from 1 April 2017 brought forward that the trade's profits leave.
     double broughtForwardAvailable = 0;
     double broughtForwardClaimed = 0;
-    // The most a claim of losses brought forward against total profits can take.
+    // The most a claim of losses brought forward against total profits can take, with the losses brought forward
+    // the trade's profits take as the CTAP holds them.
     double broughtForwardClaimMost = 0;
+    // The same most with those losses as the form holds them (entered `pre` and `post`, or the calculated ones):
+    // what the trade's profits take is what the claim cannot. Unset: broughtForwardClaimMost whatever the form holds.
+    std::function<double(bool entered, double pre, double post)> broughtForwardClaimMostWith;
     // The losses brought forward the trade's profits take, by when they arose: as entered when usedEntered is set,
     // else the calculated ones. Shown only when usedShown.
     bool usedShown = false;
