@@ -112,7 +112,7 @@ public:
     // leaves, CTA 2010 s.37(3)(b) and (8); a loss-making period has none to take it.
     long BroughtBackExit() {
         const double back = broughtBack.get();
-        if (Cents(back) == 0 || figures_.broughtBackRoom < 0) return 0;
+        if (Cents(back) == 0 || figures_.broughtBackRoom < 0) return LaterPeriodExit(back);
         // The computation sets a loss brought back against the total profits with the claim of the period's own
         // loss against them; declined, it would be carried nowhere.
         if (!claim.get()) {
@@ -128,7 +128,7 @@ public:
         const double group = figures_.broughtBackGroupRelief > 0 ? figures_.broughtBackGroupRelief : 0.0;
         const double ringFence = figures_.broughtBackRingFence > 0 ? figures_.broughtBackRingFence : 0.0;
         const double most = room - own - group - ringFence > 0 ? room - own - group - ringFence : 0.0;
-        if (Cents(back) <= Cents(most)) return 0;
+        if (Cents(back) <= Cents(most)) return LaterPeriodExit(back);
         const std::string text =
             "The loss brought back from a later period (" + Money(back) +
             ") is more than the profits of this period left to take it: at most " + Money(most) +
@@ -138,6 +138,23 @@ public:
             (Cents(ringFence) > 0 ? ", and not against its ring fence profits (" + Money(ringFence) + ")"
                                   : std::string()) +
             ".";
+        wp_messagebox(kTitle, text.c_str());
+        return E::kBroughtBack;
+    }
+    // The loss brought back where the later period that carries it back is held beside this one: what that period
+    // carries back, within what its loss can give and as it shares the loss out.
+    long LaterPeriodExit(double back) {
+        const LossesModuleFigures& f = figures_;
+        if (f.broughtBackFrom.empty() || f.broughtBackMost < 0) return 0;
+        if (Cents(back) >= Cents(f.broughtBackLeast) && Cents(back) <= Cents(f.broughtBackMost)) return 0;
+        const std::string text =
+            Cents(back) > Cents(f.broughtBackMost) && f.broughtBackMostOfLoss
+                ? "The loss brought back from a later period (" + Money(back) + ") is more than the loss of " +
+                      f.broughtBackFrom + " can give this period: at most " + Money(f.broughtBackMost) +
+                      " can be brought back."
+                : "The loss brought back from a later period (" + Money(back) + ") is carried back by " +
+                      f.broughtBackFrom + ": key it on Edit > Losses of " + f.broughtBackFrom +
+                      ", where the loss is shared out over the CTAPs it reaches, the latest first.";
         wp_messagebox(kTitle, text.c_str());
         return E::kBroughtBack;
     }

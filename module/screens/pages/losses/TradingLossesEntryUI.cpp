@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "busobjects/PeriodData.h"
@@ -13,6 +14,7 @@
 #include "computation/ComputationCurrency.h"
 #include "computation/ComputationSteps.h"
 #include "computation/KeptCarryBacks.h"
+#include "computation/LaterLossBroughtBack.h"
 #include "computation/LossCarryBack.h"
 #include "computation/MultiPeriodSave.h"
 #include "computation/ReliefCalculations.h"
@@ -266,6 +268,13 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         SayRefused(kTitle, save.Cause());
         return false;
     }
+    // The later periods held beside this one whose loss the CTAP brings back (each computed for it, and the loaded
+    // period again after).
+    LaterLossesBroughtBack sources;
+    if (!FindLaterLossesBroughtBack(ctapNo, &sources)) {
+        wp_display("Trading Losses: the computation could not be brought up to date.");
+        return false;
+    }
     CT600Struct* r = GetCT600StructForCTAP(code);
     ctap_datastruct* result = GetCTAPDataForCTAP(code);
     ctap_datastruct* first = client.ctap_data;
@@ -300,6 +309,25 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         figures.broughtBackRingFence = Smaller(left, ReliefCalculations::RingFenceProfitsLeft(code, *r, own));
         figures.broughtBackGroupRelief =
             NotBelowZero(kqround(left - figures.broughtBackRingFence - LossBroughtBackRoom(code, left, own), 2, 2));
+    }
+    // Where a later period held beside this one carries a loss back to the CTAP, the loss brought back is its
+    // carry-back: one such period takes the figure keyed as its share here; with more than one (or a later CTAP of
+    // this period losing too) the figure is theirs to share, and is keyed on their Edit > Losses.
+    const LaterLossSource* source = nullptr;
+    if (!sources.periods.empty()) {
+        std::string from = sources.periods.size() > 1 ? "the periods ending " : "the period ending ";
+        for (std::size_t i = 0; i < sources.periods.size(); ++i)
+            from += (i == 0 ? "" : i + 1 == sources.periods.size() ? " and " : ", ") + Date(sources.periods[i].end);
+        figures.broughtBackFrom = from;
+        if (sources.periods.size() == 1 && !sources.own_period_loss) {
+            source = &sources.periods.front();
+            figures.broughtBackLeast = source->lowerable ? 0.0 : source->share;
+            figures.broughtBackMost = source->raisable ? source->most : source->share;
+            figures.broughtBackMostOfLoss = source->raisable;
+        } else {
+            figures.broughtBackLeast = figures.broughtBack;
+            figures.broughtBackMost = figures.broughtBack;
+        }
     }
     figures.previousPeriod = Reached(targets);
     figures.carryBackRoom = CarryBackRoom(targets);
@@ -349,6 +377,28 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     const LaterPlacement moved = PlaceLaterCarryBacks(
         targets, shares, later, static_cast<std::int32_t>(CDatesDataAccess::GetDateTradeEnded(client.client_ref)));
     const bool single = first->next == nullptr;
+    // What each later period carries back now: the cuts of the carry-backs this loss displaces, and the later period
+    // whose carry-back the loss brought back keyed is (its share here replaced by the figure keyed).
+    std::vector<std::pair<const LaterCarryBack*, double>> cuts;
+    for (std::size_t j = 0; j < later.size(); ++j)
+        if (kqdoubcmp(moved.cut[j], 0.0) > 0)
+            cuts.emplace_back(&later[j], NotBelowZero(kqround(later[j].claim - moved.cut[j], 2, 2)));
+    double sourceNow = -1.0;
+    if (source != nullptr && kqdoubcmp(kqround(keyed.broughtBack, 2, 2), source->share) != 0) {
+        double from = source->carried_back;
+        for (auto& [l, now] : cuts)
+            if (l->period_id == source->period_id) {
+                from = now;
+                now = -1.0;  // stored once, below
+            }
+        sourceNow = NotBelowZero(kqround(from + keyed.broughtBack - source->share, 2, 2));
+    }
+    const auto storeCarriedBack = [](std::uint32_t periodId, double amount) {
+        PERIOD_DATA period{};
+        period.field_53 = amount;
+        const std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(period, {53});
+        return bringforward::StorePeriodPoolsFields(periodId, taxdata::periodpools::kPeriodRecordCode, rows.data());
+    };
     // Every figure of the OK is kept, or none: a store refused stops the rest, which the batch would undo.
     std::string cut;
     const Kept saved = StoreTogether([&] {
@@ -380,22 +430,29 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         own.SetLoss_bb(keyed.broughtBack);
         stored = stored && own.EnsurePersisted();
         stored = stored && WriteTradingLosses(code) == 1;
-        for (std::size_t j = 0; stored && j < later.size(); ++j) {
-            if (kqdoubcmp(moved.cut[j], 0.0) <= 0) continue;
-            PERIOD_DATA period{};
-            period.field_53 = NotBelowZero(kqround(later[j].claim - moved.cut[j], 2, 2));
-            const std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(period, {53});
-            stored = bringforward::StorePeriodPoolsFields(later[j].period_id, taxdata::periodpools::kPeriodRecordCode,
-                                                          rows.data());
+        for (const auto& [l, now] : cuts) {
+            if (!stored) break;
+            if (now < 0) continue;
+            stored = storeCarriedBack(l->period_id, now);
             char text[160];
             std::snprintf(text, sizeof text, "%sThe loss carried back from the period ending %s is now %.2f",
-                          cut.empty() ? "" : "\n", Date(later[j].end).c_str(), period.field_53);
+                          cut.empty() ? "" : "\n", Date(l->end).c_str(), now);
             cut += text;
         }
+        // The later period carries back what the CTAP now brings back of its loss.
+        if (stored && sourceNow >= 0) stored = storeCarriedBack(source->period_id, sourceNow);
         return stored;
     });
     if (saved == Kept::Whole) {
         if (!cut.empty()) wp_messagebox(kTitle, (cut + ": this earlier loss takes the profits first.").c_str());
+        if (sourceNow >= 0) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "The loss carried back by the period ending %s is now %.2f: the rest of its loss stays "
+                          "with it.",
+                          Date(source->end).c_str(), sourceNow);
+            wp_display(text);
+        }
         NotePageStored();  // kept, whatever the computation after it meets
     }
     // Nothing kept: the period is computed again from the figures it holds, not from those keyed.

@@ -8,7 +8,9 @@
 // against the period's own profits and is at most the loss those profits leave and what the earlier profits can
 // take (a larger figure is refused with a box naming the most that can be carried back). "Loss brought back from a later
 // period" is the loss of a later period set against this period's profits, at most what the period's own loss
-// leaves of them (a larger figure is refused with a box naming the most). "Losses brought forward claimed against
+// leaves of them (a larger figure is refused with a box naming the most); where the later period is held beside it,
+// the figure is that period's carry-back, at most what its loss can give (a box names the most), and a figure the
+// later period's own sharing of its loss cannot give is refused naming Edit > Losses of that period. "Losses brought forward claimed against
 // total profits" is the claim of losses of periods from 1 April 2017 brought forward against the total profits of
 // this one; more than the most the losses, the profits and the deductions allowance allow is refused, naming the
 // most. Where the losses are split by the date they arose and the company has one trade, "Amend the brought
@@ -44,6 +46,16 @@ struct LossesModuleFigures {
     double broughtBackGroupRelief = 0;
     // The ring fence profits the period's own loss leaves: a loss brought back takes none of them.
     double broughtBackRingFence = 0;
+    // The later periods held beside this one whose loss reaches the CTAP ("the period ending 31/03/2024"): the loss
+    // brought back is what they carry back to it. Empty when none is held: the figure is the CTAP's own.
+    std::string broughtBackFrom;
+    // Where broughtBackFrom names them: a loss brought back from broughtBackLeast to broughtBackMost is taken as what
+    // they carry back. More than broughtBackMost is refused naming the most when broughtBackMostOfLoss (their loss can
+    // give no more); any other figure outside them is refused naming Edit > Losses of those periods, where the loss
+    // is shared out over the CTAPs it reaches.
+    double broughtBackLeast = 0;
+    double broughtBackMost = -1;
+    bool broughtBackMostOfLoss = false;
     // The previous accounting period ("01/01/2021 - 31/12/2021"); empty when the client has none to carry back to.
     std::string previousPeriod;
     // The most the profits of the periods before it can take of a loss carried back; below 0 when not known.
