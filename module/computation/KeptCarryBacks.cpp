@@ -207,7 +207,9 @@ bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack)
     }
     double amount = broughtBack;
     const FAC_ROW rows[] = {{3201, 8, kFacNumber, &amount}, {}};
-    return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, true, kSource) != PageStore::Failed;
+    // Stored even as nothing: a record the figure leaves without any goes (it reads as no figures), never kept with
+    // the deficits it brought back before.
+    return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, false, kSource) != PageStore::Failed;
 }
 
 bool FitLaterPeriodsCarryBacks(std::vector<LaterCarryBackFitted>* fitted) {

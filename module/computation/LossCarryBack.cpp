@@ -13,6 +13,7 @@
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/client.h"
@@ -54,6 +55,12 @@ double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
     return LossBroughtBackRoom(code, NotBelowZero(available - ownUsed), ownUsed);
 }
 
+// What the CTAP's loan relationship profits take now of the deficits of later periods brought back: netted from them
+// once its own reliefs and its group relief are given.
+double DeficitsTakenNow(const CT600Struct& r, const ctap_datastruct& result) {
+    return std::min(NotBelowZero(DeficitsBroughtBackNetted(r.schedule_d_case_3)), NotBelowZero(result.loan_relationships));
+}
+
 // What the CTAP's group relief (both claims) would be were no deficit of a later period brought back: the deficits
 // brought back come off its loan relationship profits, which give the group relief first (CTA 2010 s.137(4)).
 double GroupReliefWithoutLaterDeficits(std::int32_t code, const CT600Struct& r, const ctap_datastruct& result) {
@@ -61,8 +68,7 @@ double GroupReliefWithoutLaterDeficits(std::int32_t code, const CT600Struct& r, 
     const double given = NotBelowZero(d.GroupRelief) + NotBelowZero(d.GroupReliefForCarriedForwardLosses);
     const double claimed = NotBelowZero(r.schedule_c_part_1.total_claimed) + NotBelowZero(r.schedule_c_part_1.total_bf_claimed);
     const double relievable = ReliefCalculations::GroupReliefRelievableOf(code, r);
-    const double deficitsTaken = std::min(NotBelowZero(r.schedule_d_case_3.record.brought_back),
-                                          NotBelowZero(result.loan_relationships));
+    const double deficitsTaken = DeficitsTakenNow(r, result);
     return std::max(given, std::min(claimed, kqround(relievable + deficitsTaken, 2, 2)));
 }
 
@@ -79,8 +85,7 @@ double ProfitsLeftForLaterDeficits(const ctap_datastruct* result, std::int32_t c
         ReliefCalculations::RingFenceProfitsLeft(code, *r, d.TradingLosses));
     const double notGiven = NotBelowZero(GroupReliefWithoutLaterDeficits(code, *r, *result) - NotBelowZero(d.GroupRelief) -
                                          NotBelowZero(d.GroupReliefForCarriedForwardLosses));
-    return NotBelowZero(
-        kqround(chargeable + NotBelowZero(r->schedule_d_case_3.record.brought_back) - notGiven, 2, 2));
+    return NotBelowZero(kqround(chargeable + DeficitsTakenNow(*r, *result) - notGiven, 2, 2));
 }
 
 // The ring fence profits of the CTAP of the loaded record that a loss of a later period does not take: those its own
@@ -171,9 +176,7 @@ double ReliefFromLaterPeriodsTaken(std::int32_t code) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
     if (r == nullptr || result == nullptr) return 0.0;
-    const double deficitsTaken = std::min(NotBelowZero(r->schedule_d_case_3.record.brought_back),
-                                          NotBelowZero(result->loan_relationships));
-    return kqround(LossBroughtBackTaken(code) + deficitsTaken, 2, 2);
+    return kqround(LossBroughtBackTaken(code) + DeficitsTakenNow(*r, *result), 2, 2);
 }
 
 std::int32_t CarryBackWindowStart(std::int32_t lossStart) {

@@ -84,9 +84,11 @@ struct AfterTradingLosses {
     double carriedForwardDeficits = 0.0, tradingLossesClaimed = 0.0, nonTradeCapitalAllowances = 0.0;
     double donations = 0.0, total = 0.0, beforeCharges = 0.0, groupRelief = 0.0, groupReliefCarriedForward = 0.0;
 };
+// `laterDeficits` is what the deficits of later periods brought back take of the profits as they stand (netted from
+// the loan relationship profits): the figures are worked out as though they were not taken.
 AfterTradingLosses AfterTradingLossesOf(std::int32_t code, const CT600Struct& r, const ctap_datastruct* result,
                                         const CClaimsForCapitalAllowances& claims, double left, double tradingLosses,
-                                        double kept) {
+                                        double kept, double laterDeficits = 0.0) {
     const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
     const ReliefCalculations rc;
     AfterTradingLosses a;
@@ -118,7 +120,7 @@ AfterTradingLosses AfterTradingLossesOf(std::int32_t code, const CT600Struct& r,
         d.UnquotedSharesLosses, r.relief_for_losses_on_shares.amount, d.ManagementExpenses, d.InterestDistributions,
         d.ScheduleALosses, d.CapitalAllowances, d.NonTradeDeficits.GetVal(), tradingLosses, a.nonTradeCapitalAllowances,
         d.NonTradingLosses, a.tradingLossesClaimed, a.carriedForwardDeficits);
-    a.beforeCharges = rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, a.total);
+    a.beforeCharges = rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs + laterDeficits, a.total);
     // A claim relieves no more than the claimant's profits after its qualifying donations (CTA 2010 s.137) other
     // than its ring fence profits (s.305), the claim for carried-forward losses no more than what that claim leaves
     // (s.188BB): the claims as made stay with the Schedule C1 header, the boxes take what they relieve.
@@ -128,12 +130,20 @@ AfterTradingLosses AfterTradingLossesOf(std::int32_t code, const CT600Struct& r,
     return a;
 }
 
-// The group relief (both claims) the CTAP's profits give before any loss of a later period is brought back: the
-// claimant's profits are not reduced by relief from a later period (CTA 2010 s.137(4)), so such a loss takes only
-// what the group relief leaves. `left` is the profit left after the CTAP's own trading losses `ownLosses`.
+// What the CTAP's loan relationship profits take now of the deficits of later periods brought back (netted from them).
+double DeficitsBroughtBackTakenNow(const CT600Struct& r) {
+    return DeficitsBroughtBackWorked(r.schedule_d_case_3) ? Floor(DeficitsBroughtBackNetted(r.schedule_d_case_3)) : 0.0;
+}
+
+// The group relief (both claims) the CTAP's profits give before any loss or deficit of a later period is brought
+// back: the claimant's profits are not reduced by relief from a later period (CTA 2010 s.137(4)), so such a loss
+// takes only what the group relief leaves. `left` is the profit left after the CTAP's own trading losses `ownLosses`,
+// and after `laterDeficits` of the deficits of later periods brought back.
 double GroupReliefBeforeLaterLosses(std::int32_t code, const CT600Struct& r, const ctap_datastruct* result,
-                                    const CClaimsForCapitalAllowances& claims, double left, double ownLosses) {
-    const AfterTradingLosses a = AfterTradingLossesOf(code, r, result, claims, left, ownLosses, 0.0);
+                                    const CClaimsForCapitalAllowances& claims, double left, double ownLosses,
+                                    double laterDeficits) {
+    const AfterTradingLosses a =
+        AfterTradingLossesOf(code, r, result, claims, left + laterDeficits, ownLosses, 0.0, laterDeficits);
     return a.groupRelief + a.groupReliefCarriedForward;
 }
 
@@ -144,9 +154,11 @@ double GroupReliefBeforeLaterLosses(std::int32_t code, const CT600Struct& r, con
 void WorkOutAfterTradingLosses(std::int32_t code, CT600Struct& r, const ctap_datastruct* result,
                                const CClaimsForCapitalAllowances& claims, double left, double broughtBack) {
     CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
-    const double kept = broughtBack > 0.005 ? GroupReliefBeforeLaterLosses(code, r, result, claims, left + broughtBack,
-                                                                           Floor(d.TradingLosses - broughtBack))
-                                            : 0.0;
+    const double laterDeficits = DeficitsBroughtBackTakenNow(r);
+    const double kept = broughtBack > 0.005 || laterDeficits > 0.005
+                            ? GroupReliefBeforeLaterLosses(code, r, result, claims, left + broughtBack,
+                                                           Floor(d.TradingLosses - broughtBack), laterDeficits)
+                            : 0.0;
     const AfterTradingLosses a = AfterTradingLossesOf(code, r, result, claims, left, d.TradingLosses, kept);
     d.CarriedForwardNonTradeDeficits = a.carriedForwardDeficits;
     d.TradingLossesCarriedForwardClaimed = a.tradingLossesClaimed;
@@ -168,6 +180,17 @@ void WorkOutAfterTradingLosses(std::int32_t code, CT600Struct& r, const ctap_dat
 const FAC_ROW* DeductionsAndReliefsFieldTable() { return g_table; }
 
 namespace {
+
+// Nets `taken` of the deficits of later periods brought back from the CTAP's loan relationship profits: the income
+// section is worked out again with it, and the profits before other deductions (`incomeProfits`) and the profit
+// `left` for the kinds after it lose what it takes.
+void TakeDeficitsBroughtBack(std::int32_t code, CT600Struct& r, double taken, double* incomeProfits, double* left) {
+    WorkOutIncomeWithDeficitsTaken(code, taken);
+    const double now = IncomeProfitsBeforeOtherDeductions(r);
+    *left = Floor(*left - Floor(*incomeProfits - now));
+    *incomeProfits = now;
+    r.deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs = now;
+}
 
 // The non-trading losses on intangible fixed assets of a CTAP: brought forward (into a later CTAP of the period,
 // what the CTAP before it carries forward) and incurred in it.
@@ -294,8 +317,20 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     d.IntangiblesUtilisedOverridden = intangibles.utilised_entered == 1 ? 1 : 0;
     d.IntangiblesUtilisedOverride = intangibles.utilised_entered == 1 ? intangibles.utilised : 0.0;
 
+    // The deficits of later periods brought back take only what the CTAP's own reliefs and its group relief leave of
+    // its loan relationship profits (CTA 2009 s.463; CTA 2010 s.137(4)): the section is worked out first without them,
+    // and they are taken after the CTAP's own trading loss (step 15).
+    const double deficitsBroughtBack =
+        result != nullptr && kqdoubcmp(result->loan_relationships, 0.0) > 0
+            ? Min(Floor(r->schedule_d_case_3.record.brought_back), result->loan_relationships)
+            : 0.0;
+    if (NonZero(deficitsBroughtBack))
+        WorkOutIncomeWithDeficitsTaken(code, 0.0);
+    else
+        SetDeficitsBroughtBackTaken(r->schedule_d_case_3, 0.0);  // none netted: the income is the same either way
+
     const ReliefCalculations rc;
-    const double incomeProfits = IncomeProfitsBeforeOtherDeductions(*r);
+    double incomeProfits = IncomeProfitsBeforeOtherDeductions(*r);
     // The ring fence profits: the management expenses, the property losses, the non-trade deficits, the
     // intangibles' losses and a trading loss of a trade outside the ring fence take none of them (CTA 2010 s.303,
     // s.304; CTA 2009 s.463G). The kinds that may take them come out of the other profits first.
@@ -411,12 +446,29 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
         // The CTAP's own loss keeps off the ring fence profits unless it is the ring fence trades' own.
         const double own = ReliefCalculations::LossAgainstTotalProfitsAtMost(code, *r, losses(0.0), left);
         d.TradingLosses = own;
-        if (NonZero(carriedBack)) {
+        // The deficits of later periods brought back, then a loss of a later period, take what is left.
+        double laterRoom = 0.0;
+        if (NonZero(carriedBack) || NonZero(deficitsBroughtBack)) {
             d.UnquotedSharesLosses = W().UnquotedSharesLosses;  // as step 18 shows it: the totals count it
-            d.TradingLosses = Min(Floor(losses(carriedBack)), own + LossBroughtBackRoom(code, Floor(left - own), own));
+            laterRoom = LossBroughtBackRoom(code, Floor(left - own), own);
+        }
+        if (NonZero(deficitsBroughtBack)) {
+            const double taken = Min(deficitsBroughtBack, laterRoom);
+            TakeDeficitsBroughtBack(code, *r, taken, &incomeProfits, &left);
+            laterRoom = Floor(laterRoom - taken);
+        }
+        if (NonZero(carriedBack)) {
+            d.TradingLosses = Min(Floor(losses(carriedBack)), own + laterRoom);
             broughtBack = Floor(d.TradingLosses - own);
         }
         left = Floor(left - d.TradingLosses);
+    }
+    // A loss of the CTAP's whose use is keyed: the deficits brought back take what it and the group relief leave.
+    // (Its use came out of the profits first, step 6.)
+    if (t.utilised_overridden == 1 && NonZero(deficitsBroughtBack)) {
+        d.UnquotedSharesLosses = W().UnquotedSharesLosses;
+        const double taken = Min(deficitsBroughtBack, LossBroughtBackRoom(code, left, d.TradingLosses));
+        TakeDeficitsBroughtBack(code, *r, taken, &incomeProfits, &left);
     }
     // (box 165: only where some of the loss brought back is taken)
     d.TradingLossesIncludeCarryBack =
@@ -441,10 +493,14 @@ double LossBroughtBackRoom(std::int32_t code, double left, double ownLosses) {
         g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
         static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
     // The loss brought back is of a trade outside the ring fence: the ring fence profits the CTAP's own losses leave
-    // take none of it (CTA 2010 s.304).
-    const double outside =
-        ReliefCalculations::OutsideRingFence(left, ReliefCalculations::RingFenceProfitsLeft(code, *r, ownLosses));
-    return Floor(outside - GroupReliefBeforeLaterLosses(code, *r, GetCTAPDataForCTAP(code), claims, left, ownLosses));
+    // take none of it (CTA 2010 s.304). The deficits of later periods brought back take the profits before it (netted
+    // from the loan relationship profits, not in `left`); the group relief comes before both.
+    const double deficits = DeficitsBroughtBackTakenNow(*r);
+    const double outside = ReliefCalculations::OutsideRingFence(
+        left + deficits, ReliefCalculations::RingFenceProfitsLeft(code, *r, ownLosses));
+    return Floor(outside -
+                 GroupReliefBeforeLaterLosses(code, *r, GetCTAPDataForCTAP(code), claims, left, ownLosses, deficits) -
+                 deficits);
 }
 
 void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result, double broughtBack) {

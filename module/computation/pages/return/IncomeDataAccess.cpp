@@ -19,6 +19,7 @@
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/losses/ScheduleALosses.h"
+#include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
@@ -51,6 +52,8 @@ int LossesLegislationTypeOf(int code) {
     return CBusinessTaxLegislation::GetLossesLegislationType(static_cast<std::int32_t>(GetCTAPStartDate(code)),
                                                             static_cast<std::int32_t>(GetCTAPEndDate(code)));
 }
+
+void WorkOutIncomeTotals(CT600Struct* R, int c, const ctap_datastruct* D, double G);
 
 // The CTAP's figures of the capital-assets module; none without the module's collection.
 CCapAssCTAPData* CapitalAssetsOf(int code) {
@@ -237,6 +240,16 @@ void CalculateIncome(CT600Struct* R, int c) {
         G = B.NetChargeableGains;
     }
 
+    WorkOutIncomeTotals(R, c, D, G);
+}
+
+namespace {
+
+// Steps 11 to 13: the totals of the section, from its figures as worked out above, the loan relationship profits net
+// of the deficits of later periods brought back as far as the profits take them.
+void WorkOutIncomeTotals(CT600Struct* R, int c, const ctap_datastruct* D, double G) {
+    CT600IncomeBlockA& A = R->income.a;
+    CT600IncomeBlockB& B = R->income.b;
     const double intangibles = GetIntangiblesGains(R);
     if (kqdoubcmp(D->total_profits, 0.0) == 0 && kqdoubcmp(D->loss_against_total_profits, 0.0) == 0 &&
         kqdoubcmp(G, 0.0) == 0) {
@@ -245,7 +258,7 @@ void CalculateIncome(CT600Struct* R, int c) {
     } else {
         // 12.
         const CT600ScheduleDIIIRecord& deficits = R->schedule_d_case_3.record;
-        const double deficitBroughtBack = deficits.brought_back;
+        const double deficitBroughtBack = DeficitsBroughtBackNetted(R->schedule_d_case_3);
         A.LoanRelationshipProfits = FloorAtZero(D->loan_relationships - deficitBroughtBack);
         A.NetOfDeficitCarriedBack =
             kqdoubcmp(D->loan_relationships, 0.0) > 0 && kqdoubcmp(deficitBroughtBack, 0.0) != 0 ? 1 : 0;
@@ -279,6 +292,19 @@ void CalculateIncome(CT600Struct* R, int c) {
     // 13.
     A.TonnageTaxProfits = TonnageTaxProfits(R);
     A.OtherIncomeSubtotal = FloorAtZero(A.TonnageTaxProfits + A.OtherIncome + intangibles);
+}
+
+}  // namespace
+
+void WorkOutIncomeWithDeficitsTaken(int code, double taken) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return;
+    SetDeficitsBroughtBackTaken(r->schedule_d_case_3, taken);
+    ctap_datastruct none{};
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const CT600IncomeBlockB& b = r->income.b;
+    WorkOutIncomeTotals(r, code, result != nullptr ? result : &none,
+                        b.GainsFromCapitalAssets != 0 ? b.CapitalAssetsNetGains : b.NetChargeableGains);
 }
 
 double GetNonTradingIncomeAndGains(CT600Struct* R, int c) {

@@ -22,6 +22,7 @@
 #include "records/pages/PageHelpers.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
@@ -312,6 +313,20 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders)
                            " is more than the profits of " + pounds(taken) + " the period's own loss" +
                            (above(ringFence, 0.0) ? ", its ring fence profits" : "") + " and group relief leave it; " +
                            pounds(taken) + " is taken (box 160)");
+    }
+    // The deficits of later periods brought back (netted in box 170) take only what the CTAP's own reliefs and its
+    // group relief leave of its loan relationship profits (CTA 2009 s.463): a figure above it, kept from before, is
+    // named with what is taken.
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+        result != nullptr && DeficitsBroughtBackWorked(r->schedule_d_case_3)) {
+        const double kept = std::min(Floor(r->schedule_d_case_3.record.brought_back), Floor(result->loan_relationships));
+        const double taken = Floor(DeficitsBroughtBackNetted(r->schedule_d_case_3));
+        if (above(kept, taken))
+            said.push_back("deficit brought back from a later period of " +
+                           pounds(r->schedule_d_case_3.record.brought_back) +
+                           " is more than the loan relationship profits of " + pounds(taken) +
+                           " the period's own reliefs and group relief leave it; " + pounds(taken) +
+                           " is taken (box 170)");
     }
     // The losses and deficits brought forward claimed against total profits take none of the ring fence profits
     // (CTA 2010 s.304(1A); CTA 2009 s.463G): a claim they limit is named with what is taken.

@@ -199,8 +199,10 @@ double CalculateNonTradeDeficitCarriedForward(int code, double* periodResult) {
         counted = true;
         broughtBack = d.brought_back;
         // What the period's loan relationship profits take of the deficits brought back is used (the income page
-        // holds those profits net of them); only the rest goes on.
-        if (IncomeDeficitBroughtBackIncluded(*r)) broughtBack -= Min(Floor(result), d.brought_back);
+        // holds those profits net of them); only the rest goes on. While the deductions work the profits out before
+        // them (their own reliefs first), the income is not yet net of them.
+        if (IncomeDeficitBroughtBackIncluded(*r) || DeficitsBroughtBackWorked(r->schedule_d_case_3))
+            broughtBack -= Min(Floor(result), d.brought_back);
     }
     double broughtForward = 0.0;
     const double usedAgainstNonTrading = IncomeDeficitsBroughtForwardUsed(*r);

@@ -3,6 +3,7 @@
 // forward, brought back, set off, surrendered and carried forward, split at 1 April 2017.
 
 #include <cstdint>
+#include <cstring>
 
 #include "records/pages/losses/LossesPageReaders.h"
 #include "recordstore/fac.h"
@@ -15,6 +16,27 @@ const FAC_ROW* ScheduleDIIIFieldTable();
 
 // Declared with the other loss-page readers:
 //   int ReadScheduleDIII(int code);  loads the section; 1 when the cache was used, else the get-equal status
+
+// The deficits of later periods brought back that the CTAP's loan relationship profits take once its own reliefs and
+// its group relief are given (CTA 2009 s.463), as the deductions work it out on each read: kept with the section's
+// deficit figures in memory (never stored; the first eight bytes the amount, the ninth set once worked out).
+inline bool DeficitsBroughtBackWorked(const CT600ScheduleDIII& s) { return s.deficit_figures[8] == 1; }
+inline double DeficitsBroughtBackTaken(const CT600ScheduleDIII& s) {
+    double taken = 0.0;
+    std::memcpy(&taken, s.deficit_figures, sizeof taken);
+    return taken;
+}
+inline void SetDeficitsBroughtBackTaken(CT600ScheduleDIII& s, double taken) {
+    std::memcpy(s.deficit_figures, &taken, sizeof taken);
+    s.deficit_figures[8] = 1;
+}
+// The deficits brought back the CTAP's loan relationship profits are net of: what they take of the figure kept, the
+// figure kept until the deductions have worked that out.
+inline double DeficitsBroughtBackNetted(const CT600ScheduleDIII& s) {
+    if (!DeficitsBroughtBackWorked(s)) return s.record.brought_back;
+    const double taken = DeficitsBroughtBackTaken(s);
+    return taken < s.record.brought_back ? taken : s.record.brought_back;
+}
 
 // Works the CTAP's deficits carried forward (and their split at 1 April 2017, unless entered) out again from the
 // section's figures as they now stand: what is surrendered, set against the total profits, carried back and brought

@@ -20,6 +20,11 @@ void SaveIncome(int code);
 // Works the whole section of the CTAP out into its return record.
 void CalculateIncome(CT600Struct* record, int code);
 
+// Works the section's totals of the CTAP out again with `taken` of the deficits of later periods brought back netted
+// from its loan relationship profits (the deductions' figure, kept with the CTAP's deficits until they are worked out
+// again).
+void WorkOutIncomeWithDeficitsTaken(int code, double taken);
+
 // The non-trading profits: non-trading income and gains plus the loan-relationship profits, not below 0.
 double GetProfitsBeforeOtherDeductions(CT600Struct* record, int code);
 // Non-trading income and gains less the amounts set against them (not floored).

@@ -16,8 +16,13 @@
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "forms/format.h"
+#include "computation/CTAPComputation.h"
 #include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/KeptCarryBacks.h"
+#include "records/client/ComputationInputs.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/losses/ScheduleDIII.h"
 #include "forms/forms.h"
 #include "helpers/kqerror.h"
 #include "helpers/kqhelpers.h"
@@ -343,6 +348,59 @@ void SayNextPeriodKeepsEarlierFigures() {
     wp_display((item + " " + status + ".").c_str());
 }
 
+// Whether a CTAP of the loaded period brings a loss or a deficit back from a later period, as its records keep it.
+bool NewPeriodBringsBack() {
+    for (const ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next) {
+        if (kqdoubcmp(c->losses_claimed_a, 0.0) > 0) return true;
+        const std::int32_t code = GetCTAPCodeOfCTAPData(c);
+        static_cast<void>(ReadScheduleDIII(code));  // a CTAP without the record reads as no figures
+        if (const CT600Struct* r = GetCT600StructForCTAP(code);
+            r != nullptr && kqdoubcmp(r->schedule_d_case_3.record.brought_back, 0.0) > 0)
+            return true;
+    }
+    return false;
+}
+
+// With what the run brings stored (within its batch): the period is worked out with it, and the carry-backs of the
+// later periods that reach it are held to what its own reliefs and its group relief now leave of its profits (they
+// come before any relief from a later period, CTA 2010 s.37(3)(b), s.137(4); CTA 2009 s.463), the later periods
+// carrying the rest forward. Each change is added to `fitted`. Nothing when the period brings nothing back. False
+// when a computation or a store failed.
+bool FitLaterCarryBacks(std::vector<LaterCarryBackFitted>* fitted) {
+    G_CURRENCY& client = g_CTaxCurrency;
+    if (!NewPeriodBringsBack()) return true;
+    // Worked out as a computation of the period, not as the run's own (whose collection the other periods' loads
+    // clear: it is made again, empty, as after the previous period is computed again).
+    const std::int32_t running = client.bring_forward_running;
+    client.bring_forward_running = 0;
+    NoteComputationInputsChanged();
+    for (ctap_datastruct* r = client.ctap_data; r != nullptr; r = r->next) r->computed = kCTAPNotComputed;
+    const bool done = EnsureComputationCurrentFromPage() && FitLaterPeriodsCarryBacks(fitted);
+    client.bring_forward_running = running;
+    CreateBringForwardDataCollection(&client);
+    return done;
+}
+
+// Says each carry-back of a later period the run held to what this period leaves, in the window and on the status
+// line.
+void SayLaterCarryBacksFitted(const std::vector<LaterCarryBackFitted>& fitted) {
+    std::string said;
+    for (const LaterCarryBackFitted& l : fitted) {
+        const double back = kqround(l.fitted.kept - l.fitted.now, 2, 2);
+        if (kqdoubcmp(back, 0.0) <= 0) continue;
+        const std::string ending = fpw_DATE_VALUE::FromDay(l.period_end).string_value();
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "The %s carried back from the period ending %s is now %.2f: %.2f goes back to that period, "
+                      "which carries it forward",
+                      l.fitted.deficit ? "deficit" : "loss", ending.c_str(), l.fitted.now, back);
+        AddBringForwardProgressLine(("Carried back from the period ending " + ending).c_str(), line);
+        said += (said.empty() ? "" : "\n") + std::string(line);
+    }
+    if (!said.empty())
+        wp_display((said + ": this period's own reliefs and group relief take its profits first.").c_str());
+}
+
 }  // namespace
 
 void BringForward::BringForwardAll() {
@@ -429,6 +487,11 @@ void BringForward::BringForwardAll() {
 
     if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency))
         ReportBringForwardFailure("The new period's pool figures could not be stored", kSource, __LINE__);
+    // The carry-backs of later periods that reach the period are held to what it now leaves, in the same batch.
+    std::vector<LaterCarryBackFitted> fitted;
+    if (!BringForwardFailed() && recordstore::LastWriteFailure().empty() && !FitLaterCarryBacks(&fitted))
+        ReportBringForwardFailure("The carry-backs of later periods could not be held to what the period now leaves",
+                                  kSource, __LINE__);
     const recordstore::WriteFailure refused = recordstore::LastWriteFailure();
     const bool stored = CommitBringForward(periods, !BringForwardFailed() && refused.empty());
     if (!stored) {
@@ -451,6 +514,7 @@ void BringForward::BringForwardAll() {
                                      "changed in either period." + reason).c_str());
         }
     } else {
+        SayLaterCarryBacksFitted(fitted);
         SayNextPeriodKeepsEarlierFigures();
     }
     release();

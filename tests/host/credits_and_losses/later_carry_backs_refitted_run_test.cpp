@@ -1,0 +1,345 @@
+// An earlier year amended after a later year's carry-backs. A period's own reliefs and its group relief come before
+// any relief from a later period (a trading loss carried back, CTA 2010 s.37(3)(b); a non-trading deficit carried
+// back, CTA 2009 s.459(1)(b) and s.463; group relief, CTA 2010 s.137(4)): where Edit > Bring Forward brings into a
+// period a loss of the year before that its own profits take first, the carry-backs of the later period that reached
+// it are fitted again to what is left, and the rest goes back to the later period, which carries it forward, the run
+// naming it. Every pound of the later year's loss and deficit is relieved once or carried forward, in every output:
+// `ctax compute --json`, the printed computation (row 14), the printed CT600 (row 10), the tagged computation (row
+// 0), the electronic return (its schemas and HMRC's rules) and a re-import of the practice file.
+//
+// ACME01 (the demo's company) carried three years, each brought forward from the year before with Edit > Bring
+// Forward:
+// - year 1, to 31 March 2024 (the demo's): profits chargeable 171,831;
+// - year 2, to 31 March 2025: sales 700,000, cost of sales 350,000, wages 150,000, rent 30,000, general expenses
+//   500 and bank interest received (a loan relationship) 40,000; capital allowances on the car's special rate pool
+//   (39,480 - 2,369 = 37,111 brought forward) at 6%: 2,227 (rounded up to the pound as the pool rounds). Trading
+//   profit 700,000 - 350,000 - 150,000 - 30,000 - 500 - 2,227 = 167,273; total profits 167,273 + 40,000 = 207,273;
+// - year 3, to 31 March 2026: sales 100,000, cost of sales 200,000, interest paid 40,000 (a non-trading deficit of
+//   40,000); capital allowances (37,111 - 2,227 = 34,884) x 6% = 2,093: a trading loss of 102,093.
+// Year 3 carries back 90,000 of its loss (Edit > Losses) and 30,000 of its deficit (page 46) to year 2: year 2 is
+// chargeable on 207,273 - 30,000 - 90,000 = 87,273.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../ctax_runner.h"
+#include "../electronic_return_checks.h"
+
+using nlohmann::json;
+
+namespace later_carry_backs_refitted {
+
+using namespace ctaxtest;
+
+// The demo practice's agent and a password only the test knows.
+constexpr const char* kAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+constexpr const char* kSecret = "Re-F1tted-149";
+
+constexpr const char* kYear1 = "2024-03-31";
+constexpr const char* kYear2 = "2025-03-31";
+constexpr const char* kYear3 = "2026-03-31";
+constexpr const char* kBringForward = "menu 11848\nanswer Yes\npush Close\nleave\n";
+constexpr const char* kBringForwardAgain = "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n";
+
+class LaterCarryBacksRefittedRunTest : public DataFolderTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        DataFolderTest::TearDown();
+    }
+    // ACME01 alone with its three years; year 2 claims `groupRelief` of group relief (none when 0).
+    json Practice(double groupRelief) {
+        json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == "ACME01") client = c;
+        const json ctaps = client["periods"][0]["ctaps"];
+        json year2 = {{"start", "2024-04-01"},
+                      {"end", kYear2},
+                      {"totals",
+                       {{"1000", 700000}, {"2000", -350000}, {"3000", -150000}, {"3100", -30000}, {"3400", -500},
+                        {"4000", 40000}}},
+                      {"postings", json::array()},
+                      {"ctaps", ctaps}};
+        if (groupRelief > 0)
+            year2["group_relief"] = json::array({{{"kind", 1},
+                                                  {"company", "Consort Holdings Ltd"},
+                                                  {"period_start", "2024-04-01"},
+                                                  {"period_end", kYear2},
+                                                  {"reference", {"", "ABCDEF", "7890"}},
+                                                  {"amount", groupRelief},
+                                                  {"analysis", {{"trading_losses", groupRelief}}},
+                                                  {"authorisation",
+                                                   {{"person", "Jane Smith"},
+                                                    {"company", "Acme Widgets Ltd"},
+                                                    {"status", "DIRECTOR"}}}}});
+        json year3 = {{"start", "2025-04-01"},
+                      {"end", kYear3},
+                      {"totals", {{"1000", 100000}, {"2000", -200000}, {"4000", -40000}}},
+                      {"postings", json::array()},
+                      {"ctaps", ctaps}};
+        client["periods"].push_back(year2);
+        client["periods"].push_back(year3);
+        demo["clients"] = json::array({client});
+        return demo;
+    }
+    void Import(const json& practice) {
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", practice.dump())));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        importSaid_ = r.err;
+    }
+    std::string importSaid_;
+    json Computed(const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client ACME01 --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
+            ADD_FAILURE() << r.out;
+            return json::object();
+        }
+        return j["ctaps"][0];
+    }
+    static double Figure(const json& ctap, const char* name) {
+        return ctap.contains(name) && ctap[name].is_number() ? ctap[name].get<double>() : std::nan("");
+    }
+    static double Carried(const json& ctap, const char* name) {
+        if (!ctap.contains("losses_brought_forward")) return std::nan("");
+        const json& l = ctap["losses_brought_forward"];
+        return l.contains(name) && l[name].is_number() ? l[name].get<double>() : std::nan("");
+    }
+    static std::string Limited(const json& ctap) {
+        std::string all;
+        if (ctap.contains("reliefs_limited"))
+            for (const json& w : ctap["reliefs_limited"]) all += w.get<std::string>() + "\n";
+        return all;
+    }
+    // Runs the keying script on ACME01's period ending `end`: its transcript and what the run said.
+    std::string Keyed(const std::string& end, const std::string& script) {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --period " + end + " --script " +
+                              Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript) + r.err + r.out;
+    }
+    void Compute(const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client ACME01 --period " + end);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    // The three years carried forward with Edit > Bring Forward, and year 3's carry-backs keyed: `loss` of its
+    // trading loss on Edit > Losses, `deficit` of its deficit on page 46.
+    void CarryThreeYears(const char* loss, const char* deficit) {
+        ASSERT_NO_FATAL_FAILURE(Compute(kYear1));
+        Keyed(kYear2, kBringForward);
+        ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
+        Keyed(kYear3, kBringForward);
+        Keyed(kYear3, std::string("page 46\nexpect form Loan Relationship Losses\n"
+                                  "set Deficit carried back to the previous period = ") +
+                          deficit + "\nok\n");
+        Keyed(kYear3, std::string("menu 40007\nexpect form Trading Losses\n"
+                                  "set Loss carried back to the previous period = ") +
+                          loss + "\nok\n");
+    }
+    // Year 1's non-trading loss on intangible fixed assets keyed as `amount` (page 17), year 1 computed and year 2
+    // brought forward from it again: what the run said.
+    std::string AmendYear1(const char* amount) {
+        Keyed(kYear1, std::string("page 17\nset Non-trading losses on intangible fixed assets arising = ") + amount +
+                          "\nok\n");
+        Compute(kYear1);
+        return Keyed(kYear2, kBringForwardAgain);
+    }
+    // The test return of the period ending `end`, made unattended and checked against the return schema, the
+    // envelope schema and HMRC's business rules; its XML.
+    std::string FiledReturn(const std::string& end) {
+        if (!credentialsKept_) {
+            const std::string config = dir_.string() + "_config";
+            written_.push_back(config);
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            EXPECT_EQ(UseTestGateway(dir_, config, kAgent, Write("password.txt", std::string(kSecret) + "\n")), "");
+            credentialsKept_ = true;
+        }
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --period " + end + " --event 1005 --overwrite");
+        return FileableTestReturn(r, dir_.string(), written_);
+    }
+    static double Amount(const std::string& xml, const std::string& element) {
+        const std::string text = ElementText(xml, element);
+        return text == "(none)" ? 0.0 : std::stod(text);
+    }
+    // The text of report row `row` of the period ending `end` (the first file whose name holds `part` and ends
+    // `extension`).
+    std::string Printed(const std::string& end, int row, const std::string& part, const std::string& extension = ".txt") {
+        const fs::path out = dir_ / ("row" + std::to_string(row) + "-" + end);
+        fs::remove_all(out);
+        const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --period " + end + " --row " +
+                              std::to_string(row) + " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        if (fs::exists(out))
+            for (const auto& e : fs::directory_iterator(out))
+                if (e.path().extension() == extension && e.path().filename().string().find(part) != std::string::npos)
+                    return Slurp(e.path());
+        ADD_FAILURE() << "no " << part << " of row " << row << ": " << r.out << r.err;
+        return "";
+    }
+    // The figure at the end of the first line of `text` holding `caption` ("(3,800)" is -3,800, "NIL" 0); NaN when
+    // no line holds it.
+    static double LineFigure(const std::string& text, const std::string& caption) {
+        const std::size_t at = text.find(caption);
+        if (at == std::string::npos) return std::nan("");
+        const std::size_t end = text.find('\n', at + 1);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        line.erase(line.find_last_not_of(' ') + 1);
+        const std::string last = line.substr(line.find_last_of(' ') + 1);
+        if (last == "NIL") return 0.0;
+        std::string digits;
+        for (char c : last)
+            if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
+        if (digits.empty()) return std::nan("");
+        return !last.empty() && last.front() == '(' ? -std::stod(digits) : std::stod(digits);
+    }
+    static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+    // Every pound of year 3's loss (`loss`) and deficit (40,000) relieved once or carried forward: what year 2
+    // brings back is what year 3 carries back, and year 3 carries forward the rest.
+    void ExpectEachPoundOnce(const char* when, double loss = 102093) {
+        SCOPED_TRACE(when);
+        const json year2 = Computed(kYear2);
+        const json year3 = Computed(kYear3);
+        const double lossBack = Figure(year3, "losses_claimed_b");
+        EXPECT_NEAR(Figure(year2, "losses_claimed_a"), lossBack, 0.005);
+        EXPECT_NEAR(Figure(year3, "sch_d_case1"), -loss, 0.005);
+        EXPECT_NEAR(lossBack + Figure(year3, "trading_losses_cf"), loss, 0.005);
+        const double deficitBack = Carried(year3, "deficits_carried_back");
+        EXPECT_NEAR(Carried(year2, "deficits_brought_back"), deficitBack, 0.005);
+        EXPECT_NEAR(deficitBack + Carried(year3, "deficits_carried_forward"), 40000, 0.005);
+        EXPECT_EQ(Limited(year2), "");
+    }
+
+    bool credentialsKept_ = false;
+};
+
+// Year 1's intangibles loss keyed as 400,000: year 1's profits of 171,831 take 171,831 and 228,169 is carried
+// forward. Brought into year 2 again, the loss is year 2's own (CTA 2009 s.753) and takes its total profits first:
+// 207,273 of it, 228,169 - 207,273 = 20,896 carried forward, nothing chargeable. Nothing is left for year 3's
+// carry-backs: the 30,000 of deficit and the 90,000 of loss go back to year 3, which carries forward its whole loss
+// of 102,093 and its whole deficit of 40,000, and the run names both. Year 2's loan relationship profits stand at
+// 40,000 (box 170, no deficit netted from them), and the printed computation, the tagged computation, the printed
+// CT600 and the return all state the 207,273 of intangibles loss. A re-import of the same practice file keeps it so.
+TEST_F(LaterCarryBacksRefittedRunTest, AnAmendedYearOneSendsTheCarryBacksBackToYearThree) {
+    ASSERT_NO_FATAL_FAILURE(Import(Practice(0)));
+    ASSERT_NO_FATAL_FAILURE(CarryThreeYears("90,000", "30,000"));
+    json year2 = Computed(kYear2);
+    ASSERT_NEAR(Figure(year2, "total_profits"), 207273, 0.005);
+    ASSERT_NEAR(Figure(year2, "pcct"), 87273, 0.005);
+    ASSERT_NEAR(Carried(Computed(kYear3), "deficits_carried_back"), 30000, 0.005);
+
+    const std::string said = AmendYear1("400,000");
+    EXPECT_NEAR(Carried(Computed(kYear1), "intangibles_losses_carried_forward"), 228169, 0.005);
+    EXPECT_TRUE(Has(said, "The loss carried back from the period ending 31/03/2026 is now 0.00: 90000.00 goes back "
+                          "to that period, which carries it forward"))
+        << said;
+    EXPECT_TRUE(Has(said, "The deficit carried back from the period ending 31/03/2026 is now 0.00: 30000.00 goes "
+                          "back to that period, which carries it forward"))
+        << said;
+
+    year2 = Computed(kYear2);
+    EXPECT_NEAR(Carried(year2, "intangibles_losses_brought_forward"), 228169, 0.005);
+    EXPECT_NEAR(Carried(year2, "intangibles_losses_deducted"), 207273, 0.005);
+    EXPECT_NEAR(Carried(year2, "intangibles_losses_carried_forward"), 20896, 0.005);
+    EXPECT_NEAR(Figure(year2, "pcct"), 0, 0.005);
+    const json year3 = Computed(kYear3);
+    EXPECT_NEAR(Figure(year3, "trading_losses_cf"), 102093, 0.005);
+    EXPECT_NEAR(Carried(year3, "deficits_carried_forward"), 40000, 0.005);
+    ExpectEachPoundOnce("brought forward again");
+
+    const std::string xml = FiledReturn(kYear2);
+    EXPECT_NEAR(Amount(xml, "NonTradingLoanProfitsAndGains"), 40000, 0.005) << "box 170";
+    EXPECT_NEAR(Amount(xml, "NonTradingLossIntangibles"), 207273, 0.005) << "box 265";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    FiledReturn(kYear3);
+    const std::string computation = Printed(kYear2, 14, "Computation");
+    EXPECT_NEAR(std::fabs(LineFigure(computation, "Non-trading losses on intangible fixed assets")), 207273, 0.005)
+        << computation;
+    EXPECT_TRUE(std::isnan(LineFigure(computation, "Losses carried back from later years"))) << computation;
+    EXPECT_FALSE(Has(computation, "Less losses brought back")) << computation;
+    EXPECT_TRUE(Has(Printed(kYear2, 0, "Tagged", ".xhtml"), "207,273"));
+
+    // The practice file gives years 2 and 3 without the car's pool, which Edit > Bring Forward brought into them:
+    // imported again, year 3 loses 100,000 (no allowances), and still relieves none of it nor of its deficit twice.
+    ASSERT_NO_FATAL_FAILURE(Import(Practice(0)));
+    ExpectEachPoundOnce("imported again", 100000);
+    EXPECT_NEAR(Figure(Computed(kYear3), "losses_claimed_b"), 0, 0.005);
+}
+
+// Year 1's intangibles loss keyed instead as 271,831: 100,000 carried forward, which year 2 takes first, leaving
+// 207,273 - 100,000 = 107,273 for relief from year 3. The deficit brought back comes first and keeps its 30,000 (box
+// 170: 40,000 - 30,000 = 10,000); the loss takes the 77,273 left of its 90,000, and 12,727 goes back to year 3,
+// named: year 3 carries back 77,273 and forward 102,093 - 77,273 = 24,820. Year 2: nothing chargeable, nothing said
+// to be limited; its return passes.
+TEST_F(LaterCarryBacksRefittedRunTest, ThePartTheAmendedYearLeavesStaysCarriedBack) {
+    ASSERT_NO_FATAL_FAILURE(Import(Practice(0)));
+    ASSERT_NO_FATAL_FAILURE(CarryThreeYears("90,000", "30,000"));
+    const std::string said = AmendYear1("271,831");
+    EXPECT_TRUE(Has(said, "The loss carried back from the period ending 31/03/2026 is now 77273.00: 12727.00 goes "
+                          "back to that period"))
+        << said;
+    EXPECT_FALSE(Has(said, "The deficit carried back")) << said;
+    const json year2 = Computed(kYear2);
+    EXPECT_NEAR(Carried(year2, "intangibles_losses_deducted"), 100000, 0.005);
+    EXPECT_NEAR(Carried(year2, "deficits_brought_back"), 30000, 0.005);
+    EXPECT_NEAR(Figure(year2, "losses_claimed_a"), 77273, 0.005);
+    EXPECT_NEAR(Figure(year2, "pcct"), 0, 0.005);
+    const json year3 = Computed(kYear3);
+    EXPECT_NEAR(Figure(year3, "losses_claimed_b"), 77273, 0.005);
+    EXPECT_NEAR(Figure(year3, "trading_losses_cf"), 24820, 0.005);
+    ExpectEachPoundOnce("part left");
+    const std::string xml = FiledReturn(kYear2);
+    EXPECT_NEAR(Amount(xml, "NonTradingLoanProfitsAndGains"), 10000, 0.005) << "box 170";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+}
+
+// Group relief comes before the relief from a later period too. Year 2 claims 150,000 of group relief (the practice
+// file's): 207,273 - 150,000 = 57,273 is left for year 3, which carries back 30,000 of its deficit and 27,273 of its
+// loss (nothing chargeable). Year 1's intangibles loss is then keyed as 250,000: 171,831 used, 78,169 carried into
+// year 2, whose own loss it is and which it takes first: 207,273 - 78,169 = 129,104 for the group relief (box 310;
+// the claim of 150,000 is limited to it and said so), nothing left for the carry-backs: the 30,000 and the 27,273 go
+// back to year 3, named, which carries forward its whole deficit (40,000) and loss (102,093). Box 310 129,104 in the
+// return, the printed CT600 and the printed computation.
+TEST_F(LaterCarryBacksRefittedRunTest, GroupReliefKeepsWhatTheAmendedYearLeavesBeforeTheCarryBacks) {
+    ASSERT_NO_FATAL_FAILURE(Import(Practice(150000)));
+    ASSERT_NO_FATAL_FAILURE(CarryThreeYears("27,273", "30,000"));
+    json year2 = Computed(kYear2);
+    ASSERT_NEAR(Figure(year2, "group_relief"), 150000, 0.005);
+    ASSERT_NEAR(Figure(year2, "losses_claimed_a"), 27273, 0.005);
+    ASSERT_NEAR(Figure(year2, "pcct"), 0, 0.005);
+
+    const std::string said = AmendYear1("250,000");
+    EXPECT_TRUE(Has(said, "The loss carried back from the period ending 31/03/2026 is now 0.00: 27273.00 goes back"))
+        << said;
+    EXPECT_TRUE(Has(said, "The deficit carried back from the period ending 31/03/2026 is now 0.00: 30000.00 goes "
+                          "back"))
+        << said;
+    year2 = Computed(kYear2);
+    EXPECT_NEAR(Carried(year2, "intangibles_losses_deducted"), 78169, 0.005);
+    EXPECT_NEAR(Figure(year2, "group_relief"), 129104, 0.005);
+    EXPECT_NEAR(Figure(year2, "pcct"), 0, 0.005);
+    EXPECT_TRUE(Has(Limited(year2), "group relief claimed of")) << Limited(year2);
+    const json year3 = Computed(kYear3);
+    EXPECT_NEAR(Figure(year3, "trading_losses_cf"), 102093, 0.005);
+    EXPECT_NEAR(Carried(year3, "deficits_carried_forward"), 40000, 0.005);
+    EXPECT_NEAR(Figure(year3, "losses_claimed_b"), 0, 0.005);
+    EXPECT_NEAR(Carried(year3, "deficits_carried_back"), 0, 0.005);
+
+    const std::string xml = FiledReturn(kYear2);
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 129104, 0.005) << "box 310";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    const std::string computation = Printed(kYear2, 14, "Computation");
+    EXPECT_NEAR(std::fabs(LineFigure(computation, "GROUP RELIEF")), 129104, 0.005) << computation;
+}
+
+}  // namespace later_carry_backs_refitted
