@@ -1461,8 +1461,8 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     const std::filesystem::path mark =
         std::filesystem::path(kq::GetDataFolder()) / (kMineMark + std::to_string(::getpid()));
     // Made without following a link that stands in its place.
-    const int markFd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (markFd < 0) return Fail("cannot make " + mark.string() + ": " + std::strerror(errno));
+    const int markFd = kq::OpenInDataFolder(mark.string(), O_WRONLY | O_CREAT, 0666);
+    if (markFd < 0) return Fail("cannot make " + mark.string() + ": " + kq::WriteFailure(mark.string(), errno));
     ::close(markFd);
     MineFolder where;
     where.folder = o.positional[0];

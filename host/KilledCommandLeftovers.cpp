@@ -25,6 +25,7 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "ctax/session.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/journallink.h"
 #include "recordstore/changes.h"
 #include "recordstore/creationfiles.h"
 #include "recordstore/kqerror.h"
@@ -129,6 +130,13 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         const std::string numbers = name.substr(ofSave ? save.size() : bringForward.size());
         char rest = 0;
         if (std::sscanf(numbers.c_str(), "%lu.%lu%c", &clientNo, &periodId, &rest) != 2) continue;
+        // A link in the place of the journal (or of its temporary) is no command's: it is named, and nothing is
+        // said of a save or a bring forward stopped.
+        const std::string link = recordstore::WriteJournalLink((std::filesystem::path(folder) / name).string());
+        if (!link.empty()) {
+            std::cerr << "ctax: " << recordstore::WriteJournalLinkText(link) << "\n";
+            continue;
+        }
         auto period = static_cast<std::uint32_t>(periodId);
         if (PeriodLockedElsewhere(period)) continue;  // a bring forward that is storing its figures now
         const bool held = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4);
@@ -212,7 +220,7 @@ void MarkClientInUse() {
     const std::string path =
         (std::filesystem::path(kq::GetDataFolder()) / (kClientMark + std::to_string(::getpid()))).string();
     // Made without following a link that stands in its place.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = kq::OpenInDataFolder(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return;  // no room for it: nothing of the command depends on it
     ::close(fd);
     g_clientMark.path = path;
