@@ -1487,7 +1487,7 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
         std::filesystem::path(kq::GetDataFolder()) / (kMineMark + std::to_string(::getpid()));
     // Held for the run's life (its workers hold it with it): no other command takes a running run for a stopped one.
     const int markFd = HoldMark(mark.string());
-    if (markFd < 0) return Fail("cannot make " + mark.string() + ": " + std::strerror(errno));
+    if (markFd < 0) return Fail("cannot make " + mark.string() + ": " + kq::WriteFailure(mark.string(), errno));
     MineFolder where;
     where.folder = o.positional[0];
     where.self = self;

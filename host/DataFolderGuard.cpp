@@ -32,6 +32,7 @@
 #include "practicefile/PostingFiles.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
+#include "base/folderaccess.h"
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
 #include "bustaxperiod/LogicalLock.h"
@@ -301,9 +302,10 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
     }
     struct stat st {};
     const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // Made afresh in the journal being made, never through a link.
+    const int out = kq::OpenInDataFolder(to.string(), O_WRONLY | O_CREAT | O_EXCL, mode);
     if (out < 0) {
-        *reason = to.string() + ": create failed: " + Reason(errno);
+        *reason = errno == ELOOP ? kq::WriteFailure(to.string(), errno) : to.string() + ": create failed: " + Reason(errno);
         ::close(in);
         return false;
     }
@@ -1045,20 +1047,10 @@ bool WriteInstalledList(const std::string& folder, std::string* error) {
     // The end mark with the count: a list cut short at a line's end is not taken for a shorter list.
     list += "end " + std::to_string(files.size()) + "\n";
     const fs::path path = fs::path(folder) / kInstalledList;
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << list;
-        out.flush();
-        if (!out) {
-            *error = temporary.string() + ": write failed: " + Reason(errno != 0 ? errno : EIO);
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = path.string() + ": rename failed: " + Reason(errno);
-        fs::remove(temporary, ec);
+    // Written whole beside its place and put there, never through a link.
+    if (!kq::WriteFileWhole(path.string(), list, false, false)) {
+        *error = errno == ELOOP ? kq::WriteFailure(path.string(), errno)
+                                : path.string() + ": write failed: " + Reason(errno != 0 ? errno : EIO);
         return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/folderaccess.h"
 #include "bustax/clientindex.h"
 #include "practice/documents.h"
 #include "recordstore/btrieve.h"
@@ -238,21 +239,11 @@ bool WriteDemoAccountsToAdd(const Practice& practice, const std::string& file, s
         body += std::to_string(a.client_no) + " " + std::to_string(a.period_end) + " " + std::to_string(a.name.size()) +
                 " " + std::to_string(a.text.size()) + "\n" + a.name + a.text;
     body += "END\n";
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    bool ok = fd >= 0;
-    for (std::size_t at = 0; ok && at < body.size();) {
-        const ssize_t n = ::write(fd, body.data() + at, body.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) at += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        *error = file + ": the demo accounts could not be kept for the import: " + std::strerror(err != 0 ? err : EIO);
-        ::unlink(file.c_str());
-    }
+    // Written whole (synced) and put in place, never through a link.
+    const bool ok = kq::WriteFileWhole(file, body, true, false);
+    if (!ok)
+        *error = file + ": the demo accounts could not be kept for the import: " +
+                 (errno == ELOOP ? kq::WriteFailure(file, errno) : std::string(std::strerror(errno != 0 ? errno : EIO)));
     return ok;
 }
 

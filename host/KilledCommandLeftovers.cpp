@@ -26,6 +26,7 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "ctax/session.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/journallink.h"
 #include "recordstore/changes.h"
 #include "recordstore/creationfiles.h"
 #include "recordstore/kqerror.h"
@@ -152,6 +153,13 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         const std::string numbers = name.substr(ofSave ? save.size() : bringForward.size());
         char rest = 0;
         if (std::sscanf(numbers.c_str(), "%lu.%lu%c", &clientNo, &periodId, &rest) != 2) continue;
+        // A link in the place of the journal (or of its temporary) is no command's: it is named, and nothing is
+        // said of a save or a bring forward stopped.
+        const std::string link = recordstore::WriteJournalLink((std::filesystem::path(folder) / name).string());
+        if (!link.empty()) {
+            std::cerr << "ctax: " << recordstore::WriteJournalLinkText(link) << "\n";
+            continue;
+        }
         auto period = static_cast<std::uint32_t>(periodId);
         if (PeriodLockedElsewhere(period)) continue;  // a bring forward that is storing its figures now
         const bool held = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4);
@@ -221,8 +229,8 @@ int HoldMark(const std::string& path) {
     // A mark of this name left by a stopped command whose process number this one has now is taken over; one that
     // another command's clean-up removes while this one waits for its lock is made anew.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        // Made without following a link that stands in its place.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Made without following a link that stands in its place, or on the way to it.
+        const int fd = kq::OpenInDataFolder(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) return -1;
         // Another command's clean-up holds it for a moment while it looks at it.
         bool locked = false;

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "Practice.h"
+#include "base/folderaccess.h"
 #include "DemoAccounts.h"
 #include "practicefile/ImportPlan.h"
 #include "practicefile/PostingFiles.h"
@@ -431,7 +432,8 @@ private:
     static Version ReadPart(const fs::path& path, std::map<std::string, FileLook>* files) {
         std::string text;
         {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            // Never read through a link (the folder's checks name one).
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0) return Version::None;
             char buffer[1 << 16];
             for (;;) {
@@ -497,17 +499,18 @@ private:
             text += head + key + "\n";
         }
         text += "end " + std::to_string(files.size()) + "\n";
-        const fs::path temporary = path.string() + "." + std::to_string(::getpid()) + ".tmp";
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // A new file (made afresh, never through a link) renamed over the old.
+        std::string temporary;
+        int fd = kq::MakeTemporaryBeside(path.string(), &temporary);
         if (fd < 0 && errno == ENOENT && path.filename() != kRecordName) {
             // The parts' folder is made with the first part.
             if (::mkdir(path.parent_path().c_str(), 0777) != 0 && errno != EEXIST) return false;
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+            fd = kq::MakeTemporaryBeside(path.string(), &temporary);
         }
         if (fd < 0) return false;
         const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::close(fd);
-        if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (!written || !kq::RenameInDataFolder(temporary, path.string())) {
             ::unlink(temporary.c_str());
             return false;
         }
@@ -633,12 +636,23 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
     // what they write out of it (in a shared folder, a member could point one at another member's private folder).
     // None is ever reached through one: every command stops, naming it.
     for (const char* sub : {"postings", "Reports", "locks", "Temp", "Tracked", "Credentials", "Internet",
-                            "Internet/IRmarks", "Internet/Submissions", "Documents", "Documents/byclient"}) {
+                            "Internet/IRmarks", "Internet/Submissions", "Documents", "Documents/byclient",
+                            ".ctax-checked.d"}) {
         const fs::path place = fs::path(folder) / sub;
         struct stat st;
         if (::lstat(place.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
             *error = place.string() + " is a link: no folder of the data folder is written or read through one "
                                       "(remove the link and put the folder itself in its place)";
+            return false;
+        }
+    }
+    // The record of the files found whole is the folder's own as well: never read or written through a link.
+    {
+        const fs::path record = fs::path(folder) / ".ctax-checked";
+        struct stat st;
+        if (::lstat(record.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            *error = record.string() + " is a link: the record of the files found whole is never written or read "
+                                       "through one (remove the link)";
             return false;
         }
     }

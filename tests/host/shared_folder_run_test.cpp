@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,103 @@ namespace {
 using namespace ctaxtest;
 
 bool Mentions(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// What a command run as a practitioner's user answers (ctax ARGS, the data folder's path in them).
+using RunCtax = std::function<Result(const std::vector<std::string>&)>;
+
+// A file outside the data folder that links planted in it point at, as it was: its bytes and its mode.
+struct OutsideFile {
+    fs::path path;
+    std::string bytes;
+    fs::perms mode;
+    static OutsideFile Of(const fs::path& p) { return {p, Slurp(p), fs::symlink_status(p).permissions()}; }
+    bool Untouched() const {
+        std::error_code ec;
+        return fs::is_regular_file(fs::symlink_status(path, ec)) && Slurp(path) == bytes &&
+               fs::symlink_status(path, ec).permissions() == mode;
+    }
+};
+
+// Links planted in the places of the files BRIDGE02's electronic return, a transmission and the folder's checks write
+// (each made by `plant`, pointing at `outside`): each written name is refused naming its link, the command fails,
+// and `outside` keeps its bytes and mode. The return's temporary files are made afresh under names of their own: a
+// link at the name they once had is never opened, and the return is made whole beside it.
+void ExpectNoWriteThroughAPlantedLink(const fs::path& dir, const OutsideFile& outside,
+                                      const std::function<void(const fs::path& target, const fs::path& place)>& plant,
+                                      const RunCtax& run) {
+    const std::string d = dir.string();
+    const std::vector<std::string> filed = {"run", d, "--client", "BRIDGE02", "--event", "1005", "--overwrite"};
+    const fs::path irmark = dir / "Internet" / "IRmarks" / "CT2_45291_1.txt";
+    const fs::path submission = dir / "Internet" / "Submissions" / "CT2_45291.sub";
+    const fs::path trackedXml = dir / "Tracked" / "CT600_CT2_45291_1.xml";
+    const fs::path trackedHtml = dir / "Tracked" / "CT600_CT2_45291_1.html";
+    const fs::path message = dir / "Internet" / "CT2_45291" / "CT2_45291.xml";
+    // The return made once without a link: its folders are there, made by the user who runs the commands.
+    const Result first = run(filed);
+    ASSERT_EQ(first.code, 0) << first.err;
+    {
+        const std::vector<fs::path> temporaries = {irmark.string() + ".part", submission.string() + ".part",
+                                                   trackedXml.string() + ".part", trackedHtml.string() + ".part"};
+        for (const fs::path& place : temporaries) {
+            fs::create_directories(place.parent_path());
+            plant(outside.path, place);
+        }
+        const Result r = run(filed);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(outside.Untouched()) << r.err;
+        for (const fs::path& made : {irmark, submission, trackedXml, trackedHtml, message})
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made))) << made;
+        EXPECT_TRUE(Mentions(Slurp(submission), "<IRmark")) << "the whole submission is kept in its place";
+        for (const fs::path& place : temporaries) {
+            EXPECT_TRUE(fs::is_symlink(place)) << place << ": left for the person to see";
+            fs::remove(place);
+        }
+    }
+    struct Case {
+        fs::path place;
+        std::vector<std::string> command;
+    };
+    const std::vector<Case> cases = {
+        {irmark, filed},
+        {submission, filed},
+        {trackedXml, filed},
+        {trackedHtml, filed},
+        {dir / "Tracked" / "tracked.log", filed},
+        {dir / "ClientAccountPostings.dat", filed},
+        {dir / "Transmission.log", {"run", d, "--client", "BRIDGE02", "--event", "1006"}},
+        {dir / ".ctax-checked", {"compute", d, "--client", "ACME01"}},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        fs::remove(c.place, ec);  // what an earlier case made there
+        fs::create_directories(c.place.parent_path());
+        plant(outside.path, c.place);
+        const Result r = run(c.command);
+        EXPECT_NE(r.code, 0) << c.place << "\n" << r.err;
+        EXPECT_TRUE(Mentions(r.err, c.place.string()) && Mentions(r.err, "is a link")) << c.place << "\n" << r.err;
+        EXPECT_TRUE(outside.Untouched()) << c.place << "\n" << r.err;
+        EXPECT_TRUE(fs::is_symlink(c.place)) << c.place << ": left for the person to see";
+        fs::remove(c.place);
+    }
+    // The folder of the checks' record, pointed at a folder outside: every compute and report stops naming it.
+    const fs::path parts = dir / ".ctax-checked.d";
+    const fs::path elsewhere = outside.path.parent_path() / "checked-elsewhere";
+    fs::create_directories(elsewhere);
+    fs::remove_all(parts);
+    plant(elsewhere, parts);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"compute", d, "--client", "ACME01"},
+          std::vector<std::string>{"report", d, "--client", "ACME01", "--row", "10"}}) {
+        const Result r = run(command);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_TRUE(Mentions(r.err, parts.string() + " is a link")) << r.err;
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
+    fs::remove(parts);
+    const Result again = run(filed);
+    EXPECT_EQ(again.code, 0) << "with the links gone the return is made\n" << again.err;
+    EXPECT_TRUE(outside.Untouched());
+}
 
 // Every path under `dir` (folders too) whose group is not `group`, or that is a file the group may not read and
 // write, one a line.
@@ -176,6 +274,33 @@ TEST_F(SharedFolderRunTest, CredentialsReturnsPrintsAndBringForwardServeEveryMem
     EachAfterTheOther({"compute", d, "--client", "SMALL04", "--period", "2022-12-31"});
     EXPECT_EQ(NotTheGroups(dir_, kGroup), "");
 }
+
+// A member plants links in the shared folder pointing at a file in the owner's private home, which the member cannot
+// read: the owner's return, transmission and computation write nothing through them, and name each.
+TEST_F(SharedFolderRunTest, TheOwnersCommandsWriteNothingThroughALinkAMemberPlanted) {
+    std::string ini = Slurp(dir_ / "KQ.INI");
+    ini.insert(ini.find("[CTAX]\n") + 7, "GATEWAYTEST=1\n");
+    std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+    const fs::path password = Readable("password.txt", "Shared-Demo-5521\n");
+    const Result set = CtaxAsUser(owner_, {"credentials", "set", dir_.string(), "--agent",
+                                           "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3", "--user", "DEMOAGENT"},
+                                  password.string());
+    ASSERT_EQ(set.code, 0) << set.err;
+    const fs::path home = owner_.home;
+    fs::permissions(home, fs::perms(0700));
+    const fs::path diary = home / "diary.txt";
+    std::ofstream(diary) << "the owner's own\n";
+    fs::permissions(diary, fs::perms(0600));
+    ASSERT_EQ(::chown(diary.c_str(), owner_.uid, owner_.gid), 0);
+    const OutsideFile outside = OutsideFile::Of(diary);
+    const auto plantAsMember = [this](const fs::path& target, const fs::path& place) {
+        fs::create_symlink(target, place);
+        ASSERT_EQ(::lchown(place.c_str(), member_.uid, member_.gid), 0);
+    };
+    ExpectNoWriteThroughAPlantedLink(dir_, outside, plantAsMember, [this](const std::vector<std::string>& args) {
+        return CtaxAsUser(owner_, args);
+    });
+}
 }  // namespace
 
 namespace {
@@ -315,6 +440,49 @@ TEST_F(PlantedLinkRunTest, NoFolderTheCommandsWriteIntoIsReachedThroughALink) {
     EXPECT_TRUE(Mentions(out.err, (dir_ / "printed").string() + " is a link")) << out.err;
     EXPECT_TRUE(fs::is_empty(printed));
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Links planted at the names the electronic return, a transmission and the folder's checks write (and at the names
+// of the return's temporary files) send nothing out of the folder: each written name is refused naming its link.
+TEST_F(PlantedLinkRunTest, TheReturnTheTransmissionAndTheChecksWriteNothingThroughALink) {
+    const std::string config = dir_.string() + "_config";
+    written_.push_back(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const Result set = Ctax("credentials set " + Q(dir_) + " --agent 8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3 --user "
+                            "DEMOAGENT <" + Q(Write("password.txt", "Linked-Test-4410\n")));
+    ASSERT_EQ(set.code, 0) << set.err;
+    const fs::path diary = elsewhere_ / "diary.txt";
+    std::ofstream(diary) << "private\n";
+    fs::permissions(diary, fs::perms(0640));
+    ExpectNoWriteThroughAPlantedLink(
+        dir_, OutsideFile::Of(diary), [](const fs::path& target, const fs::path& place) { fs::create_symlink(target, place); },
+        [](const std::vector<std::string>& args) { return CtaxAs(false, args); });
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A link planted in the place of a save's journal, or of its temporary, pointing at a file or a folder: the next
+// command names it as a link, says nothing of a save stopped or of figures to key again, and leaves it and what it
+// points at as they are.
+TEST_F(PlantedLinkRunTest, ALinkInThePlaceOfASavesJournalIsNamedAsOne) {
+    const fs::path file = elsewhere_ / "journal.txt";
+    std::ofstream(file) << "private\n";
+    const fs::path folder = elsewhere_ / "journal";
+    fs::create_directories(folder);
+    std::ofstream(folder / "kept.txt") << "kept\n";
+    for (const char* name : {".ctax-save.1.101", ".ctax-save.1.101.new"})
+        for (const fs::path& target : {file, folder}) {
+            const fs::path place = dir_ / name;
+            fs::create_symlink(target, place);
+            const Result r = Ctax("clients " + Q(dir_));
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_TRUE(Mentions(r.err, place.string() + " is a link, not a journal")) << name << ": " << r.err;
+            EXPECT_FALSE(Mentions(r.err, "keyed again")) << name << ": " << r.err;
+            EXPECT_FALSE(Mentions(r.err, "was stopped")) << name << ": " << r.err;
+            EXPECT_TRUE(fs::is_symlink(place)) << name;
+            EXPECT_EQ(Slurp(file), "private\n");
+            EXPECT_EQ(Slurp(folder / "kept.txt"), "kept\n");
+            fs::remove(place);
+        }
 }
 
 // Links in the places of what a command reads of an earlier one are named as links, never believed: an import's

@@ -1,11 +1,13 @@
 #include "outputs/efiling/AttachmentFiles.h"
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "base/filemanagement.h"
+#include "base/folderaccess.h"
 #include "base/shown.h"
 #include "sharedtypes/dates.h"
 
@@ -47,8 +49,13 @@ bool MoveStagedReturnIntoPlace(const std::string& stagedFolder, const std::strin
     if (!ec) files.push_back(from / last);
     for (const fs::path& f : files) {
         if (ec) break;
-        fs::rename(f, to / f.filename(), ec);
-        if (ec) *reason = "cannot move " + f.string() + " into " + to.string() + ": " + ec.message();
+        // Never over a link planted in the return's folder: it is named, and left as it is.
+        if (!kq::RenameInDataFolder(f.string(), (to / f.filename()).string())) {
+            const int err = errno;
+            ec = std::error_code(err, std::generic_category());
+            *reason = "cannot move " + f.string() + " into " + to.string() + ": " +
+                      kq::WriteFailure((to / f.filename()).string(), err);
+        }
     }
     if (ec) {
         if (reason->empty()) *reason = "cannot read " + from.string() + ": " + ec.message();

@@ -5,6 +5,7 @@
 #include "busobjects/CorpLoan.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -752,12 +753,10 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     const char* debug = std::getenv("KQ_DEBUG_XML");
     if (debug != nullptr && (debug[0] == 'y' || debug[0] == 'Y') && debug[1] == '\0') {
         const std::string copy = folder + "debugCT600.xml";
-        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << xml;
-            out.close();
-            static_cast<void>(kq::GiveNewFileMode(copy));  // as the return itself; the copy holds no password
-        }
+        // Made as the return itself (never through a link); the copy holds no password.
+        if (!kq::WriteFileWhole(copy, xml))
+            CTaxLog::Write("The debugging copy of the return could not be written: %s\n",
+                           kq::WriteFailure(copy, errno).c_str());
     }
 
     if (mode_ == 2 || mode_ == 3) {
@@ -794,15 +793,15 @@ bool CElectronicTaxReturnOptionsModel::KeepReturnSet(G_CURRENCY* client, const s
     const fs::path partial = fs::path(folder) / (name + kPartialSuffix + ".xml");
     const fs::path final = fs::path(folder) / (name + ".xml");
     // The transmission sends the stored submission with its IRmark: a return without them is not ready to file.
-    bool kept = dvartxco::SaveIRmark(client->client_ref.client_no, end, irmark, kReturnTypeCT600, !test_return_);
-    if (!kept) ReturnMessage("The IRmark of the electronic return could not be kept.");
+    std::string why;
+    bool kept = dvartxco::SaveIRmark(client->client_ref.client_no, end, irmark, kReturnTypeCT600, !test_return_, &why);
+    if (!kept) ReturnMessage("The IRmark of the electronic return could not be kept: " + why);
     kept = kept && WriteSubmissionRecord(client, xml);
-    std::error_code ec;
     if (kept) {
-        fs::rename(partial, final, ec);
-        if (ec) ReturnMessage("The electronic return could not be put in its place " + final.string() + ": " +
-                              ec.message());
-        kept = !ec;
+        kept = kq::RenameInDataFolder(partial.string(), final.string());
+        if (!kept)
+            ReturnMessage("The electronic return could not be put in its place: " +
+                          kq::WriteFailure(final.string(), errno));
     }
     // The message goes into the return's folder with what was written beside it (the stylesheet), the message last:
     // the return's folder holds a whole return or nothing of this one.
@@ -943,6 +942,7 @@ struct ReturnViewerSession {
     std::string temporary_path;
     std::uint32_t tracked_handle = 0;
     std::uint8_t completed = 0;
+    std::string write_failure;  // why the viewer could not write the tracked document (empty when it did)
 };
 
 // Opens the tracked document of the return shown, so that the viewer renders straight into the copy that is kept
@@ -988,6 +988,7 @@ bool ShowReturnInViewer(ReturnViewerSession& session, const std::string& xml, co
     data.client_no = session.client->client_ref.client_no;
     static_cast<void>(CreateTaxReturn(data));  // its answer is not used
     ViewTaxReturn(data);
+    session.write_failure = data.write_failure_out;
     if (request != nullptr) {
         request->key = data.box_key_out;
         request->path = data.element_path_out;
@@ -997,22 +998,29 @@ bool ShowReturnInViewer(ReturnViewerSession& session, const std::string& xml, co
 
 // Keeps the rendering the viewer wrote into the tracked document (and the XML beside it), or, when the person went
 // on to a box instead or the rendering is not there, gives the document up and removes what the viewer wrote. A
-// viewer without a tracked document leaves its temporary files as they are.
-void FinishTrackedDocument(ReturnViewerSession& session, bool keep) {
-    if (session.tracked_handle == 0) return;
+// viewer without a tracked document leaves its temporary files as they are. False, *why saying why, when the tracked
+// document could not be written or listed whole (a link planted in its place is named).
+bool FinishTrackedDocument(ReturnViewerSession& session, bool keep, std::string* why) {
+    if (session.tracked_handle == 0) return true;
     std::error_code ec;
-    if (keep && fs::is_regular_file(session.temporary_path, ec)) {
-        rpug_ZRN_tracked_report_completed(session.tracked_handle, session.completed);
-        // The XML is the return's message: like the return itself it has the mode of a file the program makes (its
-        // owner's alone, or the group's in a shared folder).
-        const fs::path xml = fs::path(session.temporary_path).replace_extension(".xml");
-        if (fs::exists(xml, ec)) static_cast<void>(kq::GiveNewFileMode(xml.string()));
-    } else {
-        rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
-        fs::remove(session.temporary_path, ec);
-        fs::remove(fs::path(session.temporary_path).replace_extension(".xml"), ec);
+    bool whole = session.write_failure.empty();
+    if (!whole) *why = session.write_failure;
+    if (whole && keep && fs::is_regular_file(fs::symlink_status(session.temporary_path, ec))) {
+        // (The XML and the rendering were made with the mode of a file the program makes: its owner's alone, or the
+        // group's in a shared folder.)
+        whole = rpug_ZRN_tracked_report_completed(session.tracked_handle, session.completed, why);
+        if (whole) {
+            session.tracked_handle = 0;
+            return true;
+        }
     }
+    rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
     session.tracked_handle = 0;
+    // What the viewer wrote goes; a link planted in the place of either is left for the person to see (it is named).
+    for (const fs::path& file :
+         {fs::path(session.temporary_path), fs::path(session.temporary_path).replace_extension(".xml")})
+        if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
+    return whole;
 }
 
 }  // namespace
@@ -1038,7 +1046,12 @@ bool CElectronicTaxReturnOptionsModel::FinaliseReturn(G_CURRENCY* client, const 
                                     tracked ? ctapEnd : 0);
         goOn = mode_ == 2;
         const bool shownWhole = request == nullptr || request->key.empty();
-        FinishTrackedDocument(session, shownWhole);
+        std::string why;
+        if (!FinishTrackedDocument(session, shownWhole, &why)) {
+            ReturnMessage("The electronic return could not be kept as a tracked document: " + why);
+            result = false;
+            goOn = false;
+        }
         if (tracked && shownWhole && telemetry::IsEnabled()) telemetry::TaxReturnFinalised(3, taxYear);
     } else {
         goOn = PrepareReportOutput(10);

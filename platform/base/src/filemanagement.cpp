@@ -1,5 +1,7 @@
 #include "base/filemanagement.h"
 
+#include "base/folderaccess.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -37,14 +38,6 @@ bool Match(const char* n, const char* p) {
     }
     while (*p == '*') ++p;
     return *p == '\0';
-}
-
-std::string TempNameBeside(const std::string& path) {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".tmp%d.%llx", static_cast<int>(getpid()),
-                  static_cast<unsigned long long>(rng()));
-    return path + suffix;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -92,15 +85,16 @@ namespace {
 
 bool ReplaceFile(const std::string& path, const std::string& content, bool synced) {
     if (path.empty()) return false;
-    const std::string temp = TempNameBeside(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Made afresh, and put in place, never through a link planted in the data folder.
+    std::string temp;
+    const int fd = MakeTemporaryBeside(path, &temp, 0666);
     if (fd < 0) return false;
     errno = 0;
     bool ok = WriteAll(fd, content.data(), content.size()) && (!synced || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) {
         // A read-only target is replaced all the same: rename needs rights on the folder only.
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+        ok = RenameInDataFolder(temp, path);
     }
     if (!ok) {
         // The caller reads why in errno: the removal of the half-written file does not change it.

@@ -1,7 +1,11 @@
 #include "base/folderaccess.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <random>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,15 +15,206 @@
 
 namespace kq {
 
-std::FILE* OpenLogToAppend(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, "a");
-    if (f == nullptr) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data folder's absolute path, without a separator at its end (empty when it cannot be had).
+fs::path DataFolderBase() {
+    std::error_code ec;
+    fs::path base = fs::absolute(GetDataFolder(), ec).lexically_normal();
+    if (ec) return {};
+    if (!base.has_filename() && base.has_relative_path()) base = base.parent_path();
+    return base;
+}
+
+// The folder that holds `path`, opened from the data folder down without following a link (a folder outside the
+// data folder as it is given); *name the file's name in it. -1 with errno set: ELOOP when a link stands on the way.
+int OpenHoldingFolder(const std::string& path, std::string* name) {
+    std::error_code ec;
+    const fs::path target = fs::absolute(path, ec).lexically_normal();
+    if (ec || !target.has_filename() || target.filename() == "." || target.filename() == "..") {
+        errno = EINVAL;
+        return -1;
+    }
+    *name = target.filename().string();
+    const fs::path folder = target.parent_path();
+    const fs::path base = DataFolderBase();
+    const fs::path below = base.empty() ? fs::path() : folder.lexically_relative(base);
+    if (below.empty() || *below.begin() == "..")
+        return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const fs::path& part : below) {
+        if (fd < 0) break;
+        if (part.empty() || part == ".") continue;
+        struct stat st {};
+        int next = -1;
+        if (::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            next = -1;
+        } else if (S_ISLNK(st.st_mode)) {
+            errno = ELOOP;
+        } else {
+            // A folder swapped for a link after the look is refused all the same: a link is no folder here.
+            next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0 && errno == ENOTDIR && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                errno = ELOOP;
+        }
         const int err = errno;
         ::close(fd);
+        fd = next;
         errno = err;
     }
+    return fd;
+}
+
+// Closes a descriptor keeping errno.
+void CloseKeepingErrno(int fd) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    errno = err;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int OpenInDataFolder(const std::string& path, int flags, unsigned mode) {
+    std::string name;
+    const int dir = OpenHoldingFolder(path, &name);
+    if (dir < 0) return -1;
+    const int fd = ::openat(dir, name.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    CloseKeepingErrno(dir);
+    return fd;
+}
+
+int MakeTemporaryBeside(const std::string& path, std::string* temporary, unsigned mode) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name;
+    const int dir = OpenHoldingFolder(path, &name);
+    if (dir < 0) return -1;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char unique[48];
+        std::snprintf(unique, sizeof unique, ".tmp%d.%llx", static_cast<int>(::getpid()),
+                      static_cast<unsigned long long>(random()));
+        const std::string made = name + unique;
+        fd = ::openat(dir, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd >= 0) *temporary = (fs::path(path).parent_path() / made).string();
+        if (fd < 0 && errno != EEXIST) break;  // a name taken is tried again under another
+    }
+    CloseKeepingErrno(dir);
+    return fd;
+}
+
+bool RenameInDataFolder(const std::string& from, const std::string& to) {
+    std::string fromName, toName;
+    const int fromDir = OpenHoldingFolder(from, &fromName);
+    if (fromDir < 0) return false;
+    const int toDir = OpenHoldingFolder(to, &toName);
+    if (toDir < 0) {
+        CloseKeepingErrno(fromDir);
+        return false;
+    }
+    struct stat st {};
+    bool ok = false;
+    if (::fstatat(toDir, toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        errno = ELOOP;
+    else
+        ok = ::renameat(fromDir, fromName.c_str(), toDir, toName.c_str()) == 0;
+    CloseKeepingErrno(fromDir);
+    CloseKeepingErrno(toDir);
+    return ok;
+}
+
+bool WriteFileWhole(const std::string& path, const std::string& content, bool synced, bool programMode) {
+    std::string temporary;
+    const int fd = MakeTemporaryBeside(path, &temporary);
+    if (fd < 0) return false;
+    errno = 0;
+    bool ok = WriteAll(fd, content.data(), content.size()) &&
+              (!programMode || ::fchmod(fd, NewFilesSharedWithGroup() ? 0660 : 0600) == 0) &&
+              (!synced || ::fsync(fd) == 0);
+    if (::close(fd) != 0) ok = false;
+    ok = ok && RenameInDataFolder(temporary, path);
+    if (!ok) {
+        const int err = errno != 0 ? errno : EIO;
+        std::string name;
+        const int dir = OpenHoldingFolder(temporary, &name);
+        if (dir >= 0) static_cast<void>(::unlinkat(dir, name.c_str(), 0));
+        if (dir >= 0) ::close(dir);
+        errno = err;
+        return false;
+    }
+    if (synced) {
+        std::string name;
+        const int dir = OpenHoldingFolder(path, &name);
+        if (dir >= 0) {
+            // The rename itself made durable (an O_PATH descriptor cannot be synced: the folder is opened to read).
+            const int readable = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (readable >= 0) {
+                static_cast<void>(::fsync(readable));
+                ::close(readable);
+            }
+            ::close(dir);
+        }
+    }
+    return true;
+}
+
+std::string LinkOnTheWay(const std::string& path) {
+    std::string link = LinkInDataFolder(path);
+    struct stat st {};
+    if (link.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) link = path;
+    return link;
+}
+
+std::string LinkRefusal(const std::string& path) {
+    const std::string link = LinkOnTheWay(path);
+    return link.empty() ? std::string() : link + " " + kLinkRefused;
+}
+
+std::string WriteFailure(const std::string& path, int err) {
+    if (err == ELOOP) {
+        const std::string refusal = LinkRefusal(path);
+        if (!refusal.empty()) return refusal;
+    }
+    return path + ": " + std::strerror(err);
+}
+
+std::FILE* OpenLogToAppend(const std::string& path) {
+    const int fd = OpenInDataFolder(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP) {
+            // Named once a process: the log is where the command would have said it.
+            static std::mutex mutex;
+            static std::set<std::string> named;
+            std::lock_guard<std::mutex> lock(mutex);
+            if (named.insert(path).second) {
+                const std::string refusal = WriteFailure(path, err);
+                std::fprintf(stderr, "ctax: %s could not be written: %s\n", path.c_str(), refusal.c_str());
+                std::fflush(stderr);
+            }
+        }
+        errno = err;
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "a");
+    if (f == nullptr) CloseKeepingErrno(fd);
     return f;
 }
 
@@ -58,8 +253,8 @@ bool PassGroupOnInFolders(const std::string& folder) {
 std::string LinkInDataFolder(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path base = fs::absolute(GetDataFolder(), ec).lexically_normal();
-    if (ec) return {};
+    const fs::path base = DataFolderBase();
+    if (base.empty()) return {};
     const fs::path target = fs::absolute(path, ec).lexically_normal();
     if (ec) return {};
     const fs::path below = target.lexically_relative(base);

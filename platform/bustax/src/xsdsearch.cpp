@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/folderaccess.h"
+
 namespace {
 
 constexpr const char* kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
@@ -79,27 +81,7 @@ bool ReadWhole(const std::filesystem::path& file, std::string* bytes) {
 
 // Writes the bytes to a temporary file beside `target` and renames it into place.
 bool WriteWhole(const std::filesystem::path& target, const std::string& bytes) {
-    const std::filesystem::path temp = target.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-    }
-    return true;
+    return kq::WriteFileWhole(target.string(), bytes, false, false);  // never through a link
 }
 
 }  // namespace

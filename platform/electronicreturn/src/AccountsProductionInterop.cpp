@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "base/folderaccess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,23 +29,10 @@ bool ReadAll(const std::string& file, std::string* bytes) {
     return !in.bad();
 }
 
-// Writes beside the file and renames over it: the file is whole before or after, never half written.
+// Writes beside the file and renames over it: the file is whole before or after, never half written, and never
+// written through a link planted in the data folder.
 bool WriteAll(const std::string& file, const std::string& bytes) {
-    const std::string temporary = file + ".ap-tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec) fs::remove(temporary, ec);
-    return !ec;
+    return kq::WriteFileWhole(file, bytes, false, false);
 }
 
 std::string Masked(const std::string& bytes) {

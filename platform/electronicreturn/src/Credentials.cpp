@@ -239,13 +239,14 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
                  SpaceAdvice(ec.value());
         return false;
     }
-    const fs::path part = file.string() + ".part";
-    // The group's in a shared folder, its owner's alone elsewhere.
+    // The group's in a shared folder, its owner's alone elsewhere; made afresh beside the file, never through a link.
     const mode_t mode = kq::NewFilesSharedWithGroup() ? (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) : (S_IRUSR | S_IWUSR);
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    std::string part;
+    const int fd = kq::MakeTemporaryBeside(file.string(), &part, mode);
     if (fd < 0) {
         const int failed = errno;
-        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(failed) +
+        *error = "the credentials cannot be written to " + file.string() + ": " +
+                 (failed == ELOOP ? kq::WriteFailure(file.string(), failed) : std::string(std::strerror(failed))) +
                  SpaceAdvice(failed);
         return false;
     }
@@ -256,12 +257,13 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
     if (!closed && err == 0) err = errno;
     bool renamed = false;
     if (written && closed) {
-        renamed = ::rename(part.c_str(), file.c_str()) == 0;
+        renamed = kq::RenameInDataFolder(part, file.string());
         if (!renamed) err = errno;
     }
     if (!renamed) {
         static_cast<void>(::unlink(part.c_str()));
-        *error = "the credentials cannot be written to " + file.string() + ": " + std::strerror(err != 0 ? err : EIO) +
+        *error = "the credentials cannot be written to " + file.string() + ": " +
+                 (err == ELOOP ? kq::WriteFailure(file.string(), err) : std::string(std::strerror(err != 0 ? err : EIO))) +
                  SpaceAdvice(err);
         return false;
     }

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 #include "electronicreturn/ElementMap.h"
 #include "electronicreturn/IRmark.h"
 #include "electronicreturn/XbrlDocumentFacts.h"
@@ -771,36 +772,23 @@ bool CElectronicTaxReturnDataAccess::WriteReturn(const std::string& folder, cons
     const fs::path file = fs::path(folder) / (name + ".xml");
     fs::create_directories(folder, ec);
     // Written whole beside its place, with the mode of a file the program makes (its owner's alone, or the group's
-    // in a shared folder), then put there: a write that fails leaves no file under the return's name.
-    const fs::path part = file.string() + ".tmp";
-    const mode_t mode = kq::NewFilesSharedWithGroup() ? (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) : (S_IRUSR | S_IWUSR);
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-    bool written = fd >= 0 && ::fchmod(fd, mode) == 0;
-    for (std::size_t at = 0; written && at < message.size();) {
-        const ssize_t n = ::write(fd, message.data() + at, message.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) at += static_cast<std::size_t>(n);
-    }
-    written = written && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0) written = false;
-    if (written) {
-        fs::rename(part, file, ec);
-        written = !ec;
-    }
-    if (!written) {
-        const std::string reason = ec ? ec.message() : std::string(std::strerror(errno));
-        last_error_ = "the return could not be written to " + file.string() + ": " + reason;
-        fs::remove(part, ec);
+    // in a shared folder), then put there: a write that fails leaves no file under the return's name, and nothing is
+    // written through a link planted in the data folder.
+    if (!kq::WriteFileWhole(file.string(), message, true)) {
+        last_error_ = "the return could not be written: " + kq::WriteFailure(file.string(), errno);
         irmark.clear();
         return false;
     }
     if (!sheet.empty() && fs::is_regular_file(stylesheet, ec)) {
         const fs::path copy = fs::path(folder) / sheet;
-        fs::copy_file(stylesheet, copy, fs::copy_options::overwrite_existing, ec);
-        if (ec) log_.push_back("the stylesheet could not be copied beside the return: " + ec.message());
-        else if (!kq::GiveNewFileMode(copy.string()))
-            log_.push_back("the stylesheet's copy beside the return could not be made private: " + copy.string());
+        std::ifstream in(stylesheet, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in || in.bad())
+            log_.push_back("the stylesheet could not be copied beside the return: " + stylesheet + " cannot be read");
+        else if (!kq::WriteFileWhole(copy.string(), text.str()))
+            log_.push_back("the stylesheet could not be copied beside the return: " +
+                           kq::WriteFailure(copy.string(), errno));
     }
     xml = message;
     return true;

@@ -8,9 +8,12 @@
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <sstream>
 
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 #include "useragent/useragent.h"
 
 namespace {
@@ -35,45 +39,50 @@ std::string ReturnKey(std::uint32_t clientNo, long ctapEnd) {
     return "CT" + std::to_string(clientNo) + "_" + std::to_string(ctapEnd);
 }
 
+// Never through a link planted in the data folder: what it points at is no file of the folder's.
 bool ReadWhole(const fs::path& file, std::string* text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
-}
-
-// Writes the file whole beside its place and then puts it there, so that a failed write leaves the old one.
-bool WriteWhole(const fs::path& file, const std::string& text) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    const fs::path part = file.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(part, ec);
-            return false;
-        }
+    const int fd = kq::OpenInDataFolder(file.string(), O_RDONLY);
+    if (fd < 0) return false;
+    text->clear();
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text->append(buffer, static_cast<std::size_t>(n));
     }
-    // What is kept about a return (its IRmark, its message) has the mode of the return itself: its owner's alone,
-    // or the group's in a shared folder.
-    if (!kq::GiveNewFileMode(part.string())) ec = std::make_error_code(std::errc::operation_not_permitted);
-    if (!ec) fs::rename(part, file, ec);
-    if (ec) fs::remove(part, ec);
-    return !ec;
+    ::close(fd);
+    return n == 0;
 }
 
-bool AppendLine(const fs::path& file, const std::string& line) {
+// Removes a file the return keeps: a link planted in its place is no such file, and is left for the person to see.
+bool RemoveKept(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return false;
+    return fs::remove(file, ec);
+}
+
+// Writes the file whole beside its place and then puts it there, so that a failed write leaves the old one. What is
+// kept about a return (its IRmark, its message) has the mode of the return itself: its owner's alone, or the group's
+// in a shared folder. Nothing is written through a link planted in the data folder (*why names it).
+bool WriteWhole(const fs::path& file, const std::string& text, std::string* why = nullptr) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    out << line << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+    if (kq::WriteFileWhole(file.string(), text)) return true;
+    if (why != nullptr) *why = kq::WriteFailure(file.string(), errno);
+    return false;
+}
+
+bool AppendLine(const fs::path& file, const std::string& line, std::string* why = nullptr) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const std::string text = line + '\n';
+    const int fd = kq::OpenInDataFolder(file.string(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int err = errno != 0 ? errno : EIO;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok && why != nullptr) *why = kq::WriteFailure(file.string(), err);
+    return ok;
 }
 
 fs::path SubmissionFile(std::uint32_t clientNo, long ctapEnd) {
@@ -85,17 +94,16 @@ std::vector<telemetry::FinalisedReturn> g_finalised;
 
 }  // namespace
 
-bool dvartxco::SaveIRmark(std::uint32_t clientNo, long ctapEnd, const std::string& irmark, int returnType, bool live) {
+bool dvartxco::SaveIRmark(std::uint32_t clientNo, long ctapEnd, const std::string& irmark, int returnType, bool live,
+                          std::string* why) {
     const fs::path file = DataFolder() / "Internet" / "IRmarks" /
                           (ReturnKey(clientNo, ctapEnd) + "_" + std::to_string(returnType) + ".txt");
-    return WriteWhole(file, irmark + "\n" + (live ? "live" : "test") + "\n");
+    return WriteWhole(file, irmark + "\n" + (live ? "live" : "test") + "\n", why);
 }
 
 bool dvartxco::DeleteIRmark(std::uint32_t clientNo, long ctapEnd, int returnType) {
-    std::error_code ec;
-    return fs::remove(DataFolder() / "Internet" / "IRmarks" /
-                          (ReturnKey(clientNo, ctapEnd) + "_" + std::to_string(returnType) + ".txt"),
-                      ec);
+    return RemoveKept(DataFolder() / "Internet" / "IRmarks" /
+                      (ReturnKey(clientNo, ctapEnd) + "_" + std::to_string(returnType) + ".txt"));
 }
 
 bool dvartxco::ReadIRmark(std::uint32_t clientNo, long ctapEnd, int returnType, std::string* irmark, bool* live) {
@@ -118,24 +126,24 @@ bool Delete_XML_DVAR4000(std::uint32_t clientNo, long ctapEnd, bool, int returnT
 
 bool ClientIRSubmission::Read(ClientIRSubmissionData& record) {
     std::error_code ec;
-    return fs::is_regular_file(SubmissionFile(record.client_no, record.ctap_end), ec);
+    return fs::is_regular_file(fs::symlink_status(SubmissionFile(record.client_no, record.ctap_end), ec));
 }
 
 bool ClientIRSubmission::Create(const ClientIRSubmissionData& record) {
     const std::string header = "client=" + std::to_string(record.client_no) + ";end=" + std::to_string(record.ctap_end) +
                                ";generated=" + std::to_string(record.date_generated) +
                                ";writes=" + std::to_string(WriteCount(record.client_no, record.ctap_end) + 1) + "\n";
-    if (!WriteWhole(SubmissionFile(record.client_no, record.ctap_end), header + record.xml))
+    std::string why;
+    if (!WriteWhole(SubmissionFile(record.client_no, record.ctap_end), header + record.xml, &why))
         throw SubmissionError("The submission record could not be written to " +
-                              SubmissionFile(record.client_no, record.ctap_end).string());
+                              SubmissionFile(record.client_no, record.ctap_end).string() + ": " + why);
     return true;
 }
 
 bool ClientIRSubmission::Update(const ClientIRSubmissionData& record) { return Create(record); }
 
 bool ClientIRSubmission::Delete(const ClientIRSubmissionData& record) {
-    std::error_code ec;
-    return fs::remove(SubmissionFile(record.client_no, record.ctap_end), ec);
+    return RemoveKept(SubmissionFile(record.client_no, record.ctap_end));
 }
 
 bool ClientIRSubmission::RetrieveXML(const ClientIRSubmissionData& record, std::string& xml) {
@@ -247,20 +255,25 @@ std::uint32_t rpug_prepare_for_ZRN_tracked_report(const TrackedReportDescriptor*
     return static_cast<std::uint32_t>(g_tracked.size());
 }
 
-void rpug_ZRN_tracked_report_completed(std::uint32_t handle, std::uint8_t) {
-    if (handle == 0 || handle > g_tracked.size()) return;
+bool rpug_ZRN_tracked_report_completed(std::uint32_t handle, std::uint8_t, std::string* why) {
+    if (handle == 0 || handle > g_tracked.size()) return true;
     const TrackedDocument& d = g_tracked[handle - 1];
-    std::error_code ec;
-    if (!fs::is_regular_file(d.path, ec)) return;  // completed without its file: nothing is tracked
-    static_cast<void>(AppendLine(DataFolder() / "Tracked" / "tracked.log",
-                                 std::to_string(d.descriptor.client_no) + " " + std::to_string(d.descriptor.ctap_end) +
-                                     " " + d.path));  // the file itself is the tracked document
+    struct stat st {};
+    if (::lstat(d.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;  // without its file nothing is tracked
+    std::string failure;
+    if (AppendLine(DataFolder() / "Tracked" / "tracked.log",
+                   std::to_string(d.descriptor.client_no) + " " + std::to_string(d.descriptor.ctap_end) + " " + d.path,
+                   &failure))  // the file itself is the tracked document
+        return true;
+    if (why != nullptr) *why = "The tracked copy of the return could not be listed: " + failure;
+    return false;
 }
 
 void rpug_ZRN_tracked_report_abandoned(std::uint32_t handle) {
     if (handle == 0 || handle > g_tracked.size()) return;
+    // The document's own file goes; a link planted in its place is not the document's, and is left as it is.
     std::error_code ec;
-    fs::remove(g_tracked[handle - 1].path, ec);
+    if (fs::is_regular_file(fs::symlink_status(g_tracked[handle - 1].path, ec))) fs::remove(g_tracked[handle - 1].path, ec);
 }
 
 std::vector<std::string> ReadTrackedDocuments() {
@@ -320,8 +333,10 @@ bool RenderReturnHtml(const std::string& xml, const std::string& stylesheet, con
                 xmlChar* text = nullptr;
                 int size = 0;
                 if (xsltSaveResultToString(&text, &size, result, sheet) == 0 && text != nullptr) {
-                    ok = WriteWhole(htmlFile, std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)));
-                    if (!ok) *error = "the rendering could not be written to " + htmlFile;
+                    std::string why;
+                    ok = WriteWhole(htmlFile, std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)),
+                                    &why);
+                    if (!ok) *error = "the rendering could not be written: " + why;
                 }
                 xmlFree(text);
                 xmlFreeDoc(result);
@@ -346,14 +361,21 @@ void ViewTaxReturn(TaxInteropReturnData& data) {
     const bool ct2014 = data.xml.find("http://www.govtalk.gov.uk/taxation/CT/5") != std::string::npos;
     const fs::path sheet = fs::path(data.suite_folder) / "Tax Files" / "Return Files" / (ct2014 ? "ct600_v3.xsl" : "ct600.xsl");
     ua::Transcript& transcript = ua::Agent().transcript();
-    if (!WriteWhole(xmlFile, data.xml)) {
-        transcript.Add(ua::EntryKind::Error, "The return viewer could not write " + xmlFile.string());
+    data.write_failure_out.clear();
+    std::string why;
+    if (!WriteWhole(xmlFile, data.xml, &why)) {
+        transcript.Add(ua::EntryKind::Error, "The return viewer could not write " + xmlFile.string() + ": " + why);
+        data.write_failure_out = "The return viewer could not write its copy of the return: " + why;
     }
     std::string error;
-    if (RenderReturnHtml(data.xml, sheet.string(), html.string(), &error))
+    if (RenderReturnHtml(data.xml, sheet.string(), html.string(), &error)) {
         transcript.Add(ua::EntryKind::Note, "The return viewer shows " + html.string() + " (its XML " + xmlFile.string() + ")");
-    else
+    } else {
         transcript.Add(ua::EntryKind::Error, "The return viewer could not render the return: " + error);
+        if (data.write_failure_out.empty() && !kq::LinkRefusal(html.string()).empty())
+            data.write_failure_out = "The return viewer could not write its rendering of the return: " +
+                                     kq::LinkRefusal(html.string());
+    }
 
     // The viewer is modal: the person closes it, or keys the box to go to (and its element path) and confirms.
     ua::FormView view;
@@ -411,7 +433,11 @@ bool InstallReturnStylesheets(const std::string& sourceDir, const std::string& s
     const fs::path folder = fs::path(suiteFolder) / "Tax Files" / "Return Files";
     for (const char* name : {"ct600.xsl", "ct600_v3.xsl"}) {
         std::string text;
-        if (!ReadWhole(fs::path(sourceDir) / name, &text)) {
+        std::ifstream in(fs::path(sourceDir) / name, std::ios::binary);  // the installation's own file, as it is given
+        std::ostringstream read;
+        read << in.rdbuf();
+        text = read.str();
+        if (!in || in.bad()) {
             *error = "cannot read the stylesheet " + (fs::path(sourceDir) / name).string();
             return false;
         }

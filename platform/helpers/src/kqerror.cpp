@@ -57,6 +57,12 @@ void WriteLogLine(const ErrorReport& r) {
     }
     // (Without a data folder there is no log to speak of.)
     if (err == 0 || GetDataFolder().empty()) return;
+    if (err == ELOOP) {
+        // The link was named as the log was opened.
+        std::fprintf(stderr, "ctax: the log would have said: %s", line.c_str());
+        std::fflush(stderr);
+        return;
+    }
     std::fprintf(stderr, "%s could not be written (%s); it would have said: %s", path.c_str(), std::strerror(err),
                  line.c_str());
     std::fflush(stderr);

@@ -1,7 +1,11 @@
 #include "practice/links.h"
 #include "practice/documents.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include "base/folderaccess.h"
 #include "bustax/clientindex.h"
 #include "bustax/paths.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
@@ -164,12 +169,21 @@ void WritePostingsToClientAccount(const PMCO_INT_REF* client, const RP_SESSIONDA
     }
     Record(0, "WritePostingsToClientAccount", rows.data(), rows.size(), static_cast<std::int32_t>(client->client_no));
     const std::filesystem::path file = std::filesystem::path(GetDBPath()) / practice::kClientAccountPostingsFile;
-    std::ofstream out(file, std::ios::binary | std::ios::app);
     const std::uint32_t header[2] = {client->client_no, static_cast<std::uint32_t>(rows.size())};
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
-    out.write(reinterpret_cast<const char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
-    out.flush();
-    if (!out) _exgen_error(0, "The client account could not keep the corporation tax postings", 0, "links.cpp", __LINE__);
+    std::string handOver(reinterpret_cast<const char*>(header), sizeof header);
+    handOver.append(reinterpret_cast<const char*>(rows.data()), rows.size());
+    // Appended in one write, never through a link planted in the file's place or on its way.
+    const int fd = kq::OpenInDataFolder(file.string(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    bool kept = fd >= 0 && ::write(fd, handOver.data(), handOver.size()) == static_cast<ssize_t>(handOver.size());
+    const int err = errno != 0 ? errno : EIO;
+    if (fd >= 0 && ::close(fd) != 0) kept = false;
+    if (kept) return;
+    const std::string why = kq::WriteFailure(file.string(), err);
+    // A link refused is the storage's failure: the command that made the hand-over fails naming it.
+    if (err == ELOOP) recordstore::NoteSystemFailure(kq::LinkOnTheWay(file.string()), "write", err,
+                                                   std::string("it ") + kq::kLinkRefused);
+    _exgen_error(0, ("The client account could not keep the corporation tax postings: " + why).c_str(), 0, "links.cpp",
+                 __LINE__);
 }
 
 std::vector<ClientAccountHandOver> practice::ReadClientAccountHandOvers(const std::string& folder) {
@@ -244,8 +258,15 @@ bool TransmitXML(const char* externalReference) {
     for (std::size_t i = 0; i < record.files.size(); ++i) line += (i ? ", " : "") + record.files[i];
     line += "; nothing sent\n";
     // Never through a link in the log's place.
-    std::FILE* log = kq::OpenLogToAppend((fs::path(GetDBPath()) / "Transmission.log").string());
-    if (log == nullptr) return false;
+    const std::string logPath = (fs::path(GetDBPath()) / "Transmission.log").string();
+    std::FILE* log = kq::OpenLogToAppend(logPath);
+    if (log == nullptr) {
+        // A link refused is the storage's failure: the command fails naming it.
+        if (errno == ELOOP)
+            recordstore::NoteSystemFailure(kq::LinkOnTheWay(logPath), "write", ELOOP,
+                                           std::string("it ") + kq::kLinkRefused);
+        return false;
+    }
     const bool written = std::fwrite(line.data(), 1, line.size(), log) == line.size();
     return std::fclose(log) == 0 && written;
 }

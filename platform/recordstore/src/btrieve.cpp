@@ -51,9 +51,11 @@
 #include <vector>
 
 #include "base/datafolder.h"
+#include "base/folderaccess.h"
 #include "base/filereadcache.h"
 #include "btrieve_internal.h"
 #include "recordstore/callersynced.h"
+#include "recordstore/journallink.h"
 #include "recordstore/changes.h"
 #include "recordstore/creationfiles.h"
 #include "recordstore/kqerror.h"
@@ -2313,16 +2315,26 @@ bool SyncFolderOf(const std::string& path) {
 }
 
 // Writes the journal whole under a temporary name, synced, and puts it in place.
+// Nothing of it is written through a link planted at either name (errno ELOOP).
 bool WriteJournal(const std::string& journal, const std::string& body) {
     const std::string temporary = journal + ".new";
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
     const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     bool ok = WriteWhole(fd, body.data(), body.size() / 2);
     if (ok) TestStopAt(1);
     ok = ok && WriteWhole(fd, body.data() + body.size() / 2, body.size() - body.size() / 2) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), journal.c_str()) == 0 && SyncFolderOf(journal);
-    if (!ok) ::unlink(temporary.c_str());
+    ok = ok && kq::RenameInDataFolder(temporary, journal) && SyncFolderOf(journal);
+    if (!ok) {
+        const int err = errno;
+        ::unlink(temporary.c_str());
+        errno = err;
+    }
     return ok;
 }
 
@@ -2372,7 +2384,9 @@ int EndJournaledWriteBatch(bool commit, const std::string& journal) {
     PutU64(&body, Fnv(body, body.size()));
     if (!WriteJournal(journal, body)) {
         const int err = errno != 0 ? errno : EIO;
-        NoteWriteFailure(journal, "create", std::strerror(err), err);
+        const std::string link = err == ELOOP ? WriteJournalLink(journal) : std::string();
+        NoteWriteFailure(link.empty() ? journal : link, "create",
+                         link.empty() ? std::string(std::strerror(err)) : std::string("it ") + kq::kLinkRefused, err);
         static_cast<void>(EndWriteBatch(false));  // rolled back: nothing was committed
         return kBsIoError;
     }
@@ -2394,7 +2408,26 @@ int EndJournaledWriteBatch(bool commit, const std::string& journal) {
     return status;
 }
 
+std::string WriteJournalLink(const std::string& journal) {
+    for (const std::string& name : {journal, journal + ".new"}) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return name;
+    }
+    return {};
+}
+
+std::string WriteJournalLinkText(const std::string& link) {
+    return link + " is a link, not a journal: nothing is read through it (remove it)";
+}
+
 JournalReplay ReplayWriteJournal(const std::string& journal, std::string* reason) {
+    // A journal is what a commit makes: a link in its place (or in that of its temporary) is no commit's, and
+    // nothing is read, finished or removed through it.
+    const std::string link = WriteJournalLink(journal);
+    if (!link.empty()) {
+        *reason = WriteJournalLinkText(link);
+        return JournalReplay::Failed;
+    }
     // A journal never put in place: nothing of its batch was committed.
     const bool partial = ::unlink((journal + ".new").c_str()) == 0;
     std::string body;

@@ -2,11 +2,15 @@
 // pages with their box groups filled through the callback table.
 #include <cstring>
 #include <filesystem>
+#include <cerrno>
+#include <sstream>
+#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "base/folderaccess.h"
 #include "base/datafolder.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
@@ -93,14 +97,14 @@ int lrd_installlayouts(const char* sourceDir, const char* folder) {
     for (const auto& [number, path] : found) {
         // The page file first, whole, then its header: a layout with a header always has its pages.
         const fs::path dest = target / path.filename();
-        const fs::path part = target / (path.filename().string() + ".part");
-        fs::copy_file(path, part, fs::copy_options::overwrite_existing, ec);
-        if (!ec && !kq::GiveNewFileMode(part.string())) ec = std::make_error_code(std::errc::operation_not_permitted);
-        if (!ec) fs::rename(part, dest, ec);
-        if (ec) {
-            fs::remove(part, ec);
-            _exgen_error(0, ("The page layout could not be installed: " + dest.string()).c_str(), 0, kSource,
-                         __LINE__);
+        // Written whole beside its place with the mode of a file the program makes, never through a link.
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in || in.bad() || !kq::WriteFileWhole(dest.string(), bytes.str())) {
+            const std::string why = in && !in.bad() ? kq::WriteFailure(dest.string(), errno) : path.string() + ": cannot be read";
+            _exgen_error(0, ("The page layout could not be installed: " + dest.string() + ": " + why).c_str(), 0,
+                         kSource, __LINE__);
             static_cast<void>(_btclose(&fcb, kSource, __LINE__, 0));
             return -1;
         }

@@ -30,6 +30,7 @@
 #include "records/schedules/bring_forward/BringForward.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/journallink.h"
 #include "recordstore/creationfiles.h"
 #include "bustax/paths.h"
 #include "sharedstrings/StringTableDEvu.h"
@@ -197,6 +198,13 @@ void ClearWhatAStoppedRunLeft(const BringForwardPeriods& periods) {
         AddBringForwardProgressLine(line.c_str(), nullptr);
     }
     std::string reason;
+    // A link in the journal's place is no bring forward's: named, never read.
+    const std::string link = recordstore::WriteJournalLink(
+        bringforward::BringForwardJournalPath(g_CTaxCurrency.client_no, periods.newPeriod));
+    if (!link.empty()) {
+        AddBringForwardProgressLine(recordstore::WriteJournalLinkText(link).c_str(), nullptr);
+        return;
+    }
     switch (recordstore::ReplayWriteJournal(bringforward::BringForwardJournalPath(g_CTaxCurrency.client_no,
                                                                                  periods.newPeriod),
                                             &reason)) {

@@ -6,9 +6,55 @@
 #include <string>
 
 namespace kq {
-// Opens a log of the data folder (ctax.log) to append to, made if missing with the mode of a file the program makes.
-// A link in the log's place is not followed (nullptr, errno ELOOP): nothing planted in a shared folder makes a
-// command append to a file elsewhere. nullptr with errno set when it cannot be opened.
+// The one way a command opens a file of the data folder to write, append to or put in place. Nothing is reached
+// through a symbolic link: not the file's own name (O_NOFOLLOW), nor any folder below the data folder on the way to
+// it (each is opened from the one above without following a link), so that nothing planted in a shared folder sends
+// a write out of it. A write refused for a link fails with errno ELOOP, and LinkRefusal names the link. A path
+// outside the data folder is reached as it is given, but for its own name.
+
+// Opens `path` with `flags` (O_WRONLY or O_RDWR, with O_APPEND, O_CREAT, O_EXCL as wanted; O_NOFOLLOW and O_CLOEXEC
+// are added): a descriptor, or -1 with errno set. A file is replaced by a temporary put in its place, never opened
+// with truncation (whatever stands at a name is not written over through it).
+[[nodiscard]] int OpenInDataFolder(const std::string& path, int flags, unsigned mode = 0666);
+
+// Makes a temporary file beside `path` to write it whole before it is put in `path`'s place (RenameInDataFolder):
+// made afresh (O_CREAT|O_EXCL) under a name of its own, `path`'s name followed by ".tmp", the process and a random
+// part (".tmp<pid>.<hex>", as every atomic write of the program names its temporary), so that nothing standing at a
+// name known beforehand is ever opened. A descriptor open for writing and
+// *temporary its path, or -1 with errno set.
+[[nodiscard]] int MakeTemporaryBeside(const std::string& path, std::string* temporary, unsigned mode = 0666);
+
+// Renames `from` to `to` (each reached as OpenInDataFolder reaches a file). Refused (false, errno ELOOP) when a link
+// stands at `to`: it is named, not replaced unseen. False with errno set when the rename fails.
+[[nodiscard]] bool RenameInDataFolder(const std::string& from, const std::string& to);
+
+// Writes `content` to `path` whole: into a temporary beside it (MakeTemporaryBeside), synced when `synced`, then put
+// in `path`'s place. The file has the mode of a file the program makes (GiveNewFileMode: its owner's alone, or the
+// group's in a shared folder) when `programMode`, else what the process's umask leaves of 0666. False with errno set
+// (the temporary removed, `path` untouched) when any step fails.
+[[nodiscard]] bool WriteFileWhole(const std::string& path, const std::string& content, bool synced = false,
+                                  bool programMode = true);
+
+// The link that stands on the way to `path`: LinkInDataFolder's, or `path` itself when it is a link outside the data
+// folder; empty when there is none.
+std::string LinkOnTheWay(const std::string& path);
+
+// Why a write is refused for a link, after the link's name: "is a link: no file of the data folder is written
+// through one (remove the link)".
+inline constexpr const char* kLinkRefused =
+    "is a link: no file of the data folder is written through one (remove the link)";
+
+// What a command says of a write refused for a link on the way to `path`: the link named, then kLinkRefused; empty
+// when no link stands on the way.
+std::string LinkRefusal(const std::string& path);
+
+// Why a write of `path` failed, from errno `err`: the link that refused it (LinkRefusal), else the system's reason.
+std::string WriteFailure(const std::string& path, int err);
+
+// Opens a log of the data folder (ctax.log) to append to, made if missing with the mode of a file the program makes,
+// through OpenInDataFolder: a link in the log's place or on its way is not followed (nullptr, errno ELOOP), and is
+// named once a process on the standard error (the log is where a command would have said it). nullptr with errno
+// set when it cannot be opened.
 std::FILE* OpenLogToAppend(const std::string& path);
 
 // The first part of `path` below the data folder (a folder on the way, or the file itself) that is a symbolic link;

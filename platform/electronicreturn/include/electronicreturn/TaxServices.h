@@ -18,9 +18,9 @@
 // ---- Tax-common library -----------------------------------------------------------------------------------------
 namespace dvartxco {
 // Keeps the IRmark of the client's return of the CTAP ending on `ctapEnd` for its transmission. False when it
-// cannot be stored.
+// cannot be stored (*why, when given, says why: a link planted on its way is named).
 [[nodiscard]] bool SaveIRmark(std::uint32_t clientNo, long ctapEnd, const std::string& irmark, int returnType,
-                              bool live);
+                              bool live, std::string* why = nullptr);
 // Forgets the kept IRmark; false when none was kept or it cannot be removed.
 bool DeleteIRmark(std::uint32_t clientNo, long ctapEnd, int returnType);
 // The kept IRmark; false when none is kept.
@@ -122,7 +122,9 @@ struct TrackedReportDescriptor {
 // Prepares a tracked document: writes its path into `path` (size bytes) and answers its handle; 0 when none.
 std::uint32_t rpug_prepare_for_ZRN_tracked_report(const TrackedReportDescriptor* descriptor, char* path, int size,
                                                   int reserved1, int reserved2, int reserved3, int reserved4);
-void rpug_ZRN_tracked_report_completed(std::uint32_t handle, std::uint8_t flag);
+// Lists the completed document as tracked (when its file is there). False, *why saying why, when the list cannot
+// be written (a link planted in its place is named, never followed).
+[[nodiscard]] bool rpug_ZRN_tracked_report_completed(std::uint32_t handle, std::uint8_t flag, std::string* why = nullptr);
 void rpug_ZRN_tracked_report_abandoned(std::uint32_t handle);
 // The tracked documents completed so far, as "client ctap-end path" lines.
 std::vector<std::string> ReadTrackedDocuments();
@@ -173,6 +175,7 @@ struct TaxInteropReturnData {
     std::string box_key_in;
     std::string element_path_out;
     std::string box_key_out;
+    std::string write_failure_out;  // why the viewer could not write its XML or rendering (empty when it did)
     std::uint8_t client_kind = 0;
     std::uint32_t client_no = 0;
     bool has_xml = true;
