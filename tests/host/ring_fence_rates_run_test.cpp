@@ -127,8 +127,10 @@ TEST_F(RingFenceRatesRunTest, RingFenceProfitsPayTheirOwnRatesByTheirOwnLimitsIn
         EXPECT_DOUBLE_EQ(ctap["pcct"].get<double>(), c.sales) << ctap.dump();
         EXPECT_EQ(Cents(ctap["marginal_relief"].get<double>()), Cents(c.relief)) << ctap.dump();
         EXPECT_EQ(Cents(ctap["ct_chargeable"].get<double>()), Cents(c.chargeable)) << ctap.dump();
-        // The supplementary charge stays 10% of the ring fence trade's profits on top.
-        EXPECT_EQ(Cents(ctap["tax_payable"].get<double>()), Cents(c.chargeable + c.ringFence / 10)) << ctap.dump();
+        // The supplementary charge stays 10% of the ring fence trade's profits on top (from 1 January 2016).
+        if (std::string(c.start) >= "2016-01-01")
+            EXPECT_EQ(Cents(ctap["tax_payable"].get<double>()), Cents(c.chargeable + c.ringFence / 10))
+                << ctap.dump();
         // Every part of every year multiplies out at the rate it states.
         double tax = 0;
         for (const json& year : ctap["years"])
@@ -156,10 +158,14 @@ protected:
     }
     void ImportAcme(double sales) {
         json practice = json::parse(std::ifstream(Demo()));
+        // Its year to 31 March 2024 kept (the declaration and the summary with it), its figures only sales.
         for (json& c : practice["clients"])
-            if (c["id"] == "ACME01")
-                c["periods"] = json::array(
-                    {{{"start", "2023-04-01"}, {"end", "2024-03-31"}, {"totals", {{"4000", sales}}}}});
+            if (c["id"] == "ACME01") {
+                json& period = c["periods"][0];
+                period["totals"] = {{"1000", sales}};
+                period["postings"] = json::array();
+                period["assets"] = json::array();
+            }
         const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("acme.json", practice.dump())));
         ASSERT_EQ(r.code, 0) << r.err;
     }
@@ -191,13 +197,14 @@ TEST_F(RingFenceReturnRunTest, EveryOutputStatesTheRingFenceRateAndReliefUsed) {
         double chargeable;
         std::vector<std::string> printed;  // in the printed computation
     } cases[] = {
+        // In an order in which each period's sales are at least the ring fence profits kept from the case before.
         // 100,000 at 19%, no relief.
         {"below the lower limit", 100000, 100000, {"19.00"}, 0, 19000.00, {"100,000", "19%"}},
+        // The other 100,000 at 25%, the ring fence 200,000 at 19%: 63,000.00.
+        {"beside other profits", 300000, 200000, {"25.00", "19.00"}, 0, 63000.00, {"200,000", "100,000"}},
         // 800,000 at 30% = 240,000.00 less 11/400 x (1,500,000 - 800,000) = 19,250.00.
         {"between the limits", 800000, 800000, {"30.00"}, 19250, 220750.00,
          {"Marginal relief on ring fence profits", "(1,500,000.00 - 800,000.00)", "11/400", "19,250.00"}},
-        // The other 100,000 at 25%, the ring fence 200,000 at 19%: 63,000.00.
-        {"beside other profits", 300000, 200000, {"25.00", "19.00"}, 0, 63000.00, {"200,000", "100,000"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +225,10 @@ TEST_F(RingFenceReturnRunTest, EveryOutputStatesTheRingFenceRateAndReliefUsed) {
             EXPECT_EQ(relief, "19250.00") << xml;
         else
             EXPECT_EQ(relief, "(none)") << xml;
-        EXPECT_EQ(Cents(std::stod(ElementText(xml, "CorporationTaxChargeable"))), Cents(c.chargeable)) << xml;
+        // Box 430 the tax before the relief: the chargeable figure with the relief back on.
+        const std::string tax = ElementText(xml, "CorporationTax");
+        ASSERT_NE(tax, "(none)") << xml;
+        EXPECT_EQ(Cents(std::stod(tax)), Cents(c.chargeable + c.relief)) << xml;
 
         const std::string computation = Report(14, "ACME01-Computation-CTAP1", ".txt");
         for (const std::string& shown : c.printed) EXPECT_TRUE(Has(computation, shown)) << shown << "\n" << computation;
