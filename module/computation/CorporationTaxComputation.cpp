@@ -75,11 +75,16 @@ SliceComponentTax MainSliceComponent(const FinancialYearSlice* slice, std::int32
     return part;
 }
 
+double RingFenceRateOfSlice(const FinancialYearSlice* slice, double ringFence, std::int32_t code) {
+    if (slice == nullptr) return 0.0;
+    return ProfitLimitRateSelector().SelectRate(slice->profits + slice->fii, slice->ring_fence_lower_limit, ringFence,
+                                                slice->rate_b, slice->rate_d, code);
+}
+
 SliceComponentTax RingFenceSliceComponent(const FinancialYearSlice* slice, std::int32_t code) {
     if (ReportNullSlice(slice, __LINE__)) return {};
     const double ringFence = TaxCalculation(&g_CTaxCurrency, code).GetAmount(1);
-    const double rate = ProfitLimitRateSelector().SelectRate(slice->profits, slice->lower_limit, ringFence,
-                                                             slice->rate_b, slice->rate_d, code);
+    const double rate = RingFenceRateOfSlice(slice, ringFence, code);
     return ShareComponent(slice, ringFence, GetCTAPProfitsFigure(code), rate);
 }
 
@@ -195,6 +200,33 @@ double MarginalReliefToThePenny(double profits, double fii, double upperLimit, l
     return BTSHFunctions::round2(CMarginalReliefComputation(profits, fii, upperLimit, numerator, denominator).Calculate());
 }
 
+SliceMarginalReliefParts WorkSliceMarginalRelief(const FinancialYearSlice& slice, double ringFence, double total) {
+    SliceMarginalReliefParts parts;
+    if (!Above0(slice.profits) || !Above0(total)) return parts;
+    const double rf = Above0(ringFence) ? (ringFence < total ? ringFence : total) : 0.0;
+    const double p = slice.profits + slice.fii;
+    const auto band = [&](double share, double lower, double upper, long numerator, long denominator) {
+        SliceMarginalReliefBand b;
+        b.applies = Above0(share) && kqdoubcmp(p, lower) > 0 && kqdoubcmp(p, upper) <= 0;
+        if (!b.applies) return b;
+        b.profits = slice.profits * share;
+        b.fii = slice.fii * share;
+        b.augmented = p * share;
+        b.upper = upper * share;
+        b.numerator = numerator;
+        b.denominator = denominator;
+        b.relief = MarginalReliefToThePenny(b.profits, b.fii, b.upper, numerator, denominator);
+        return b;
+    };
+    parts.main = band((total - rf) / total, slice.lower_limit, slice.upper_limit, slice.fraction_numerator,
+                      slice.fraction_denominator);
+    parts.ring_fence = band(rf / total, slice.ring_fence_lower_limit, slice.ring_fence_upper_limit,
+                            slice.ring_fence_numerator, slice.ring_fence_denominator);
+    parts.main_relief = parts.main.relief;
+    parts.ring_fence_relief = parts.ring_fence.relief;
+    return parts;
+}
+
 int GetNumberOfPeriods(const CNCDAccountPeriod* period) {
     CTaxLog log("GetNumberOfPeriods");
     const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_CurrentCTAPCode));
@@ -213,9 +245,22 @@ bool DoesCTAPMarginalReliefApply(int ctapNo, const FinancialYearSlice* slice, co
     const bool ncd = returnRecord != nullptr && returnRecord->non_corporate_distributions.ncd_applies == 1;
     const double underlying = ncdData != nullptr ? ncdData->GetUnderlyingRate() : 0.0;
     const double ncdRate = ncdData != nullptr ? ncdData->GetNCDRate() : 0.0;
-    return DoesMarginalReliefApply(companyType, ncd, underlying, ncdRate, slice->profits + slice->fii,
-                                   slice->lower_limit, slice->upper_limit, slice->starting_lower_limit,
-                                   slice->starting_upper_limit);
+    const double p = slice->profits + slice->fii;
+    const std::int32_t code = CodeOf(ctapNo);
+    const double ringFence = TaxCalculation(&g_CTaxCurrency, code).GetAmount(1);
+    const double total = GetCTAPProfitsFigure(code);
+    if (Above0(ringFence) && Above0(total)) {
+        // Each part of the profits by its own limits; the starting rate's band as for any company.
+        if (DoesMarginalReliefApply(companyType, ncd, underlying, ncdRate, p, 0.0, 0.0, slice->starting_lower_limit,
+                                    slice->starting_upper_limit))
+            return true;
+        const SliceMarginalReliefParts parts = WorkSliceMarginalRelief(*slice, ringFence, total);
+        // In a band: the company type and the NCD rules alone decide (the band 0 to p always holds p).
+        return (parts.main.applies || parts.ring_fence.applies) &&
+               DoesMarginalReliefApply(companyType, ncd, underlying, ncdRate, p, 0.0, p, 0.0, 0.0);
+    }
+    return DoesMarginalReliefApply(companyType, ncd, underlying, ncdRate, p, slice->lower_limit, slice->upper_limit,
+                                   slice->starting_lower_limit, slice->starting_upper_limit);
 }
 
 double GrossUpAtSliceRate(const ctap_datastruct* result, int sliceIndex, double net) {

@@ -62,6 +62,35 @@ struct CorporationTaxChargeableLines {
     double chargeable = 0;
 };
 CorporationTaxChargeableLines GetCorporationTaxChargeableLines(G_CURRENCY* client, int ctapNo);
+// The marginal relief of a slice whose profits chargeable (`total`, the return's figure) include ring-fence profits
+// (`ringFence`), in its two parts, each against the slice's whole augmented profits (profits with franked investment
+// income): the part on the other profits by the ordinary limits and fraction (CTA 2010 s.18B-s.18D), and the part on
+// the ring-fence profits by their own limits and fraction (s.279B-s.279D). Each part takes its share of the slice's
+// profits, franked investment income and upper limit (so that (U - A) x N / A works on the share of the profits),
+// and is worked to the penny. A part applies where the augmented profits exceed its lower limit and do not exceed its
+// upper limit and it has profits; it is then shown even where its fraction gives nothing (the years in which the
+// ordinary profits pay one rate).
+struct SliceMarginalReliefBand {
+    bool applies = false;
+    double profits = 0;  // the part's share of the slice's profits
+    double fii = 0;      // its share of the franked investment income
+    double augmented = 0;  // its share of the augmented profits (profits with franked investment income)
+    double upper = 0;    // its share of the upper limit
+    long numerator = 0;
+    long denominator = 1;
+    double relief = 0;
+};
+struct SliceMarginalReliefParts {
+    SliceMarginalReliefBand main;        // the profits other than ring-fence profits
+    SliceMarginalReliefBand ring_fence;  // the ring-fence profits
+    double main_relief = 0;              // main.relief, ring_fence.relief: the two reliefs to the penny
+    double ring_fence_relief = 0;
+};
+SliceMarginalReliefParts WorkSliceMarginalRelief(const FinancialYearSlice& slice, double ringFence, double total);
+// The rate (percent) of the slice's ring-fence profits: the ring-fence small profits rate where the slice's augmented
+// profits do not exceed the ring-fence lower limit and the company is not a close investment-holding company
+// (CTA 2010 s.279A), else the ring-fence main rate; 0 without ring-fence profits or slice profits.
+double RingFenceRateOfSlice(const FinancialYearSlice* slice, double ringFence, std::int32_t code);
 // The marginal relief of a band (profits, franked investment income, the band's upper limit and its fraction) as
 // its line shows it and the return states it: to the penny, so that the tax less the relief adds up on the page.
 double MarginalReliefToThePenny(double profits, double fii, double upperLimit, long numerator, long denominator);
@@ -71,6 +100,8 @@ int GetNumberOfPeriods(const CNCDAccountPeriod* period);
 // Whether marginal relief applies to the slice of CTAP number `ctapNo`: by the company type, the NCD rules and the
 // rates of the CTAP's NCD data, and the slice's profits with its franked investment income against its limits.
 // False (and error 373) for a null slice.
+// With ring-fence profits included in the profits chargeable, the slice's profits against either part's limits
+// (WorkSliceMarginalRelief).
 bool DoesCTAPMarginalReliefApply(int ctapNo, const FinancialYearSlice* slice, const CNCDCTAPData* ncdData);
 
 // round (net × 100 / (100 − the slice's `rate_a`)) for slice 0 or 1 of the record; 0 for a missing record or

@@ -53,6 +53,16 @@ void SetSliceLimits(FinancialYearSlice* s, const TAX_RATES& row, int divisor) {
     s->starting_lower_limit = row.starting_lower_limit / d * startingShare;
 }
 
+// The ring-fence profits' own limits of a slice, divided and cut for the slice's days as the ordinary ones are
+// (CTA 2010 s.279F-s.279G): over the slice's financial year's days where the two years' ring-fence limits differ,
+// else over the days of the year the CTAP counts.
+void SetSliceRingFenceLimits(FinancialYearSlice* s, const TAX_RATES& row, int divisor, std::uint32_t yearDays) {
+    const double d = divisor > 0 ? static_cast<double>(divisor) : 1.0;
+    const double share = yearDays != 0 ? static_cast<double>(s->days) / yearDays : 0.0;
+    s->ring_fence_upper_limit = row.ring_fence_upper_limit / d * share;
+    s->ring_fence_lower_limit = row.ring_fence_lower_limit / d * share;
+}
+
 }  // namespace
 
 double SumFIIItems(G_CURRENCY* client, double factor) {
@@ -160,24 +170,21 @@ bool CalculateMarginalRelief(ctap_datastruct* result) {
         }
         any = true;
         const double p = s->profits + s->fii;
-        if (Cmp(p, s->upper_limit) < 0) {
+        const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+        const double r = TaxCalculation(&g_CTaxCurrency, code).GetAmount(1);
+        const double t = GetCTAPProfitsFigure(code);
+        if (Cmp(r, 0.0) > 0 && Cmp(t, 0.0) > 0) {
+            // Ring-fence profits beside (or without) other profits: each part by its own limits and fraction,
+            // both against the whole augmented profits.
+            if (Cmp(p, s->upper_limit) < 0 && Cmp(p, s->lower_limit) <= 0) s->rate = s->small_profits_rate;
+            const SliceMarginalReliefParts parts = WorkSliceMarginalRelief(*s, r, t);
+            result->marginal_relief += parts.main_relief + parts.ring_fence_relief;
+        } else if (Cmp(p, s->upper_limit) < 0) {
             if (Cmp(p, s->lower_limit) <= 0) {
                 s->rate = s->small_profits_rate;
             } else {
-                const std::int32_t code = GetCTAPCodeOfCTAPData(result);
-                const double r = TaxCalculation(&g_CTaxCurrency, code).GetAmount(1);
-                const double t = GetCTAPProfitsFigure(code);
-                if (Cmp(r, 0.0) > 0 && Cmp(t, 0.0) > 0) {
-                    const double a = (t - r) / t;
-                    const double b = r / t;
-                    result->marginal_relief += AddRelief(s->profits * a, s->fii * a, s->upper_limit * a,
-                                                         s->fraction_numerator, s->fraction_denominator);
-                    result->marginal_relief += AddRelief(s->profits * b, s->fii * b, s->upper_limit * b,
-                                                         s->ring_fence_numerator, s->ring_fence_denominator);
-                } else {
-                    result->marginal_relief += AddRelief(s->profits, s->fii, s->upper_limit, s->fraction_numerator,
-                                                         s->fraction_denominator);
-                }
+                result->marginal_relief += AddRelief(s->profits, s->fii, s->upper_limit, s->fraction_numerator,
+                                                     s->fraction_denominator);
             }
         }
         if (Cmp(p, s->starting_upper_limit) < 0) {
@@ -267,6 +274,13 @@ void do_fii(G_CURRENCY* client, CCTAP* ctap) {
     CopySliceRates(s1, f1);
     CopySliceRates(s2, f2);
     if (twoSlices) SetSliceLimits(s2, f2, d2);
+    const bool ringFenceLimitsDiffer = Cmp(f1.ring_fence_upper_limit, f2.ring_fence_upper_limit) != 0 ||
+                                       Cmp(f1.ring_fence_lower_limit, f2.ring_fence_lower_limit) != 0;
+    const auto ringFenceYearDays = [&](const FinancialYearSlice* s, std::uint16_t fyYear) {
+        return ringFenceLimitsDiffer ? GetDaysInYearForFY(static_cast<std::int16_t>(fyYear + 1)) : s->days_in_year;
+    };
+    SetSliceRingFenceLimits(s1, f1, d1, ringFenceYearDays(s1, r->fy1_year));
+    if (twoSlices) SetSliceRingFenceLimits(s2, f2, d2, ringFenceYearDays(s2, r->fy2_year));
 
     // The starting-rate relief is worked out afresh: a figure left from an earlier computation must not reach the
     // ACT limit.

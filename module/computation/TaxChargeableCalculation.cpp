@@ -53,6 +53,6 @@ double ProfitLimitRateSelector::SelectRate(double profit, double limit, double a
                                            double higherRate, std::int32_t code) const {
     if (!Above0(profit) || !Above0(amount)) return 0.0;
     const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
-    if (kqdoubcmp(profit, limit) < 0 && !CompanyIsCloseInvestmentHolding(ctapNo)) return lowerRate;
+    if (kqdoubcmp(profit, limit) <= 0 && !CompanyIsCloseInvestmentHolding(ctapNo)) return lowerRate;
     return higherRate;
 }

@@ -21,8 +21,8 @@ public:
 
 class ProfitLimitRateSelector {
 public:
-    // 0 when the profit or the amount is not above 0; the lower rate when the profit is below the limit and the
-    // company is not a close investment-holding company for the CTAP; else the higher rate.
+    // 0 when the profit or the amount is not above 0; the lower rate when the profit does not exceed the limit and
+    // the company is not a close investment-holding company for the CTAP; else the higher rate.
     double SelectRate(double profit, double limit, double amount, double lowerRate, double higherRate,
                       std::int32_t code) const;
 };

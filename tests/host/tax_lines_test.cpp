@@ -195,10 +195,10 @@ TEST_F(TaxLinesTest, TheChargeableFigureIsTheTaxLessTheReliefEachToThePenny) {
     }
 }
 
-// Ring-fence profits are taxed at the ring-fence rate (30% above the lower limit in financial year 2023), the rest
-// at the main rate: each year's line shows the rate its tax was worked at, and with both kinds of profits each kind
-// has its own line, every one multiplying out; the JSON's rate is the rate the year's tax was worked at, and its
-// parts list each kind.
+// Ring-fence profits are taxed at the ring-fence rates by their own limits (19% where the augmented profits do not
+// exceed 300,000 in financial year 2023), the rest at the main rate: each year's line shows the rate its tax was
+// worked at, and with both kinds of profits each kind has its own line, every one multiplying out; the JSON's rate
+// is the rate the year's tax was worked at, and its parts list each kind.
 TEST_F(TaxLinesTest, EachYearsLineShowsTheRateItsTaxWasWorkedAt) {
     const fs::path practice = Write("rf.json", R"({"clients": [{"id": "RING01", "name": "Ring Fence Ltd",
         "accounts": [{"number": 4000, "description": "Sales"}],
@@ -210,8 +210,8 @@ TEST_F(TaxLinesTest, EachYearsLineShowsTheRateItsTaxWasWorkedAt) {
         double rate;
         size_t parts;
     } cases[] = {
-        {"100,000", {"Tax FY2023 on 100,000 at 30% 30,000.00"}, 30, 1},
-        {"40,000", {"Tax FY2023 on 60,000 at 25% 15,000.00", "Tax FY2023 ring fence on 40,000 at 30% 12,000.00"}, 25, 2},
+        {"100,000", {"Tax FY2023 on 100,000 at 19% 19,000.00"}, 19, 1},
+        {"40,000", {"Tax FY2023 on 60,000 at 25% 15,000.00", "Tax FY2023 ring fence on 40,000 at 19% 7,600.00"}, 25, 2},
         {"0", {"Tax FY2023 on 100,000 at 25% 25,000.00"}, 25, 1},
     };
     for (const auto& c : cases) {

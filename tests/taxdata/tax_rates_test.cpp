@@ -37,6 +37,11 @@ TEST_P(RateRows, FiguresInTheirPositions) {
     EXPECT_DOUBLE_EQ(r.rate_f, c.main);  // Northern Ireland rate equals the main rate
     EXPECT_DOUBLE_EQ(r.rate_10, 0);
     EXPECT_DOUBLE_EQ(r.rate_e, 0);
+    // Ring-fence profits keep 300,000 / 1,500,000 of their own from 1994 on (the ordinary pair before 2008, CTA 2010
+    // s.279F from 2015, unchanged when the ordinary pair falls to 50,000 / 250,000 in 2023).
+    const bool from1994 = c.date >= DayNumber(1994, 4, 1);
+    EXPECT_DOUBLE_EQ(r.ring_fence_upper_limit, from1994 ? 1'500'000 : 1'250'000);
+    EXPECT_DOUBLE_EQ(r.ring_fence_lower_limit, from1994 ? 300'000 : 250'000);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include "outputs/instalments/QuarterlyPaymentsReport.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/return/TaxCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/dates.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -120,7 +121,22 @@ bool FillQuarterlyInstalmentFigures(PMCO_INT_REF client, long periodId, int ctap
         *mainRate[k] = y.rate / 100.0;
         *ringFenceRate[k] = *ringFenceProfit[k] > 0 ? y.ring_fence / *ringFenceProfit[k] : 0.0;
     }
-    ShareMarginalRelief(*r, t, &record->mainMarginalReliefFY1, &record->mainMarginalReliefFY2);
+    const double ringFence = TaxCalculation(&g_CTaxCurrency, ctapCode).GetAmount(1);
+    const double profitsFigure = GetCTAPProfitsFigure(ctapCode);
+    if (ringFence > 0 && profitsFigure > 0 && r->fy_slices != nullptr) {
+        // With ring fence profits each year's relief is in two parts, each by its own limits: the ring fence part
+        // comes off the ring fence tax, the other off the main tax.
+        double* mainRelief[2] = {&record->mainMarginalReliefFY1, &record->mainMarginalReliefFY2};
+        double* ringFenceRelief[2] = {&record->ringFenceMarginalReliefFY1, &record->ringFenceMarginalReliefFY2};
+        for (int k = 0; k < 2; ++k) {
+            if (!t.years[k].present) continue;
+            const SliceMarginalReliefParts parts = WorkSliceMarginalRelief(r->fy_slices[k], ringFence, profitsFigure);
+            *mainRelief[k] = Pence(parts.main_relief);
+            *ringFenceRelief[k] = Pence(parts.ring_fence_relief);
+        }
+    } else {
+        ShareMarginalRelief(*r, t, &record->mainMarginalReliefFY1, &record->mainMarginalReliefFY2);
+    }
     // Each year's limits are cut by the CTAP's days in it over the days of the year the computation shared them by
     // (366 for a financial year with a 29 February where the limits change between the years).
     if (r->fy_slices != nullptr) {

@@ -251,8 +251,15 @@ bool CheckCT600RatesForPeriod(long start, long end, const CT600Struct* record) {
     GetTaxRatesForFinancialYears(start, end, &fy1, &fy2, &y1, &y2);
     const double profits = record->deductions_and_reliefs.profits;
     if (kqdoubcmp(profits, record->non_corporate_distributions.currency_element[0]) == 0) return false;
-    const bool noDeductions = kqdoubcmp(record->deductions.MarginalReliefRingFence, 0.0) == 0;
-    const CTChargeStruct& lines = record->tax_calculation.main_lines;
+    // Ring fence profits taxed at their own small profits rate claim it as the other profits' small rate does.
+    const CT600TaxCalculation& t = record->tax_calculation;
+    const auto ringFenceSmall = [](const CT600TaxLine& line, const TAX_RATES& rates) {
+        return kqdoubcmp(line.profit, 0.0) > 0 && kqdoubcmp(rates.rate_b, 0.0) > 0 &&
+               kqdoubcmp(line.rate, rates.rate_b) == 0 && kqdoubcmp(rates.rate_b, rates.rate_d) != 0;
+    };
+    const bool noDeductions = kqdoubcmp(record->deductions.MarginalReliefRingFence, 0.0) == 0 &&
+                              !ringFenceSmall(t.ring_fence_fy1, fy1) && !ringFenceSmall(t.ring_fence_fy2, fy2);
+    const CTChargeStruct& lines = t.main_lines;
     if (noDeductions && kqdoubcmp(lines.fy1_rate, fy1.small_profits_rate) != 0) return false;
     if (noDeductions && kqdoubcmp(lines.fy2_rate, fy2.small_profits_rate) != 0 && kqdoubcmp(lines.fy2_rate, 0.0) != 0)
         return false;

@@ -43,7 +43,7 @@ constexpr YearRates kYearRates[] = {
     {2012, 24, 20, 1'500'000, 300'000, {1, 100}, 0, kNoFraction, false},
     {2013, 23, 20, 1'500'000, 300'000, {3, 400}, 0, kNoFraction, false},
     {2014, 21, 20, 1'500'000, 300'000, {1, 400}, 0, kNoFraction, false},
-    // One rate for ordinary profits; the limits stay for ring-fence profits.
+    // One rate for ordinary profits, so their limits decide nothing (ring-fence profits have their own, below).
     {2015, 20, 20, 1'500'000, 300'000, kNoFraction, 0, kNoFraction, false},
     {2017, 19, 19, 1'500'000, 300'000, kNoFraction, 0, kNoFraction, false},
     {2023, 25, 19, 250'000, 50'000, {3, 200}, 0, kNoFraction, false},
@@ -57,6 +57,8 @@ constexpr int kRingFenceFirstYear = 2008;
 constexpr double kRingFenceMainRate = 30;
 constexpr double kRingFenceSmallProfitsRate = 19;
 constexpr RateFraction kRingFenceFraction{11, 400};
+constexpr double kRingFenceUpperLimit = 1'500'000;
+constexpr double kRingFenceLowerLimit = 300'000;
 
 // Annual investment allowance cap, each in force from its date until the next. The increases of 1 January 2013,
 // 1 April 2014 and 1 January 2019 held spending before them to the earlier cap; that of 1 April 2010 did not.
@@ -104,10 +106,14 @@ TaxRateRow MakeRow(const YearRates& r, int financial_year, std::int32_t first, s
         row.ring_fence_main_rate = kRingFenceMainRate;
         row.ring_fence_small_profits_rate = kRingFenceSmallProfitsRate;
         row.ring_fence_fraction = kRingFenceFraction;
+        row.ring_fence_upper_limit = kRingFenceUpperLimit;
+        row.ring_fence_lower_limit = kRingFenceLowerLimit;
     } else {
         row.ring_fence_main_rate = r.main_rate;
         row.ring_fence_small_profits_rate = r.small_profits_rate;
         row.ring_fence_fraction = r.marginal_fraction;
+        row.ring_fence_upper_limit = r.upper_limit;
+        row.ring_fence_lower_limit = r.lower_limit;
     }
     row.aia_cap = AiaCapOn(first);
     row.northern_ireland_rate = r.main_rate;  // the Northern Ireland rate never came into force

@@ -40,6 +40,8 @@ void CTaxRatesDataAccess::FillTaxRates(const taxdata::TaxRateRow& row, TAX_RATES
     rates.rate_d = row.ring_fence_main_rate;
     rates.rate_e = row.unused_15;
     rates.rate_f = row.northern_ireland_rate;
+    rates.ring_fence_upper_limit = row.ring_fence_upper_limit;
+    rates.ring_fence_lower_limit = row.ring_fence_lower_limit;
 }
 
 bool CTaxRatesDataAccess::GetTaxRates(long date, TAX_RATES* rates) {

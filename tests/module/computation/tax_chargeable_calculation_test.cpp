@@ -71,7 +71,9 @@ protected:
 TEST_F(RateSelection, ByTheLimitAndTheCompanyType) {
     const ProfitLimitRateSelector s;
     EXPECT_DOUBLE_EQ(s.SelectRate(100, 300, 50, 19, 30, 6), 19);
-    EXPECT_DOUBLE_EQ(s.SelectRate(300, 300, 50, 19, 30, 6), 30);  // at the limit: the higher rate
+    // Profits that do not exceed the limit pay the lower rate (CTA 2010 s.279A); a penny above, the higher.
+    EXPECT_DOUBLE_EQ(s.SelectRate(300, 300, 50, 19, 30, 6), 19);
+    EXPECT_DOUBLE_EQ(s.SelectRate(300.01, 300, 50, 19, 30, 6), 30);
     EXPECT_DOUBLE_EQ(s.SelectRate(0, 300, 50, 19, 30, 6), 0);
     EXPECT_DOUBLE_EQ(s.SelectRate(100, 300, 0, 19, 30, 6), 0);
     GetCT600StructForCTAP(6)->company_information.company_type = kCompanyTypeCloseInvestmentHolding;

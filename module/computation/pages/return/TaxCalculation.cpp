@@ -6,6 +6,7 @@
 #include "bustax/ctaxlog.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/CorporationTaxComputation.h"
 #include "computation/TaxChargeableCalculation.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
@@ -44,9 +45,8 @@ void AddSeparateLines(const ctap_datastruct& result, CT600Struct& record, std::i
 
     const double rf = amounts.GetAmount(1);
     if (Above0(rf) && Above0(chargeable) && Above0(s1.rate_b)) {
-        const ProfitLimitRateSelector selector;
-        const double rate1 = selector.SelectRate(s1.profits, s1.lower_limit, rf, s1.rate_b, s1.rate_d, code);
-        const double rate2 = selector.SelectRate(s2.profits, s2.lower_limit, rf, s2.rate_b, s2.rate_d, code);
+        const double rate1 = RingFenceRateOfSlice(&s1, rf, code);
+        const double rate2 = RingFenceRateOfSlice(&s2, rf, code);
         FillSeparateLines(rf, rate1, rate2, result, s2, t.ring_fence_fy1, t.ring_fence_fy2);
     } else {
         Clear(t.ring_fence_fy1);

@@ -138,6 +138,49 @@ void PrintFinancialYearRateLines(const FinancialYearSlice& slice, bool twoYears,
 }
 
 double PrintMarginalRelief(const FinancialYearSlice& slice, double p, double tax, int column) {
+    const auto formula = [](double u, double pp, double profits, long num, long den, std::string* line1,
+                            std::string* line2) {
+        *line1 = " (" + PoundsPence(u) + " - " + PoundsPence(pp) + ")";
+        char fraction[48];
+        std::snprintf(fraction, sizeof fraction, " x %ld/%ld", num, den);
+        *line2 = "  x " + PoundsPence(profits) + "/" + PoundsPence(pp) + fraction;
+    };
+    {
+        const double ringFence = TaxCalculation(&g_CTaxCurrency, g_ComputeCTAPCode).GetAmount(1);
+        const double total = GetCTAPProfitsFigure(g_ComputeCTAPCode);
+        const SliceMarginalReliefParts parts =
+            Above(ringFence) && Above(total) ? WorkSliceMarginalRelief(slice, ringFence, total)
+                                             : SliceMarginalReliefParts{};
+        if (parts.main.applies || parts.ring_fence.applies) {
+            // Each part of the profits by its own limits and fraction, against the whole augmented profits; the
+            // last part's line carries the tax after the relief.
+            std::string line1, line2;
+            const SliceMarginalReliefBand& m = parts.main;
+            const SliceMarginalReliefBand& r = parts.ring_fence;
+            const double relief = m.relief + r.relief;
+            tax -= relief;
+            const auto print = [&](const SliceMarginalReliefBand& b, bool ringFencePart, bool last) {
+                if (ringFencePart)
+                    rp_print("@\nMarginal relief on ring fence profits@%ulf\n", 1000, column, b.relief, kPenceSpec);
+                else
+                    rp_print("@Less: Marginal relief on non-ring fence profits@%ulf\n", 1000, column, b.relief,
+                             kPenceSpec);
+                formula(b.upper, b.augmented, b.profits, b.numerator, b.denominator, &line1, &line2);
+                if (last) {
+                    rp_gotocolumn(column);
+                    rp_printIBM(1, 12, 1);
+                    NewLine();
+                    rp_print("@%s@%ulf\n", 1000, line1.c_str(), 1003, tax, kPenceSpec);
+                } else {
+                    rp_print("@%s\n", 1000, line1.c_str());
+                }
+                rp_print("@%s\n", 1000, line2.c_str());
+            };
+            if (m.applies) print(m, false, !r.applies);
+            if (r.applies) print(r, true, true);
+            return relief;
+        }
+    }
     double upper = 0;
     long n = 0, d = 0;
     if (kqdoubcmp(p, slice.lower_limit) > 0 && kqdoubcmp(p, slice.upper_limit) <= 0) {
@@ -157,13 +200,6 @@ double PrintMarginalRelief(const FinancialYearSlice& slice, double p, double tax
     const double total = GetCTAPProfitsFigure(g_ComputeCTAPCode);
     const double r = Above(total) ? ringFence / total : 1.0;
     const double m = Above(total) ? (total - ringFence) / total : 1.0;
-    const auto formula = [](double u, double pp, double profits, long num, long den, std::string* line1,
-                            std::string* line2) {
-        *line1 = " (" + PoundsPence(u) + " - " + PoundsPence(pp) + ")";
-        char fraction[48];
-        std::snprintf(fraction, sizeof fraction, " x %ld/%ld", num, den);
-        *line2 = "  x " + PoundsPence(profits) + "/" + PoundsPence(pp) + fraction;
-    };
     std::string line1, line2;
     if (!Above(ringFence)) {
         const double relief = MarginalReliefToThePenny(slice.profits, slice.fii, upper, n, d);
@@ -501,6 +537,8 @@ double PrintCorporationTaxChargeable(RP_INIT_t* block) {
             copy.fii += slice2.fii;
             copy.upper_limit += slice2.upper_limit;
             copy.lower_limit += slice2.lower_limit;
+            copy.ring_fence_upper_limit += slice2.ring_fence_upper_limit;
+            copy.ring_fence_lower_limit += slice2.ring_fence_lower_limit;
         }
         const double amount1 =
             PrintFinancialYearRates(block, copy, twoYears ? 1001 : 1002, d.fy1_year, twoYears, 1, false);

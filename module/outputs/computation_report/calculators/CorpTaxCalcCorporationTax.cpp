@@ -156,6 +156,8 @@ void CorpTaxCalcCorporationTax::CalculateTaxChargeable() {
             copy.fii += slices[1].fii;
             copy.upper_limit += slices[1].upper_limit;
             copy.lower_limit += slices[1].lower_limit;
+            copy.ring_fence_upper_limit += slices[1].ring_fence_upper_limit;
+            copy.ring_fence_lower_limit += slices[1].ring_fence_lower_limit;
         }
         charge = CalculateFinancialYearTax(ncdPeriod, &copy, result->fy1_year, 1, 0);
         const bool ncdFlag = return_record->non_corporate_distributions.ncd_applies == 1;
@@ -232,8 +234,7 @@ bool CorpTaxCalcCorporationTax::SetRateLines(const FinancialYearSlice* slice, do
     const double profitsFigure = GetCTAPProfitsFigure(code);
 
     double ringFenceShare = 0.0;
-    const double rate = ProfitLimitRateSelector().SelectRate(slice->profits, slice->lower_limit, ringFence,
-                                                             slice->rate_b, slice->rate_d, code);
+    const double rate = RingFenceRateOfSlice(slice, ringFence, code);
     if (Above(profitsFigure) && Above(rate)) ringFenceShare = ringFence / profitsFigure;
     if (!NonZero(slice->profits)) return false;
     ring_fence_profit[i] = slice->profits * ringFenceShare;
@@ -309,6 +310,46 @@ double CorpTaxCalcCorporationTax::CalculateMarginalRelief(const FinancialYearSli
         return 0.0;
     }
     const double a = augmentedProfits;
+    const std::int32_t code = CTAPCode();
+    const double ringFence = TaxCalculation(client_record, code).GetAmount(1);
+    const double profitsFigure = GetCTAPProfitsFigure(code);
+    const auto limitText = [](double u, double augmented) {
+        return " (" + Money(u) + " - " + Money(augmented) + ")";
+    };
+    const auto fractionText = [](double profits, double augmented, long num, long den) {
+        return "  x " + Money(profits) + "/" + Money(augmented) + FractionText(num, den);
+    };
+    if (Above(ringFence) && Above(profitsFigure)) {
+        // Each part of the profits by its own limits and fraction, against the whole augmented profits.
+        const SliceMarginalReliefParts parts = WorkSliceMarginalRelief(*slice, ringFence, profitsFigure);
+        if (parts.main.applies || parts.ring_fence.applies) {
+            const SliceMarginalReliefBand& m = parts.main;
+            const SliceMarginalReliefBand& r = parts.ring_fence;
+            if (m.applies && !r.applies) {
+                // The other profits' relief alone: the year's relief line, the tax after it beneath.
+                marginal_relief_limit_text[i] = limitText(m.upper, m.augmented);
+                marginal_relief_fraction_text[i] = fractionText(m.profits, m.augmented, m.numerator, m.denominator);
+                marginal_relief_caption[i] = "Less: Marginal relief on non-ring fence profits";
+                marginal_relief[i] = m.relief;
+            } else if (m.applies) {
+                non_ring_fence_limit_text[i] = limitText(m.upper, m.augmented);
+                non_ring_fence_fraction_text[i] = fractionText(m.profits, m.augmented, m.numerator, m.denominator);
+                non_ring_fence_caption[i] = "Less: Marginal relief on non-ring fence profits";
+                non_ring_fence_marginal_relief[i] = m.relief;
+            }
+            if (r.applies) {
+                marginal_relief_limit_text[i] = limitText(r.upper, r.augmented);
+                marginal_relief_fraction_text[i] =
+                    fractionText(r.profits, r.augmented, r.numerator, r.denominator);
+                marginal_relief_caption[i] = "Marginal relief on ring fence profits";
+                marginal_relief[i] = r.relief;
+                marginal_relief_on_ring_fence[i] = 1;
+            }
+            const double total = m.relief + r.relief;
+            tax_after_marginal_relief[i] = tax - total;
+            return total;
+        }
+    }
     double upper = 0.0;
     long n = 0, d = 0;
     if (a > slice->lower_limit && a <= slice->upper_limit) {
@@ -326,9 +367,6 @@ double CorpTaxCalcCorporationTax::CalculateMarginalRelief(const FinancialYearSli
     const long rn = slice->ring_fence_numerator;
     const long rd = slice->ring_fence_denominator;
 
-    const std::int32_t code = CTAPCode();
-    const double ringFence = TaxCalculation(client_record, code).GetAmount(1);
-    const double profitsFigure = GetCTAPProfitsFigure(code);
     double s = 1.0, t = 1.0;
     if (Above(profitsFigure)) {
         s = ringFence / profitsFigure;
@@ -336,12 +374,6 @@ double CorpTaxCalcCorporationTax::CalculateMarginalRelief(const FinancialYearSli
     }
     const double p = slice->profits;
     const double f = slice->fii;
-    const auto limitText = [](double u, double augmented) {
-        return " (" + Money(u) + " - " + Money(augmented) + ")";
-    };
-    const auto fractionText = [](double profits, double augmented, long num, long den) {
-        return "  x " + Money(profits) + "/" + Money(augmented) + FractionText(num, den);
-    };
 
     if (!Above(ringFence)) {
         marginal_relief_limit_text[i] = limitText(upper, p + f);

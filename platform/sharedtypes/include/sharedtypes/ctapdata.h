@@ -64,6 +64,8 @@ struct FinancialYearSlice {
     double rate_d;                       // rate row position 14: higher rate on ring-fence profits
     double rate_e;                       // rate row position 15
     double rate_f;                       // rate row position 16: rate on Northern Ireland profits
+    double ring_fence_upper_limit;       // the ring-fence profits' own small-profits limits, apportioned
+    double ring_fence_lower_limit;
 };
 
 // Allowances and charges of one restricted kind (enterprise zones, zero-emission goods vehicles, electric

@@ -28,4 +28,6 @@ struct TAX_RATES {
     double rate_e;                       // 15
     double rate_f;                       // 16: rate on Northern Ireland profits
     double aia_cap;                      // 17: annual investment allowance cap in force on the row's dates
+    double ring_fence_upper_limit;       // 18: upper small-profits limit of ring-fence profits
+    double ring_fence_lower_limit;       // 19: lower small-profits limit of ring-fence profits
 };

@@ -4,9 +4,10 @@
 // annual investment allowance cap. The slots follow the rate row of the shared library: eight-byte positions
 // 0 to 16, positions 5, 9 and 12 each holding a fraction (numerator, denominator). Slots that nothing uses hold 0.
 //
-// Limits of the row model: a row has one pair of small-profits limits. Up to financial year 2022 they serve
-// ring-fence profits (the ordinary profits pay one rate from 2015); from 2023 the ordinary profits' 50,000 /
-// 250,000 are the only pair, so ring-fence profits are tested against those limits too.
+// A row has two pairs of small-profits limits: the ordinary profits' (slots 0 and 1) and the ring-fence profits'
+// own (CTA 2010 Part 8 Chapter 3A), which stay 300,000 / 1,500,000 from financial year 2008 on while the ordinary
+// pair falls to 50,000 / 250,000 from 2023. Before 2008 ring-fence profits paid the ordinary rates within the
+// ordinary limits, and the ring-fence pair repeats them.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,8 @@ struct TaxRateRow {
     double ring_fence_main_rate = 0;          // 14
     double unused_15 = 0;                     // 15
     double northern_ireland_rate = 0;         // 16
+    double ring_fence_upper_limit = 0;        // small-profits upper limit of ring-fence profits
+    double ring_fence_lower_limit = 0;        // small-profits lower limit of ring-fence profits
 };
 
 // All rows, in date order, without gaps, from 1 April 1992 (financial year 1992); the last runs on.

@@ -60,6 +60,7 @@ protected:
         s.days = 365;
         s.profits = 10000;
         s.lower_limit = 300000;
+        s.ring_fence_lower_limit = 300000;  // the ring fence profits' own limit, as the computation fills it
         s.rate_b = 19;
         s.rate_d = 30;
         s.rate = 30;

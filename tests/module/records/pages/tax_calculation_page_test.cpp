@@ -42,6 +42,7 @@ protected:
         s.days = 365;
         s.profits = pcct;
         s.lower_limit = 300000;
+        s.ring_fence_lower_limit = 300000;  // the ring fence profits' own limit, as the computation fills it
         s.rate_b = 19;
         s.rate_d = 30;
         MarkAll(1);
