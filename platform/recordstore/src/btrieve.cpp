@@ -2106,6 +2106,13 @@ bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, cons
     if (LockedElsewhere(file.fd, kFileLocksStart, kFileLocksLength) ||
         (left[1].fd >= 0 && LockedElsewhere(left[1].fd, kIndexLocksStart, kIndexLocksLength)))
         return false;
+    // A connection's close removes its log and index before it lets go of its lock on the file: one of them already
+    // removed when no lock is left was its owner's, closed between the open above and the look at the locks, and not
+    // left by anyone.
+    bool linked[2] = {false, false};
+    for (int i = 0; i < 2; ++i)
+        linked[i] = left[i].fd >= 0 && ::fstat(left[i].fd, &st) == 0 && st.st_nlink > 0;
+    if (!linked[0] && !linked[1]) return false;
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
@@ -2116,7 +2123,7 @@ bool OpenAndCloseLeftFile(const std::string& path, const std::string& base, cons
     CloseConnection(db);
     // The descriptors go only now: closed while the connection was open, they would have dropped its locks.
     for (int i = 0; i < 2; ++i)
-        if (left[i].fd >= 0 && ::fstat(left[i].fd, &st) == 0 && st.st_nlink == 0 &&
+        if (linked[i] && ::fstat(left[i].fd, &st) == 0 && st.st_nlink == 0 &&
             std::find(names.begin(), names.end(), base + tails[i]) != names.end())
             removed->push_back(base + tails[i]);
     return true;

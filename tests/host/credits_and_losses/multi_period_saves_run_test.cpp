@@ -120,8 +120,13 @@ protected:
     Result Keyed(const fs::path& folder, const std::string& end, const std::string& script,
                  const fs::path& transcript = {}) {
         static int n = 0;
-        return Ctax("run " + Q(folder) + " --client SMALL04 --period " + end + " --script " +
-                    Q(Write("keys" + std::to_string(++n) + ".txt", script)) +
+        return KeyedFrom(folder, end, Write("keys" + std::to_string(++n) + ".txt", script), transcript);
+    }
+    // The same with the script already written: what two threads run at once (neither then writes a file or a name
+    // into the test's list).
+    static Result KeyedFrom(const fs::path& folder, const std::string& end, const fs::path& script,
+                            const fs::path& transcript = {}) {
+        return Ctax("run " + Q(folder) + " --client SMALL04 --period " + end + " --script " + Q(script) +
                     (transcript.empty() ? std::string() : " --transcript " + Q(transcript)));
     }
     // The figures of the period ending `end` that a losses save changes, as `compute --json` gives them.
@@ -335,7 +340,7 @@ TEST_F(MultiPeriodSavesRunTest, ThePage71CreditOnAFullDiskKeepsAllOrNothingAndSa
 // (a loss of 30,000) and to 31/03/2025 (profits 10,000). The 2024 loss carries 25,000 back: 15,000 to the period to
 // 31/03/2023 (latest first) and 10,000 to the half of the first period within its 12 months. Then page 22 claims 5,000
 // of group relief on the period to 31/03/2023 (it comes first: the loss it displaces goes elsewhere or forward) and
-// Edit > Losses on 2024 carries 20,000 back, started together, 10 times from the same folder (each trial takes some
+// Edit > Losses on 2024 carries 20,000 back, started together, 20 times from the same folder (each trial takes some
 // seconds). Each outcome equals one of the two saves run one after the other (either order), one of them alone, or
 // neither; a save not made exits 1 and says in words that nothing of it is stored (or that its own period could not
 // be loaded, held by the other's save); what the earlier periods bring back always equals what 2024 carries back.
@@ -387,15 +392,16 @@ TEST_F(MultiPeriodSavesRunTest, TwoSavesOfOneClientsPeriodsNeverInterleave) {
     }
 
     std::map<std::string, int> seen;
-    for (int trial = 0; trial < 10; ++trial) {
+    for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         restart();
         const fs::path claimSaid = dir_.string() + "_claim.txt", carrySaid = dir_.string() + "_carry.txt";
         written_.push_back(claimSaid);
         written_.push_back(carrySaid);
         Result claimed, carried;
-        std::thread a([&] { claimed = Keyed(dir_, "2023-03-31", claim, claimSaid); });
-        std::thread b([&] { carried = Keyed(dir_, "2024-03-31", carry, carrySaid); });
+        const fs::path claimKeys = Write("claim_keys.txt", claim), carryKeys = Write("carry_keys.txt", carry);
+        std::thread a([&] { claimed = KeyedFrom(dir_, "2023-03-31", claimKeys, claimSaid); });
+        std::thread b([&] { carried = KeyedFrom(dir_, "2024-03-31", carryKeys, carrySaid); });
         a.join();
         b.join();
         const State now = state();
