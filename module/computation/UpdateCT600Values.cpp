@@ -320,7 +320,12 @@ void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     int code, const counted_ptr<CReconciliation>& reconciliation) const {
     CT600Struct* returnRecord = GetCT600StructForCTAP(code);
     if (returnRecord == nullptr || reconciliation == nullptr) return;
-    const CReconciliation& b = *reconciliation;
+    // A theatre, orchestra or museums credit is computed and filed at the rate the law gives the CTAP, whatever rate
+    // was stored with it.
+    CReconciliation held = *reconciliation;
+    held.TakeLawsCreditRates(static_cast<std::int32_t>(GetCTAPStartDate(code)),
+                             static_cast<std::int32_t>(GetCTAPEndDate(code)));
+    const CReconciliation& b = held;
     CT600Reconciliation& c = returnRecord->reconciliation;
     const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
 

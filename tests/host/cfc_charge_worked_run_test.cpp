@@ -69,7 +69,7 @@ TEST_F(CfcChargeWorkedRunTest, AChargeLeftBlankIsWorkedFromThePagesFigures) {
               (std::vector<std::string>{"1", "300,000.00", "45,000.00", "12,000.00", "0.00", "0.00", "33,000.00"}));
     EXPECT_TRUE(Has(Line(ct600, "510 "), "108,000.00")) << Line(ct600, "510 ");
     const std::string computation = Printed("2024-03-31", 14, "Computation");
-    EXPECT_TRUE(Has(computation, "33,000.00")) << computation;
+    EXPECT_TRUE(Has(Line(computation, "Tax payable under s371BC TIOPA 2010"), "33,000.00")) << computation;
     EXPECT_TRUE(Has(computation, "108,000.00")) << computation;
     EXPECT_TRUE(Has(Printed("2024-03-31", 0, "TaggedComputation", ".xhtml"), "33,000"));
 
@@ -122,6 +122,31 @@ TEST_F(CfcChargeWorkedRunTest, AChargeThatDoesNotFitTheFiguresIsRefusedNamingThe
     const Result fits = Keyed("2024-03-31", CompanyKeys("33,000", "12,000", "ok\nleave\n"));
     ASSERT_EQ(fits.code, 0) << fits.err << fits.out;
     EXPECT_NEAR(Figure(Computed("2024-03-31"), "tax_chargeable"), 108000, 0.005);
+}
+
+// The charge's line of the detailed computation (row 14) and the tagged computation names the law it is charged
+// under, by the start of the period: s.747 ICTA 1988 for a period beginning before 1 January 2013, TIOPA 2010 Part 9A
+// (s.371BC) for one beginning on or after it. The calendar years 2012 and 2013 are each keyed with the company of
+// the first case, whose charge is 45,000 - 12,000 = 33,000 whatever the year.
+TEST_F(CfcChargeWorkedRunTest, TheChargesLineNamesTheLawOfThePeriodsStart) {
+    const struct {
+        const char* start;
+        const char* end;
+        const char* label;
+        const char* other;
+    } cases[] = {{"2012-01-01", "2012-12-31", "Tax payable under s747 ICTA 1988", "TIOPA"},
+                 {"2013-01-01", "2013-12-31", "Tax payable under s371BC TIOPA 2010", "s747"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        ASSERT_NO_FATAL_FAILURE(Import({{c.start, c.end, 300000, 0, 0}}));
+        const Result keyed = Keyed(c.end, CompanyKeys("", "12,000", "push Store company\nok\nleave\n"));
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const std::string computation = Printed(c.end, 14, "Computation");
+        EXPECT_TRUE(Has(Line(computation, c.label), "33,000.00")) << computation;
+        EXPECT_FALSE(Has(computation, c.other)) << computation;
+        const std::string tagged = Printed(c.end, 0, "TaggedComputation", ".xhtml");
+        EXPECT_TRUE(Has(tagged, c.label)) << tagged;
+    }
 }
 
 }  // namespace cfc_charge_worked

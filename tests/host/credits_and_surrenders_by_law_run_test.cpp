@@ -52,7 +52,9 @@ json GroupEntry(int kind, double amount, const char* analysis, int year) {
 // keyed on the tax reconciliation page. The loss surrendered for it is the credit at that rate, 5,068 / 12.67% =
 // 40,000 (not 5,068 / 19% = 26,673.68): the loss carried forward and available for group relief (box 785) is
 // 50,000 - 40,000 = 10,000 (para 19), in the computation, the printed computation and the return. Edit > Bring
-// Forward carries the 10,000 into the year to 31 March 2020.
+// Forward carries the 10,000 into the year to 31 March 2020, and the plant with nothing left of its cost after its
+// 100% allowance: no writing-down allowance that year (not 18% of its cost, 7,200), trading profits 15,000, of which
+// the 10,000 brought forward takes 10,000, leaving 5,000 chargeable.
 TEST_F(CreditsAndSurrendersByLawRunTest, TheFirstYearTaxCreditSurrendersTheLossAtItsOwnRate) {
     ASSERT_NO_FATAL_FAILURE(Import({{"2018-04-01", "2019-03-31", {{"1000", 10000}, {"2000", -20000}}, [](json& p) {
                                          p["assets"] = json::array({{{"group", 1},
@@ -84,6 +86,9 @@ TEST_F(CreditsAndSurrendersByLawRunTest, TheFirstYearTaxCreditSurrendersTheLossA
     const std::string brought = Keyed("2020-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
     const json next = Computed("2020-03-31");
     EXPECT_NEAR(Figure(next, "trading_losses_bf"), 10000, 0.005) << brought;
+    EXPECT_NEAR(Figure(next, "wda"), 0, 0.005);
+    EXPECT_NEAR(Figure(next, "sch_d_case1"), 15000, 0.005);
+    EXPECT_NEAR(Figure(next, "pcct"), 5000, 0.005);
 }
 
 // SMALL04's year to 31 March 2024 loses 45,000 (sales 10,000, costs 55,000) and spent 10,000 on cleaning up

@@ -6,6 +6,9 @@
 // law's on the tax reconciliation's "Edit" beside box 540 and in the practice file; the credit, the loss surrendered
 // for it and the loss carried forward follow it in `ctax compute`, the printed CT600 and computations and the
 // return, which passes HMRC's rules.
+#include "Practice.h"
+#include "base/datafolder.h"
+#include "busobjects/Reconciliation.h"
 #include "law_cases.h"
 
 namespace cultural_credit_rates {
@@ -27,6 +30,21 @@ protected:
     static std::vector<PeriodFigures> Theatre(const std::string& start, const std::string& end, const json& relief) {
         return {{start, end, 0, 20000, 0,
                  [relief](json& period) { period["ctaps"][0]["creative_credits"] = json::array({relief}); }}};
+    }
+    // The company's first CTAP's tax reconciliation as a form saved before a change of rate left it: the credit of
+    // `sector` with the rate `stored` beside it and the loss surrendered for it worked back at that rate.
+    void StoreOldRate(CreativeSector sector, double credit, double stored) {
+        kq::SetDataFolder(dir_.string());
+        host::ClientSummary client;
+        ASSERT_TRUE(host::FindClient("SMALL04", &client));
+        const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(
+            PMCO_INT_REF{kClientKindCompany, client.client_no}, client.period_ids.front(), 1, 0, 0, 0);
+        reconciliation->SetTaxCredit(sector, credit);
+        reconciliation->SetPayableCreditRate(sector, stored);
+        reconciliation->SetTaxAdjustment(credit * 100.0 / stored);
+        const bool stored_ok = reconciliation->EnsurePersisted();
+        kq::SetDataFolder("");
+        ASSERT_TRUE(stored_ok);
     }
     // The practice file of that period, as text.
     std::string File(const std::string& start, const std::string& end, const json& relief) const {
@@ -95,6 +113,61 @@ TEST_F(CulturalCreditRatesRunTest, APracticeFileTakesTheLawsRateOfTheCTAP) {
                     "creative_credits[0].rate: must be 45 for theatre_main_rate (the rate the law gives "
                     "the CTAP)"))
         << refused.err;
+}
+
+// A tax reconciliation saved before the rates changed keeps the rate of its day beside the credit (and the loss
+// surrendered worked back at it): the law's rate of the CTAP's dates is the one computed, printed and filed, and the
+// form shows it. Each company's trading loss is 120,000 (costs 20,000 and the 100,000 additional deduction):
+// - theatre (main rate), year to 31 March 2024, stored at 20% with a credit of 45,000 (225,000 of loss at 20%, more
+//   than the loss): at the law's 45%, 45,000 x 100/45 = 100,000 surrendered, 20,000 carried forward;
+// - theatre (main rate), the same year, a credit of 20,000 keyed at 20% (100,000 of loss at 20%): at 45%,
+//   20,000 x 100/45 = 44,444.44 surrendered, 120,000 - 44,444.44 = 75,555.56 carried forward;
+// - touring production, the same year, stored at 25% with 50,000: at 50%, 100,000 surrendered, 20,000 carried;
+// - theatre (main rate), year to 31 March 2026, stored at 45% (the rate to 31 March 2025) with 40,000: at the law's
+//   40%, 40,000 x 100/40 = 100,000 surrendered, 20,000 carried;
+// - theatre (main rate), year to 31 March 2021, stored at 20% with 20,000: the law's rate then, 100,000 surrendered.
+TEST_F(CulturalCreditRatesRunTest, ACreditStoredAtTheOldRateIsComputedAtTheLawsRate) {
+    const struct {
+        const char* start;
+        const char* end;
+        const char* relief;
+        CreativeSector sector;
+        double credit, stored, surrendered, carried;
+    } cases[] = {
+        {"2023-04-01", "2024-03-31", "theatre_main_rate", CreativeSector::TheatreMainRate, 45000, 20, 100000, 20000},
+        {"2023-04-01", "2024-03-31", "theatre_main_rate", CreativeSector::TheatreMainRate, 20000, 20, 44444.44,
+         75555.56},
+        {"2023-04-01", "2024-03-31", "theatre_touring", CreativeSector::TheatreTourProd, 50000, 25, 100000, 20000},
+        {"2025-04-01", "2026-03-31", "theatre_main_rate", CreativeSector::TheatreMainRate, 40000, 45, 100000, 20000},
+        {"2020-04-01", "2021-03-31", "theatre_main_rate", CreativeSector::TheatreMainRate, 20000, 20, 100000, 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.relief) + " " + c.end + " credit " + std::to_string(c.credit));
+        ASSERT_NO_FATAL_FAILURE(Import(Theatre(c.start, c.end, Relief(c.relief, 100000, 0))));
+        ASSERT_NO_FATAL_FAILURE(StoreOldRate(c.sector, c.credit, c.stored));
+        const json ctap = Computed(c.end);
+        EXPECT_NEAR(Figure(ctap, "creatives_tax_credit"), c.credit, 0.005);
+        EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), c.surrendered, 0.005);
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), c.carried, 0.005);
+    }
+
+    // The first case in every output, and on its form: the rate shows 45% and the 45,000 stands at it; saved, the
+    // record holds the law's rate and the figures are the same.
+    ASSERT_NO_FATAL_FAILURE(Import(Theatre("2023-04-01", "2024-03-31", Relief("theatre_main_rate", 100000, 0))));
+    ASSERT_NO_FATAL_FAILURE(StoreOldRate(CreativeSector::TheatreMainRate, 45000, 20));
+    const std::string ct600 = Printed("2024-03-31", 10, "CT600");
+    EXPECT_TRUE(Has(Line(ct600, "540 "), "45,000.00")) << Line(ct600, "540 ");
+    const std::string computation = Printed("2024-03-31", 14, "Computation");
+    EXPECT_TRUE(Has(Line(computation, "Tax credit adjustment"), "(100,000)")) << computation;
+    const std::string xml = FiledReturn("2024-03-31");
+    EXPECT_NEAR(Amount(xml, "CreativeCredit"), 45000, 0.005) << "box 540";
+    EXPECT_NEAR(Amount(xml, "SurrenderMaximum"), 20000, 0.005) << "box 785: the loss left after the credit";
+    const Result keyed = Keyed("2024-03-31", "page 10\npush 1169\nexpect field 50246 = 45%\n"
+                                             "expect field 4207 = 45,000.00\nok\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const json saved = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(saved, "second_credit_loss_surrendered"), 100000, 0.005);
+    EXPECT_NEAR(Figure(saved, "trading_losses_cf"), 20000, 0.005);
 }
 
 // Each relief's rate by its dates, as the practice file's read gives it: a credit one penny above the rate of the

@@ -49,4 +49,39 @@ TEST_F(MergedSchemeNotionalTaxRunTest, ALossMakersCreditIsHeldBackAtTheSmallProf
     }
 }
 
+// The credit's own page shows the figures computed and filed: its F, the net expenditure credit (B less the notional
+// tax on it), is 100,000 - 19% x 100,000 = 81,000 for the loss-maker under the merged scheme, captioned at the small
+// profits rate; before it, 100,000 - 25% x 100,000 = 75,000 at the main rate. Saved as shown, the figures stay.
+// Under the merged scheme a company with taxable profits (sales 400,000 beside the costs: profits of 200,000 after
+// the credit's receipt) is held back at the main rate, 25%: F 75,000.
+TEST_F(MergedSchemeNotionalTaxRunTest, TheCreditsPageShowsTheNotionalTaxAtTheRateComputed) {
+    const struct {
+        const char* start;
+        const char* end;
+        long long sales;
+        const char* f;
+        const char* caption;
+        double paid;
+    } cases[] = {{"2024-04-01", "2025-03-31", 0, "81,000.00", "(B minus (B x Small Profits Rate))", 81000.0},
+                 {"2023-04-01", "2024-03-31", 0, "75,000.00", "(B minus (B x Main Rate))", 75000.0},
+                 {"2024-04-01", "2025-03-31", 400000, "75,000.00", "(B minus (B x Main Rate))", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.end) + " sales " + std::to_string(c.sales));
+        ASSERT_NO_FATAL_FAILURE(Import({{c.start, c.end, c.sales, 300000, 0}}));
+        const Result keyed = Keyed(c.end,
+                                   "page 12\ntick 1129\npush 20056\nset 39907 = 500,000\nok\nok\n"
+                                   "page 71\ntab #3\nset 50219 = 500,000\nok\nleave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        ASSERT_TRUE(Computed(c.end).is_object());
+        // The field named by its caption: a caption at the other rate names no field, and the run stops.
+        const Result shown = Keyed(c.end, std::string("page 71\ntab #2\nexpect field 50215 = ") + c.f +
+                                              "\nexpect field Net expenditure credit " + c.caption + " = " + c.f +
+                                              "\nok\nleave\n");
+        EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
+        if (c.paid >= 0) {
+            EXPECT_NEAR(Figure(Computed(c.end), "payable_rd_expenditure_credit"), c.paid, 0.005);
+        }
+    }
+}
+
 }  // namespace merged_scheme_notional_tax

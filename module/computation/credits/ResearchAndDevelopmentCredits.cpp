@@ -191,19 +191,6 @@ double CreativeCreditsTaxAdjustment(const double* credits, const double* rates, 
     return sum;
 }
 
-double CulturalCreditPercent(CreativeSector sector, std::int32_t start, std::int32_t end) {
-    switch (sector) {
-        case CreativeSector::TheatreTourProd:
-        case CreativeSector::Orchestra:
-        case CreativeSector::TouringMuseum:
-            return CBusinessTaxLegislation::CulturalPayableCreditPercent(true, start, end);
-        case CreativeSector::TheatreMainRate:
-        case CreativeSector::PermanentMuseum:
-            return CBusinessTaxLegislation::CulturalPayableCreditPercent(false, start, end);
-        default: return 0.0;
-    }
-}
-
 namespace {
 
 // A percent written plainly: whole, or to two decimals.

@@ -75,10 +75,6 @@ void CopyTotalsToReturnRecord(std::int32_t code, const CReconciliation& total, c
 // counting nothing.
 double CreativeCreditsTaxAdjustment(const double* credits, const double* rates, int count);
 
-// The payable credit rate (percent) the law gives a theatre, orchestra or museums relief over a CTAP from `start` to
-// `end` (CBusinessTaxLegislation::CulturalPayableCreditPercent: touring productions, orchestras and touring
-// exhibitions at the touring rate); 0 for the other sectors, whose rate is chosen.
-double CulturalCreditPercent(CreativeSector sector, std::int32_t start, std::int32_t end);
 // A payable credit rate as its combo shows it: "45%", or "24.52%" for a rate worked over a change.
 std::string CreativeCreditRateText(double ratePercent);
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "busobjects/CTRatesCalculation.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/framework/PageRecords.h"
@@ -299,6 +301,12 @@ ATLAvailableExpenditureCreditUI::ATLAvailableExpenditureCreditUI(PMCO_INT_REF* c
 
 void ATLAvailableExpenditureCreditUI::InitialiseForm() {
     open(true);
+    // F is worked at the small profits rate where step 2 holds the notional tax back at it.
+    const double rate = atl_->GetNotionalTaxRate();
+    const CTRatesCalculation rates = busobjects::GetCTRateCalculation();
+    if (rate > 0 && kqdoubcmp(rate, rates.CalculateSmallProfitsRateForPeriod(start_.GetDay(), end_.GetDay())) == 0 &&
+        kqdoubcmp(rate, rates.CalculateCTRateForPeriod(start_.GetDay(), end_.GetDay())) != 0)
+        set_control_text(kF, "Net expenditure credit (B minus (B x Small Profits Rate))");
     takeover_key_in_form(VK_F8, "", 0, true);
     for (fp_MONEY_FIELD* f : {&b_, &c_, &bPlusC_, &d_, &e_, &f_, &g_, &ntBfwd_, &ctDischarged_, &subtotal_, &withheld_,
                               &ntSurrendered_, &ntCfwd_})
@@ -521,8 +529,15 @@ AboveTheLineTaxCreditTabbedUI::AboveTheLineTaxCreditTabbedUI(PMCO_INT_REF* clien
       atl_(std::move(atl)),
       targetPage_(targetPage),
       targetField_(targetField) {
-    // The object works its boxes out for this CTAP's dates.
+    // The object works its boxes out for this CTAP's dates, and step 2's notional tax at the rate the computation
+    // holds it back at from the CTAP's figures as last computed (under the merged scheme the small profits rate for
+    // a company with no taxable total profits), so that F is the figure computed and filed.
     atl_->SetCTAPDates(start_.GetDay(), end_.GetDay());
+    if (period_ == static_cast<long>(g_CTaxCurrency.period_id)) {
+        const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
+        if (const CT600Struct* record = GetCT600StructForCTAP(code))
+            atl_->SetNotionalTaxRate(MergedSchemeNotionalTaxRate(*record, atl_->GetRingFenceTradeFlag()));
+    }
     addBackFollowsCredit_ = atl_->GetCalculatedTaxCredit() != 0.0 &&
                             kqdoubcmp(atl_->GetAdditionalAddBackToProfits(), atl_->GetCalculatedTaxCredit()) == 0;
     addBackEmpty_ = atl_->GetAdditionalAddBackToProfits() == 0.0;

@@ -137,6 +137,7 @@ void CCreativeEnhancedExpenditureUI::LoadFields() {
     CCapitalAllowances& a = *allowances_;
     reconciliation_ = busobjects::GetReconciliation(client_, periodId_, static_cast<int>(ctap_), start_.GetDay(),
                                                     end_.GetDay(), static_cast<long>(a.GetTradeId()));
+    reconciliation_->TakeLawsCreditRates(start_.GetDay(), end_.GetDay());  // a stored rate the law has changed since
     for (HideableFormSection& s : sections_) s.Initialise(fp_formwpid());
     for (fp_MONEY_FIELD& f : money_) {
         f.set_flag_show_currency(true);

@@ -582,7 +582,7 @@ double CResearchAndDevelopmentUI::GetCreditRate(CreativeCategory category) const
 double CResearchAndDevelopmentUI::LawRate(CreativeCategory category) const {
     const std::int32_t start = static_cast<std::int32_t>(ctapStart_ != 0 ? ctapStart_ : periodStart_);
     const std::int32_t end = static_cast<std::int32_t>(ctapEnd_ != 0 ? ctapEnd_ : periodEnd_);
-    return CulturalCreditPercent(CreditSectorOf(category), start, end);
+    return CReconciliation::LawsCreditPercent(CreditSectorOf(category), start, end);
 }
 
 double CResearchAndDevelopmentUI::RowRate(const Row& row) const {

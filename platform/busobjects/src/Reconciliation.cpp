@@ -1,11 +1,13 @@
 #include "busobjects/Reconciliation.h"
 
+#include <cmath>
 #include <type_traits>
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/LossesCalculation.h"
 #include "bustax/writeaccess.h"
 #include "figures.h"
+#include "taxdata/LegislationDates.h"
 
 namespace {
 
@@ -53,6 +55,31 @@ double CReconciliation::GetTotalTaxCreditAdjustment(double firstYearCreditLoss) 
            CReconciliationCalculations::CalculateLandAndRemediationTaxCreditAdjustment(f_.SchDITaxCredit +
                                                                                       f_.SchATaxCredit) +
            firstYearCreditLoss;
+}
+
+double CReconciliation::LawsCreditPercent(CreativeSector s, std::int32_t start, std::int32_t end) {
+    switch (s) {
+        case CreativeSector::TheatreTourProd:
+        case CreativeSector::Orchestra:
+        case CreativeSector::TouringMuseum:
+            return CBusinessTaxLegislation::CulturalPayableCreditPercent(true, start, end);
+        case CreativeSector::TheatreMainRate:
+        case CreativeSector::PermanentMuseum:
+            return CBusinessTaxLegislation::CulturalPayableCreditPercent(false, start, end);
+        default: return 0.0;
+    }
+}
+
+void CReconciliation::TakeLawsCreditRates(std::int32_t start, std::int32_t end) {
+    for (int s = 0; s < kCreativeSectorCount; ++s) {
+        const double credit = f_.CreativeTaxCredit[s];
+        const double stored = f_.CreativePayableCreditRate[s];
+        if (credit == 0.0 || !(stored > 0.0)) continue;
+        const double law = LawsCreditPercent(CreativeSector(s), start, end);
+        if (!(law > 0.0) || std::fabs(law - stored) < 0.005) continue;
+        f_.TaxAdjustment += credit * 100.0 / law - credit * 100.0 / stored;
+        f_.CreativePayableCreditRate[s] = law;
+    }
 }
 
 CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,

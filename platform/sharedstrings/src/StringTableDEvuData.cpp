@@ -215,6 +215,7 @@ constexpr std::array kStrings{
     DEvuStringEntry{633, "The details of the person to be paid the repayment are incomplete."},
     DEvuStringEntry{636, "Coronavirus support scheme overpayments"},
     DEvuStringEntry{638, "Net tax payable"},
+    DEvuStringEntry{639, "Tax payable under s371BC TIOPA 2010"},
 };
 
 constexpr bool SortedUnique() {

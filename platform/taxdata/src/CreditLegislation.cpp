@@ -85,6 +85,7 @@ double CBusinessTaxLegislation::CulturalPayableCreditPercent(bool touring, std::
 }
 
 bool CBusinessTaxLegislation::UseMergedRAndDScheme(std::int32_t periodStart) { return OnOrAfter(periodStart, 173); }
+bool CBusinessTaxLegislation::IsCFCChargeUnderTIOPA(std::int32_t periodStart) { return OnOrAfter(periodStart, 176); }
 
 bool CBusinessTaxLegislation::DoesSubContractedResearchApply(std::int32_t date) {
     return date != 0 && date < DateOf(163);

@@ -55,6 +55,7 @@ constexpr LegislationDate kLegislationDates[] = {
     {173, DayNumber(2024, 4, 1)},   // merged R&D scheme: periods beginning on or after
     {174, DayNumber(2021, 10, 27)}, // theatre, orchestra and museums credits 20%/25% -> 45%/50%
     {175, DayNumber(2025, 4, 1)},   // theatre, orchestra and museums credits 45%/50% -> 40%/45%
+    {176, DayNumber(2013, 1, 1)},   // controlled foreign companies: periods beginning on or after, charge under TIOPA
 };
 
 const LegislationDate* Find(int id) {

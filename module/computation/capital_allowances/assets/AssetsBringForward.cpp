@@ -324,15 +324,18 @@ bool BuildBroughtForwardFigures(ASSET_PERIOD_DATA& w) {
             if (n > 4) n = 4;
             if (n == 1 && kqdoubcmp(old.add_ctap1, 0.0) == 0 && old.add_value > 0) old.add_ctap1 = old.add_value;
             w.wdv_bf = old.wdv_bf;
-            double aiaTotal = 0.0;
+            double allowancesTotal = 0.0;
             for (int i = 1; i <= n; ++i) {
                 const double aia = n == 1 && kqdoubcmp(old.aia_ctap1, 0.0) == 0 ? old.aia : AIAOf(old, i);
                 const double wda = n == 1 && kqdoubcmp(old.wda_ctap1, 0.0) == 0 ? old.wda : WDAOf(old, i);
                 w.wdv_bf = BTSHFunctions::round(
                     CalculateWDVCarriedForward(w.wdv_bf, AdditionOf(old, i), old.disp, 0, wda, aia));
-                aiaTotal += aia;
+                allowancesTotal += aia + wda;
             }
-            carried = w.wdv_bf > 0 || aiaTotal > 0 || (old.flags & kAssetPeriodBroughtForward) != 0;
+            // An asset the allowances of the previous period wrote down to nil (the annual investment allowance, or a
+            // 100% first-year allowance, which the record keeps as its writing-down allowance) carries nil: its
+            // value is not estimated again from its cost.
+            carried = w.wdv_bf > 0 || allowancesTotal > 0 || (old.flags & kAssetPeriodBroughtForward) != 0;
             w.applies_at_ten = old.applies_at_ten;
         }
         if (!carried) w.wdv_bf = EstimateWDVBroughtForward(client->business_type, start);

@@ -314,7 +314,9 @@ void PrintOtherTaxPayable(double s419, double s747, double s501A, double levy, d
     };
     const bool beforeS455 = g_CurrentCTAPData.ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(95);
     line(Caption(beforeS455 ? 256 : 614), s419);
-    line(Caption(257), s747);
+    // A controlled foreign company's charge: under TIOPA 2010 Part 9A for a period beginning from 1 January 2013.
+    const bool underTIOPA = CBusinessTaxLegislation::IsCFCChargeUnderTIOPA(g_CurrentCTAPData.ctap_start.GetDay());
+    line(Caption(underTIOPA ? 639 : 257), s747);
     line(Caption(626), levy);
     line(Caption(629), surcharge);
     line(Caption(258), s501A);

@@ -175,6 +175,9 @@ void CorpTaxCalcTradingLosses::FillTradeLosses(TradingLossesFigures& record, con
         const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(
             client_->client_ref, client_->period_id, static_cast<int>(ctap_->GetCTAPNo()), ctap_->GetStartDate(),
             ctap_->GetEndDate(), 0);
+        if (reconciliation)
+            reconciliation->TakeLawsCreditRates(static_cast<std::int32_t>(ctap_->GetStartDate()),
+                                                static_cast<std::int32_t>(ctap_->GetEndDate()));
         record.tax_credit_adjustment =
             reconciliation ? reconciliation->GetTotalTaxCreditAdjustment(FirstYearTaxCreditLossSurrendered(
                                  reconciliation->GetCapAllowTaxCredit(), static_cast<std::int32_t>(ctap_->GetStartDate()),

@@ -156,6 +156,9 @@ public:
     // Whether a period beginning on `periodStart` falls under the merged R&D scheme (CTA 2009 Part 13 Chapter 1A,
     // periods beginning on or after 1 April 2024, date 173).
     static bool UseMergedRAndDScheme(std::int32_t periodStart);
+    // True when a controlled foreign company's charge of a period beginning on `periodStart` is under TIOPA 2010
+    // Part 9A (s.371BC), false under s.747 ICTA 1988 (periods beginning before legislation date 176).
+    static bool IsCFCChargeUnderTIOPA(std::int32_t periodStart);
     // The payable credit rate (percent) of the theatre, orchestra and museums and galleries exhibition reliefs over
     // a CTAP from `start` to `end` (day numbers, both included): a touring production, an orchestra concert series
     // and a touring exhibition take the touring rate, any other production or exhibition the other. 20% and 25%

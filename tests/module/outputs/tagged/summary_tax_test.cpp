@@ -22,12 +22,12 @@ TEST_F(SummaryBlocksTest, ASingleOtherChargeWithItsTotal) {
         d.corporationTax->has_tax_payable_line = 1;
         d.corporationTax->tax_payable = 400;
     });
-    const auto lines = LinesFrom("Tax payable under s747 ICTA 1988");
+    const auto lines = LinesFrom("Tax payable under s371BC TIOPA 2010");
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Tax payable under s747 ICTA 1988|||400.00|400.00");
+    EXPECT_EQ(lines[0], "Tax payable under s371BC TIOPA 2010|||400.00|400.00");
     EXPECT_EQ(lines[1], "||||-");
     EXPECT_EQ(lines[2], "|||400.00|");
-    const int at = Row("Tax payable under s747 ICTA 1988");
+    const int at = Row("Tax payable under s371BC TIOPA 2010");
     const auto middle = CellValue(RowAt(at), kMiddle);
     EXPECT_EQ(TagOf(middle).element, "TotalCFCTaxPayable");
     EXPECT_TRUE(TagOf(middle).flag);
@@ -37,10 +37,10 @@ TEST_F(SummaryBlocksTest, ASingleOtherChargeWithItsTotal) {
     EXPECT_FALSE(TagOf(total).flag);
     // Without the total's flag: the charge alone.
     Run([](CTAPReportData& d) { d.corporationTax->cfc_tax_line = 400; });
-    EXPECT_EQ(LinesFrom("Tax payable under s747 ICTA 1988")[1].find("400"), std::string::npos);
+    EXPECT_EQ(LinesFrom("Tax payable under s371BC TIOPA 2010")[1].find("400"), std::string::npos);
     // The older taxonomy's name.
     Run([](CTAPReportData& d) { d.corporationTax->cfc_tax_line = 400; }, Day(2014, 4, 1));
-    EXPECT_EQ(TagOf(Cell("Tax payable under s747 ICTA 1988", kMiddle)).element, "TotalS747TaxPayable");
+    EXPECT_EQ(TagOf(Cell("Tax payable under s371BC TIOPA 2010", kMiddle)).element, "TotalS747TaxPayable");
 }
 
 TEST_F(SummaryBlocksTest, TheLoansToParticipatorsCaptionFollowsTheS455Date) {

@@ -86,7 +86,8 @@ void CCorpTaxSectionSummary::AddOtherTaxRows(CCorpTaxReportContext* report) {
         const char* element;
     } rows[5] = {
         {GetLoansToParticipatorsCaption(start), older ? kTaxPayableUnderSection419ICTA1988 : kTaxPayableOnLoansToParticipators},
-        {Caption(257), older ? kTotalS747TaxPayable : kTotalCFCTaxPayable},
+        {Caption(CBusinessTaxLegislation::IsCFCChargeUnderTIOPA(static_cast<std::int32_t>(start)) ? 639 : 257),
+         older ? kTotalS747TaxPayable : kTotalCFCTaxPayable},
         {Caption(258), older ? kTaxPayableUnderS501AICTA : kSupplementaryChargeRingFenceTradesPayable},
         {Caption(626), older ? "" : kBankLevyChargeable},
         {Caption(629), ""},

@@ -6,6 +6,7 @@
 #include "forms/forms.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
+#include "taxdata/LegislationDates.h"
 #include "outputs/tagged/dimensional/sections/CorpTaxSections.h"
 #include "outputs/tagged/dimensional/sections/SummaryFigures.h"
 #include "outputs/tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
@@ -261,7 +262,8 @@ void CCorpTaxSectionSummaryNonDimensional::BuildOtherLiabilitiesRows(CCorpTaxRep
         const char* element;
     } rows[] = {
         {GetLoansToParticipatorsCaption(start), f.otherTax[0], kLoansToParticipatorsTax},
-        {Caption(257), f.otherTax[1], kControlledForeignCompaniesTax},
+        {Caption(CBusinessTaxLegislation::IsCFCChargeUnderTIOPA(static_cast<std::int32_t>(start)) ? 639 : 257),
+         f.otherTax[1], kControlledForeignCompaniesTax},
         {Caption(258), f.otherTax[2], kSupplementaryCharge},
         {Caption(626), f.otherTax[3], ""},
     };

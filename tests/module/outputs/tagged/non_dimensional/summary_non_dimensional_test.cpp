@@ -562,6 +562,17 @@ TEST_F(SummaryNonDimensionalTest, TheTaxChargeableRowNeedsTheCalculatorsFlag) {
               Expected("OtherLiabilitiesControlledForeignCompaniesTaxPayableUnderS747", Money(), true));
 }
 
+// The controlled foreign companies' charge of a period beginning on or after 1 January 2013 is under TIOPA 2010
+// Part 9A (s.371BC): the row says so, where 2012's says s.747 ICTA 1988; the element is the same.
+TEST_F(SummaryNonDimensionalTest, TheCFCChargesCaptionFollowsThePeriodsStart) {
+    LoadOneCTAP(Day(2013, 1, 1), Day(2013, 12, 31));
+    BuildPostingMaster();
+    Run([](CTAPReportDataNonDimensional& d) { d.corporationTax->cfc_tax_line = 400; });
+    EXPECT_EQ(Row("Tax payable under s747 ICTA 1988"), -1);
+    EXPECT_EQ(TagOf(Cell("Tax payable under s371BC TIOPA 2010", kSecond)),
+              Expected("OtherLiabilitiesControlledForeignCompaniesTaxPayableUnderS747", Money(), true));
+}
+
 TEST_F(SummaryNonDimensionalTest, TheLoansToParticipatorsCaptionFollowsTheLegislationDate) {
     EXPECT_EQ(Summary::GetLoansToParticipatorsCaption(Day(2009, 4, 1)),
               "Tax payable on loans to participators (s419 ICTA 1988)");
