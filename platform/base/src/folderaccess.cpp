@@ -20,12 +20,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The data folder's absolute path, without a separator at its end (empty when it cannot be had).
+// The data folder's absolute path, without a separator at its end (empty when it cannot be had). Worked out once for
+// each folder (and, for a relative one, each working folder) the process is pointed at: every file of the folder a
+// command opens is reached from it.
 fs::path DataFolderBase() {
+    static std::mutex& mutex = *new std::mutex;  // never destroyed: files are opened from exit handlers too
+    static std::string& named = *new std::string;
+    static fs::path& resolved = *new fs::path;
+    const std::string given = GetDataFolder();
+    std::string folder = given;
+    if (folder.empty() || folder[0] != '/') {
+        char working[4096];
+        if (::getcwd(working, sizeof working) == nullptr) return {};
+        folder = std::string(working) + '\n' + folder;  // the working folder it was taken from, then the folder
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!named.empty() && named == folder) return resolved;
     std::error_code ec;
-    fs::path base = fs::absolute(GetDataFolder(), ec).lexically_normal();
+    fs::path base = fs::absolute(given, ec).lexically_normal();
     if (ec) return {};
     if (!base.has_filename() && base.has_relative_path()) base = base.parent_path();
+    named = folder;
+    resolved = base;
     return base;
 }
 

@@ -97,16 +97,26 @@ enum GetKind {
 // when no other connection has the file, and two that closed at once would each see the other's and leave both
 // behind, where no command has them any more (and the next command would take them for a stopped command's). Taken
 // in turn, a connection still open when another closes keeps the log and the index, and removes them at its own
-// close. The turn is a lock on the data folder's close lock (`.ctax-close.lock`), held for the close alone; without a
-// data folder, or where the lock cannot be had within a moment (a file that is not one of the program's), the close
-// goes on without it.
+// close. The turn is a lock on the data folder's close lock (`.ctax-close.lock`), held for the close alone, or for
+// all the closes of one go (every file at the command's end, the idle ones) at once: a turn taken while this process
+// holds one already is that one. Without a data folder, or where the lock cannot be had within a moment (a file that
+// is not one of the program's), the close goes on without it.
 class CloseTurn {
 public:
     CloseTurn() {
+        std::lock_guard lock(DepthMutex());
         const int fd = Descriptor();
-        for (int tries = 0; fd >= 0 && tries < 400; ++tries) {
+        if (fd < 0) return;
+        if (Depth() > 0 && HeldBy() == fd) {
+            ++Depth();
+            held_ = fd;
+            return;
+        }
+        for (int tries = 0; tries < 400; ++tries) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 held_ = fd;
+                HeldBy() = fd;
+                Depth() = 1;
                 return;
             }
             if (errno != EWOULDBLOCK && errno != EINTR) return;
@@ -114,12 +124,28 @@ public:
         }
     }
     ~CloseTurn() {
-        if (held_ >= 0) ::flock(held_, LOCK_UN);
+        if (held_ < 0) return;
+        std::lock_guard lock(DepthMutex());
+        if (--Depth() == 0) ::flock(held_, LOCK_UN);
     }
     CloseTurn(const CloseTurn&) = delete;
     CloseTurn& operator=(const CloseTurn&) = delete;
 
 private:
+    // How many turns of this process hold the lock now, on which descriptor (under DepthMutex). Never destroyed: the
+    // record files are closed by an exit handler, after the function's statics would be.
+    static std::mutex& DepthMutex() {
+        static std::mutex& mutex = *new std::mutex;
+        return mutex;
+    }
+    static int& Depth() {
+        static int& depth = *new int(0);
+        return depth;
+    }
+    static int& HeldBy() {
+        static int& fd = *new int(-1);
+        return fd;
+    }
     // This process's descriptor of the close lock of the data folder in use, opened once (again in a forked process,
     // whose inherited descriptor would share its parent's lock); -1 without one.
     static int Descriptor() {
@@ -2237,11 +2263,13 @@ std::vector<std::string> RemoveEmptyLogsLeftBeside(const std::string& folder) {
             if (file->path == path) return true;
         return false;
     };
-    const HeldFiles held = FilesHeldHere();
+    // This process's descriptors, listed once and only when a file has something beside it to look at.
+    std::optional<HeldFiles> held;
     for (const auto& [base, empty] : beside) {
         if (!empty) continue;  // a log with content is the file's own business (PutInLogsLeftBeside)
         if (openHere(dir + "/" + base)) continue;
-        static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, held, false, &removed));
+        if (!held) held = FilesHeldHere();
+        static_cast<void>(OpenAndCloseLeftFile(dir + "/" + base, base, names, *held, false, &removed));
     }
     return removed;
 }
@@ -2250,15 +2278,16 @@ std::vector<std::string> PutInLogsLeftBeside(const std::string& folder) {
     std::vector<std::string> put;
     const std::string dir = FolderOf(folder.c_str());
     const std::vector<std::string> names = FolderFileNames(folder);
-    const HeldFiles held = FilesHeldHere();
+    std::optional<HeldFiles> held;  // listed once, when a log with figures is found
     for (const std::string& name : names) {
         if (name.size() <= 8 || name[0] == '.' || name.compare(name.size() - 4, 4, "-wal") != 0) continue;
         const std::string base = name.substr(0, name.size() - 4);
         if (base.size() < 5 || Lower(base.substr(base.size() - 4)) != ".kql") continue;
         struct stat st;
         if (::stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
+        if (!held) held = FilesHeldHere();
         std::vector<std::string> gone;
-        if (OpenAndCloseLeftFile(dir + "/" + base, base, names, held, true, &gone) &&
+        if (OpenAndCloseLeftFile(dir + "/" + base, base, names, *held, true, &gone) &&
             std::find(gone.begin(), gone.end(), name) != gone.end())
             put.push_back(name);
     }
@@ -2276,6 +2305,9 @@ void CloseIdleFiles() {
         std::vector<SharedFile*> idle;
         for (auto& [key, file] : Cache().files)
             if (file->blocks == 0) idle.push_back(file);
+        // One turn for all of them (each close would otherwise take its own).
+        std::optional<CloseTurn> turn;
+        if (!idle.empty()) turn.emplace();
         for (SharedFile* file : idle) Retire(file);
     }
     ForgetAllMissing();
@@ -2288,6 +2320,8 @@ void CloseAllFiles() {
         if (g_batch.active) (void)EndWriteBatch(false);
         std::vector<SharedFile*> all;
         for (auto& [key, file] : Cache().files) all.push_back(file);
+        std::optional<CloseTurn> turn;  // one turn for all of them
+        if (!all.empty()) turn.emplace();
         for (SharedFile* file : all) Retire(file);
     }
     ForgetAllMissing();
