@@ -114,14 +114,14 @@ protected:
         return "";
     }
 
-    // The expected figures of 2024 once 53,768.00 of credit comes in: 62,447.00 of tax, of which the credit takes
-    // 53,768.00 at step 1, leaving 8,679.00 to pay.
-    static void Expect2024(const json& ctaps) {
+    // The expected figures of 2024 once `credit` comes in (53,768.00 unless given): 62,447.00 of tax, of which the
+    // credit takes all it can at step 1, leaving the rest to pay (8,679.00 after 53,768.00).
+    static void Expect2024(const json& ctaps, double credit = 53768.0) {
         ASSERT_EQ(ctaps.size(), 1u) << ctaps;
         const json& ctap = ctaps[0];
         EXPECT_NEAR(ctap["tax_payable"].get<double>(), 62447.0, 0.005) << ctap;
-        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), 53768.0, 0.005) << ctap;
-        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 8679.0, 0.005) << ctap;
+        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), credit, 0.005) << ctap;
+        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 62447.0 - credit, 0.005) << ctap;
     }
 };
 
@@ -358,11 +358,7 @@ TEST_F(RdecCarriedRunTest, ACreditKeyedOnTheFirstCTAPComesIntoTheSecondAsStep1Le
         r = Keyed(dir, kRdecSecondYear, kBringForward);
         ASSERT_EQ(r.code, 0) << r.err << r.out;
         ExpectBroughtForward(dir, "24,358.77", "0.00");
-        const json later = Computed(dir, kRdecSecondYear);
-        ASSERT_EQ(later.size(), 1u) << later;
-        EXPECT_NEAR(later[0]["tax_payable"].get<double>(), 62447.0, 0.005) << later[0];
-        EXPECT_NEAR(later[0]["research_and_development_credit"].get<double>(), 24358.77, 0.005) << later[0];
-        EXPECT_NEAR(later[0]["tax_outstanding"].get<double>(), 38088.23, 0.005) << later[0];
+        Expect2024(Computed(dir, kRdecSecondYear), 24358.77);  // 38,088.23 left to pay
     }
 }
 
@@ -399,11 +395,7 @@ TEST_F(RdecCarriedRunTest, ACreditAllUsedInTheFirstCTAPAfterItWasCutIsBroughtFor
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_NE(said.find("Above the Line | Nothing to bring forward"), std::string::npos) << said;
     ExpectBroughtForward(dir, "0.00", "0.00");
-    const json later = Computed(dir, kRdecSecondYear);
-    ASSERT_EQ(later.size(), 1u) << later;
-    EXPECT_NEAR(later[0]["tax_payable"].get<double>(), 62447.0, 0.005) << later[0];
-    EXPECT_NEAR(later[0]["research_and_development_credit"].get<double>(), 0.0, 0.005) << later[0];
-    EXPECT_NEAR(later[0]["tax_outstanding"].get<double>(), 62447.0, 0.005) << later[0];
+    Expect2024(Computed(dir, kRdecSecondYear), 0.0);
     fs::path laterMessage;
     const std::string laterXml = RdecReturn(dir, "2024-12-31", 1, "2024-01-01", &laterMessage);
     EXPECT_EQ(ElementText(laterXml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "(none)") << laterXml;
