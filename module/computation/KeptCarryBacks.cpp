@@ -19,6 +19,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/dates.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/DatesDataAccess.h"
 #include "ctax/compute.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
@@ -276,18 +277,32 @@ bool DisplaceLaterRelief(std::int32_t code, LaterReliefDisplaced* moved) {
     return HoldBroughtBack(ctapNo, &moved->held);
 }
 
+std::string LaterCarryBackFittedText(const LaterCarryBackFitted& l) {
+    const double back = Pennies(l.fitted.kept - l.fitted.now);
+    if (kqdoubcmp(back, 0.0) <= 0) return "";
+    const std::string ending = fpw_DATE_VALUE::FromDay(l.period_end).string_value();
+    // The loss of a trade that ceased by the end of the period it was made in is carried forward by no one.
+    bool found = false;
+    const long ended = CDatesDataAccess::GetDateTradeEnded(g_CTaxCurrency.client_ref, &found);
+    const bool ceased = !l.fitted.deficit && found && ended != 0 && ended <= l.period_end;
+    char line[320];
+    std::snprintf(line, sizeof line, "The %s carried back from the period ending %s is now %.2f: %.2f goes back to "
+                  "that period, %s",
+                  l.fitted.deficit ? "deficit" : "loss", ending.c_str(), l.fitted.now, back,
+                  ceased ? ("where it is left unrelieved: the trade ceased on " +
+                            fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(ended)).string_value() +
+                            " and its loss is carried forward no further")
+                               .c_str()
+                         : "which carries it forward");
+    return line;
+}
+
 std::string LaterReliefDisplacedText(const LaterReliefDisplaced& moved, const std::string& takesFirst) {
     std::string said;
     char line[240];
     for (const LaterCarryBackFitted& l : moved.later) {
-        const double back = Pennies(l.fitted.kept - l.fitted.now);
-        if (kqdoubcmp(back, 0.0) <= 0) continue;
-        std::snprintf(line, sizeof line,
-                      "%sThe %s carried back from the period ending %s is now %.2f: %.2f goes back to that period, "
-                      "which carries it forward",
-                      said.empty() ? "" : "\n", l.fitted.deficit ? "deficit" : "loss",
-                      fpw_DATE_VALUE::FromDay(l.period_end).string_value().c_str(), l.fitted.now, back);
-        said += line;
+        const std::string text = LaterCarryBackFittedText(l);
+        if (!text.empty()) said += (said.empty() ? "" : "\n") + text;
     }
     const auto held = [&](const char* what, double before, double now) {
         if (kqdoubcmp(before, now) <= 0) return;

@@ -35,6 +35,10 @@ struct LaterCarryBackFitted {
     std::int32_t period_end = 0;  // the last day of the period that carries it back
     ctax::CarryBackFitted fitted;
 };
+// The line that says a later period's carry-back was held: "The loss carried back from the period ending 31/03/2026
+// is now 107273.00: 21831.00 goes back to that period, which carries it forward" (a trading loss of a trade that
+// ceased by that period's end cannot be carried forward, and the line says so); empty when nothing went back.
+std::string LaterCarryBackFittedText(const LaterCarryBackFitted& l);
 // For the loaded period, computed, after a claim that changed what its CTAPs leave for relief from later periods (a
 // claim to group relief, which their profits give first, CTA 2010 s.137(4)): every later period that may carry a loss
 // back to it is computed and the carry-backs it keeps held to what the CTAPs they reach take now, earliest period

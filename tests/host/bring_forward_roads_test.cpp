@@ -1066,7 +1066,8 @@ TEST_F(CarriedFigureTest, ALoanRepaidSinceAnEarlierRunIsNoLongerBroughtForward) 
     ASSERT_FALSE(Ctaps("LNP23", "2023-03-31").empty());
     // The run says what it did: it took the repaid loan out of 2023-24, and brought no loan forward.
     t = Key("LNP23", "2024-03-31", "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n");
-    EXPECT_NE(t.find("Loans to Participators | Repaid loans taken out: Jane Smith"), std::string::npos) << t;
+    EXPECT_NE(t.find("Loans to Participators | Repaid loans brought forward as nothing: Jane Smith"), std::string::npos)
+        << t;
     EXPECT_EQ(t.find("Loans to Participators | Nothing to bring forward"), std::string::npos) << t;
     EXPECT_EQ(t.find("Loans to Participators | Brought forward"), std::string::npos) << t;
     t = Key("LNP23", "2024-03-31", "page 20\nexpect field 4532 = \nexpect field 4535 = 0\ncancel\nleave\n");

@@ -466,6 +466,21 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
     }
     bool any = false;
     bool anyCleared = false;
+    // A loan an earlier run brought in that comes in as nothing now: the new period keeps it only for what was keyed
+    // against it there (a repayment, a release), which then stands against a loan the previous period no longer
+    // carries, and is named so that it is looked at; a loan with nothing keyed goes. The entry after it.
+    const auto clear = [&](std::vector<CorpLoanEntry>::iterator c) {
+        c->brought_forward = 0.0;
+        const bool keyed = c->advanced != 0.0 || c->released_in_period != 0.0 ||
+                           c->within_9_months.GetTotal() != 0.0 || c->after_9_months.GetTotal() != 0.0;
+        const std::string name =
+            keyed ? c->name + " (kept for what is keyed against it in this period, which the previous period no "
+                              "longer carries: check it)"
+                  : c->name;
+        if (cleared != nullptr && std::find(cleared->begin(), cleared->end(), name) == cleared->end())
+            cleared->push_back(name);
+        return keyed ? c + 1 : current.erase(c);
+    };
     for (const CorpLoanEntry& e : previous) {
         const double outstanding =
             Pence(e.brought_forward + e.advanced - e.within_9_months.GetTotal() - e.after_9_months.GetTotal());
@@ -474,15 +489,10 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
         });
         if (outstanding <= 0.0) {
             // A loan the previous period no longer carries (repaid since an earlier run brought it in) comes in as
-            // nothing: the new period keeps it only for what was keyed against it there.
+            // nothing.
             if (same != current.end() && same->brought_forward != 0.0) {
-                same->brought_forward = 0.0;
-                if (same->advanced == 0.0 && same->released_in_period == 0.0 &&
-                    same->within_9_months.GetTotal() == 0.0 && same->after_9_months.GetTotal() == 0.0)
-                    current.erase(same);
+                static_cast<void>(clear(same));
                 anyCleared = true;
-                if (cleared != nullptr && std::find(cleared->begin(), cleared->end(), e.name) == cleared->end())
-                    cleared->push_back(e.name);
             }
             continue;
         }
@@ -514,15 +524,8 @@ bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPer
             ++c;
             continue;
         }
-        c->brought_forward = 0.0;
+        c = clear(c);
         anyCleared = true;
-        if (cleared != nullptr && std::find(cleared->begin(), cleared->end(), c->name) == cleared->end())
-            cleared->push_back(c->name);
-        if (c->advanced == 0.0 && c->released_in_period == 0.0 && c->within_9_months.GetTotal() == 0.0 &&
-            c->after_9_months.GetTotal() == 0.0)
-            c = current.erase(c);
-        else
-            ++c;
     }
     if (!any && !anyCleared) return false;
     if (!CCorpLoan::StoreLoans(client, newPeriod, 1, newCTAPEnd, current)) {

@@ -34,6 +34,11 @@ inline constexpr const char* kSecret = "Cr-L0sses-153";
 inline constexpr const char* kBringForward = "menu 11848\nanswer Yes\npush Close\nleave\n";
 inline constexpr const char* kBringForwardAgain = "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n";
 
+// ACME01's three years: the demo's year to 31 March 2024 and the two after it.
+inline constexpr const char* kAcmeYear1 = "2024-03-31";
+inline constexpr const char* kAcmeYear2 = "2025-03-31";
+inline constexpr const char* kAcmeYear3 = "2026-03-31";
+
 class CreditsAndLossesTest : public DataFolderTest {
 protected:
     void TearDown() override {
@@ -64,12 +69,38 @@ protected:
             ctaps = json::array({{{"declaration", {{"name", "Sarah Smallwood"}, {"status", "DIRECTOR"}}}}});
         return {{"start", start}, {"end", end}, {"totals", totals}, {"postings", json::array()}, {"ctaps", ctaps}};
     }
+    // The test goes on in a new data folder beside its own, as `ctax init` makes it (removed at the test's end; the
+    // gateway's credentials are kept in it again before a return is filed there). `dir_` set back to the folder
+    // left takes the test back to it.
+    void MoveToNewFolder(const std::string& suffix) {
+        dir_ = fs::path(dir_.string() + "_" + suffix);
+        written_.push_back(dir_);
+        credentialsKept_ = false;
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+    }
     // Imports the practice (kept in practice_); what the import said on stderr is kept in importSaid_.
     void ImportPractice(const json& practice) {
         practice_ = Write("practice.json", practice.dump());
         const Result r = Ctax("import " + Q(dir_) + " " + Q(practice_));
         importSaid_ = r.err;
         ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+
+    // ACME01 with the years to 31 March 2025 and 2026 after the demo's year, their trial balance totals `year2` and
+    // `year3` (its chart: 1000 sales, 2000 cost of sales, 3000 wages, 3100 rent, 3400 general expenses, 4000 bank
+    // interest, a loan relationship) and the demo year's CTAP; the client as `Change` leaves it (its trade's end, the
+    // demo year's totals), alone in the demo practice.
+    template <typename Change>
+    json AcmeYears(const json& year2, const json& year3, Change change) {
+        json client = DemoClient("ACME01");
+        const json ctaps = client["periods"][0]["ctaps"];
+        client["periods"].push_back(PeriodOf("2024-04-01", kAcmeYear2, year2, ctaps));
+        client["periods"].push_back(PeriodOf("2025-04-01", kAcmeYear3, year3, ctaps));
+        change(client);
+        return PracticeOf(client);
+    }
+    json AcmeYears(const json& year2, const json& year3) {
+        return AcmeYears(year2, year3, [](json&) {});
     }
 
     // A period of SMALL04 (its chart: 1000 sales, 2000 cost of sales, 4000 bank interest, a loan relationship), with
@@ -141,6 +172,16 @@ protected:
     // succeed: what the screens showed, without what the run said on its streams.
     std::string Transcript(const std::string& end, const std::string& script) {
         return RunKeys(end, script, true).transcript;
+    }
+    // Edit > Bring Forward into each period of `ends` after the first in turn (`again`: a run again), each after the
+    // period before it is computed; what the runs said, joined.
+    std::string BringForwardInTurn(const std::vector<std::string>& ends, bool again = false) {
+        std::string said;
+        for (std::size_t i = 1; i < ends.size(); ++i) {
+            Compute(ends[i - 1]);
+            said += Keyed(ends[i], again ? kBringForwardAgain : kBringForward);
+        }
+        return said;
     }
     // Computes every CTAP of the period ending `end`, unattended.
     void Compute(const std::string& end) {

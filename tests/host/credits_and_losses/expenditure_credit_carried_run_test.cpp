@@ -114,14 +114,14 @@ protected:
         return "";
     }
 
-    // The expected figures of 2024 once 53,768.00 of credit comes in: 62,447.00 of tax, of which the credit takes
-    // 53,768.00 at step 1, leaving 8,679.00 to pay.
-    static void Expect2024(const json& ctaps) {
+    // The expected figures of 2024 once `credit` comes in (53,768.00 unless given): 62,447.00 of tax, of which the
+    // credit takes all it can at step 1, leaving the rest to pay (8,679.00 after 53,768.00).
+    static void Expect2024(const json& ctaps, double credit = 53768.0) {
         ASSERT_EQ(ctaps.size(), 1u) << ctaps;
         const json& ctap = ctaps[0];
         EXPECT_NEAR(ctap["tax_payable"].get<double>(), 62447.0, 0.005) << ctap;
-        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), 53768.0, 0.005) << ctap;
-        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 8679.0, 0.005) << ctap;
+        EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), credit, 0.005) << ctap;
+        EXPECT_NEAR(ctap["tax_outstanding"].get<double>(), 62447.0 - credit, 0.005) << ctap;
     }
 };
 
@@ -358,12 +358,48 @@ TEST_F(RdecCarriedRunTest, ACreditKeyedOnTheFirstCTAPComesIntoTheSecondAsStep1Le
         r = Keyed(dir, kRdecSecondYear, kBringForward);
         ASSERT_EQ(r.code, 0) << r.err << r.out;
         ExpectBroughtForward(dir, "24,358.77", "0.00");
-        const json later = Computed(dir, kRdecSecondYear);
-        ASSERT_EQ(later.size(), 1u) << later;
-        EXPECT_NEAR(later[0]["tax_payable"].get<double>(), 62447.0, 0.005) << later[0];
-        EXPECT_NEAR(later[0]["research_and_development_credit"].get<double>(), 24358.77, 0.005) << later[0];
-        EXPECT_NEAR(later[0]["tax_outstanding"].get<double>(), 38088.23, 0.005) << later[0];
+        Expect2024(Computed(dir, kRdecSecondYear), 24358.77);  // 38,088.23 left to pay
     }
+}
+
+// The credit cut after it was brought forward: 500,000 of expenditure keyed on CTAP 1 brings 24,358.77 into 2024,
+// as above. CTAP 1's expenditure is then keyed as 73,726: a credit of 20% = 14,745.20, a receipt of the trade, and
+// CTAP 1's corporation tax on its 168,472 + 14,745 = 183,217 of profits (well above 14,745.20 at any rate of the
+// period) takes the whole of it at step 1: nothing goes on to CTAP 2, nothing is carried forward. Edit > Bring
+// Forward run again into 2024 brings the credit as nothing (no credit, no notional tax): 2024's 62,447.00 of tax is
+// left whole to pay, never 62,447.00 - 24,358.77; its return passes the schema and HMRC's rules.
+TEST_F(RdecCarriedRunTest, ACreditAllUsedInTheFirstCTAPAfterItWasCutIsBroughtForwardAsNothing) {
+    const fs::path dir = Folder("cut");
+    Result r = Keyed(dir, kRdecFirstYear, "ctap 1\npage 71\nset 50210 = 500,000\nok\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Keyed(dir, kRdecSecondYear, kBringForward);
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    ExpectBroughtForward(dir, "24,358.77", "0.00");
+
+    r = Keyed(dir, kRdecFirstYear, "ctap 1\npage 71\nset 50210 = 73,726\nok\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const json first = Computed(dir, kRdecFirstYear);
+    ASSERT_EQ(first.size(), 2u) << first;
+    EXPECT_NEAR(first[0]["research_and_development_credit"].get<double>(), 14745.20, 0.005) << first[0];
+    EXPECT_GT(first[0]["tax_payable"].get<double>(), 14745.20) << first[0];
+    EXPECT_NEAR(first[1]["research_and_development_credit"].get<double>(), 0.0, 0.005) << first[1];
+    fs::path message;
+    const std::string xml = RdecReturn(dir, "2023-12-31", 1, "2022-07-01", &message);
+    EXPECT_EQ(ElementText(xml, "RDECclaimForThisAccountingPeriod"), "14745.20") << xml;
+    EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "14745.20") << xml;
+    EXPECT_NEAR(Amount(xml, "TotalCarriedForwardToNextAP"), 0.0, 0.005) << xml;
+    ExpectFileable(message, dir.string(), written_, {"9113", "9965"});
+
+    std::string said;
+    r = Keyed(dir, kRdecSecondYear, kBringForwardAgain, &said);
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(said.find("Above the Line | Nothing to bring forward"), std::string::npos) << said;
+    ExpectBroughtForward(dir, "0.00", "0.00");
+    Expect2024(Computed(dir, kRdecSecondYear), 0.0);
+    fs::path laterMessage;
+    const std::string laterXml = RdecReturn(dir, "2024-12-31", 1, "2024-01-01", &laterMessage);
+    EXPECT_EQ(ElementText(laterXml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "(none)") << laterXml;
+    ExpectFileable(laterMessage, dir.string() + "_2024", written_, {"9113", "9965"});
 }
 
 }  // namespace

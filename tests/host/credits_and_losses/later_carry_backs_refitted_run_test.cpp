@@ -27,9 +27,9 @@ namespace later_carry_backs_refitted {
 
 using namespace credits_and_losses;
 
-constexpr const char* kYear1 = "2024-03-31";
-constexpr const char* kYear2 = "2025-03-31";
-constexpr const char* kYear3 = "2026-03-31";
+constexpr const char* kYear1 = kAcmeYear1;
+constexpr const char* kYear2 = kAcmeYear2;
+constexpr const char* kYear3 = kAcmeYear3;
 
 class LaterCarryBacksRefittedRunTest : public CreditsAndLossesTest {
 protected:
@@ -38,45 +38,28 @@ protected:
     // ACME01 alone with its three years; year 2 claims `groupRelief` of group relief (none when 0); year 3 has the
     // trial balance `year3` when given.
     json Practice(double groupRelief, const json& year3Totals = json()) {
-        json client = DemoClient("ACME01");
-        const json ctaps = client["periods"][0]["ctaps"];
-        json year2 = {{"start", "2024-04-01"},
-                      {"end", kYear2},
-                      {"totals",
-                       {{"1000", 700000}, {"2000", -350000}, {"3000", -150000}, {"3100", -30000}, {"3400", -500},
-                        {"4000", 40000}}},
-                      {"postings", json::array()},
-                      {"ctaps", ctaps}};
-        if (groupRelief > 0)
-            year2["group_relief"] = json::array({{{"kind", 1},
-                                                  {"company", "Consort Holdings Ltd"},
-                                                  {"period_start", "2024-04-01"},
-                                                  {"period_end", kYear2},
-                                                  {"reference", {"", "ABCDEF", "7890"}},
-                                                  {"amount", groupRelief},
-                                                  {"analysis", {{"trading_losses", groupRelief}}},
-                                                  {"authorisation",
-                                                   {{"person", "Jane Smith"},
-                                                    {"company", "Acme Widgets Ltd"},
-                                                    {"status", "DIRECTOR"}}}}});
-        json year3 = {{"start", "2025-04-01"},
-                      {"end", kYear3},
-                      {"totals", year3Totals.is_null()
-                                     ? json{{"1000", 100000}, {"2000", -200000}, {"4000", -40000}}
-                                     : year3Totals},
-                      {"postings", json::array()},
-                      {"ctaps", ctaps}};
-        client["periods"].push_back(year2);
-        client["periods"].push_back(year3);
-        return PracticeOf(client);
+        const json year2 = {{"1000", 700000}, {"2000", -350000}, {"3000", -150000}, {"3100", -30000}, {"3400", -500},
+                            {"4000", 40000}};
+        const json year3 = year3Totals.is_null() ? json{{"1000", 100000}, {"2000", -200000}, {"4000", -40000}}
+                                                 : year3Totals;
+        return AcmeYears(year2, year3, [groupRelief](json& client) {
+            if (groupRelief <= 0) return;
+            client["periods"][1]["group_relief"] =
+                json::array({{{"kind", 1},
+                              {"company", "Consort Holdings Ltd"},
+                              {"period_start", "2024-04-01"},
+                              {"period_end", kYear2},
+                              {"reference", {"", "ABCDEF", "7890"}},
+                              {"amount", groupRelief},
+                              {"analysis", {{"trading_losses", groupRelief}}},
+                              {"authorisation",
+                               {{"person", "Jane Smith"}, {"company", "Acme Widgets Ltd"}, {"status", "DIRECTOR"}}}}});
+        });
     }
     // The three years carried forward with Edit > Bring Forward, and year 3's carry-backs keyed: `loss` of its
     // trading loss on Edit > Losses, `deficit` of its deficit on page 46.
     void CarryThreeYears(const char* loss, const char* deficit) {
-        ASSERT_NO_FATAL_FAILURE(Compute(kYear1));
-        Keyed(kYear2, kBringForward);
-        ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
-        Keyed(kYear3, kBringForward);
+        ASSERT_NO_FATAL_FAILURE(BringForwardInTurn({kYear1, kYear2, kYear3}));
         Keyed(kYear3, std::string("page 46\nexpect form Loan Relationship Losses\n"
                                   "set Deficit carried back to the previous period = ") +
                           deficit + "\nok\n");
@@ -297,14 +280,9 @@ TEST_F(LaterCarryBacksRefittedRunTest, ASpecialRateCarBroughtForwardInEitherOrde
 
     // The plain chain, on the same practice imported afresh into a folder of its own.
     const fs::path first = dir_;
-    dir_ = fs::path(first.string() + "_plain");
-    written_.push_back(dir_);
-    ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+    ASSERT_NO_FATAL_FAILURE(MoveToNewFolder("plain"));
     ASSERT_NO_FATAL_FAILURE(Import(Practice(0, kYear3InProfit)));
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear1));
-    Keyed(kYear2, kBringForward);
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
-    Keyed(kYear3, kBringForward);
+    ASSERT_NO_FATAL_FAILURE(BringForwardInTurn({kYear1, kYear2, kYear3}));
     const json plain = Computed(kYear3);
     dir_ = first;
     EXPECT_NEAR(Figure(plain, "sch_d_case1"), 197907, 0.5);
@@ -319,10 +297,7 @@ TEST_F(LaterCarryBacksRefittedRunTest, ASpecialRateCarBroughtForwardInEitherOrde
 // its profits chargeable are its whole total profits, as its return states.
 TEST_F(LaterCarryBacksRefittedRunTest, WhatTheEarlierYearNoLongerCarriesIsTakenOutOfTheLaterYears) {
     ASSERT_NO_FATAL_FAILURE(Import(Practice(0, kYear3InProfit)));
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear1));
-    Keyed(kYear2, kBringForward);
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
-    Keyed(kYear3, kBringForward);
+    ASSERT_NO_FATAL_FAILURE(BringForwardInTurn({kYear1, kYear2, kYear3}));
     AmendYear1("400,000");
     ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
     Keyed(kYear3, kBringForwardAgain);

@@ -189,13 +189,13 @@ void BringForward::BringForwardCorpLoans(BringForwardPeriods& p) {
     const bool brought =
         GetBringForwardServices().corp_loans(g_CTaxCurrency.client_ref, p.previousPeriod, p.newPeriod, &cleared);
     if (brought) SetBroughtForwardCorpLoans(&g_CTaxCurrency, static_cast<std::uint32_t>(p.previousPeriod));
-    // A loan repaid in the previous period that an earlier run brought in is taken out of the new period: a line
-    // says so (beside the line of the loans brought forward, when any were).
+    // A loan repaid in the previous period that an earlier run brought in comes into the new period as nothing: a
+    // line says so (beside the line of the loans brought forward, when any were).
     if (brought || cleared.empty()) AddBringForwardItemLine("Loans to Participators", brought);
     if (cleared.empty()) return;
     std::string names;
     for (const std::string& name : cleared) names += (names.empty() ? "" : ", ") + name;
-    AddBringForwardProgressLine("Loans to Participators", ("Repaid loans taken out: " + names).c_str());
+    AddBringForwardProgressLine("Loans to Participators", ("Repaid loans brought forward as nothing: " + names).c_str());
 }
 
 void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {

@@ -415,16 +415,11 @@ bool FitLaterCarryBacks(std::vector<LaterCarryBackFitted>* fitted) {
 void SayLaterCarryBacksFitted(const std::vector<LaterCarryBackFitted>& fitted) {
     std::string said;
     for (const LaterCarryBackFitted& l : fitted) {
-        const double back = kqround(l.fitted.kept - l.fitted.now, 2, 2);
-        if (kqdoubcmp(back, 0.0) <= 0) continue;
+        const std::string line = LaterCarryBackFittedText(l);
+        if (line.empty()) continue;
         const std::string ending = fpw_DATE_VALUE::FromDay(l.period_end).string_value();
-        char line[240];
-        std::snprintf(line, sizeof line,
-                      "The %s carried back from the period ending %s is now %.2f: %.2f goes back to that period, "
-                      "which carries it forward",
-                      l.fitted.deficit ? "deficit" : "loss", ending.c_str(), l.fitted.now, back);
-        AddBringForwardProgressLine(("Carried back from the period ending " + ending).c_str(), line);
-        said += (said.empty() ? "" : "\n") + std::string(line);
+        AddBringForwardProgressLine(("Carried back from the period ending " + ending).c_str(), line.c_str());
+        said += (said.empty() ? "" : "\n") + line;
     }
     if (!said.empty())
         wp_display((said + ": this period's own reliefs and group relief take its profits first.").c_str());
