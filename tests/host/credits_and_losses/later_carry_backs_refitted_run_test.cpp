@@ -35,15 +35,15 @@ class LaterCarryBacksRefittedRunTest : public CreditsAndLossesTest {
 protected:
     LaterCarryBacksRefittedRunTest() { client_ = "ACME01"; }
     void Import(const json& practice) { ASSERT_NO_FATAL_FAILURE(ImportPractice(practice)); }
-    // ACME01 alone with its three years; year 2 claims `groupRelief` of group relief (none when 0); year 3 has the
-    // trial balance `year3` when given.
-    json Practice(double groupRelief, const json& year3Totals = json()) {
+    // ACME01 alone with its three years; year 2 claims `groupRelief` of group relief (none when 0) and has the sales
+    // `year2Sales`; year 3 has the trial balance `year3` when given.
+    json Practice(double groupRelief, const json& year3Totals = json(), double year2Sales = 700000) {
         json client = DemoClient("ACME01");
         const json ctaps = client["periods"][0]["ctaps"];
         json year2 = {{"start", "2024-04-01"},
                       {"end", kYear2},
                       {"totals",
-                       {{"1000", 700000}, {"2000", -350000}, {"3000", -150000}, {"3100", -30000}, {"3400", -500},
+                       {{"1000", year2Sales}, {"2000", -350000}, {"3000", -150000}, {"3100", -30000}, {"3400", -500},
                         {"4000", 40000}}},
                       {"postings", json::array()},
                       {"ctaps", ctaps}};
@@ -340,6 +340,65 @@ TEST_F(LaterCarryBacksRefittedRunTest, WhatTheEarlierYearNoLongerCarriesIsTakenO
     const std::string xml = FiledReturn(kYear3);
     EXPECT_NEAR(Amount(xml, "NonTradingLossIntangibles"), 0, 0.005) << "box 265";
     EXPECT_NEAR(Amount(xml, "ChargeableProfits"), Figure(year3, "pcct"), 0.005) << "box 315";
+}
+
+// A carry-back claimed on year 2 after year 3 was brought forward from it. Year 2 with sales of 450,000 makes a
+// trading loss of 450,000 - 350,000 - 150,000 - 30,000 - 500 - 2,227 = 82,727, set against its bank interest of
+// 40,000 (CTA 2010 s.37(3)(a)): 42,727 carried forward, which year 3 brings forward (its trading profit 197,907 less
+// 42,727 = 155,180). The 42,727 is then carried back to year 1 (s.37(3)(b); year 1's profits of 171,831 take it),
+// claimed on year 2's Edit > Losses or as the loss year 1 brings back on its page 45: year 2 carries nothing
+// forward, and year 3 brought forward again with no compute between brings nothing forward: chargeable on 197,907,
+// its tax and its return the plain chain's (year 3 brought forward once, after the claim on Edit > Losses).
+TEST_F(LaterCarryBacksRefittedRunTest, ACarryBackClaimedOnYearTwoAfterYearThreeWasBroughtForwardReachesIt) {
+    const struct {
+        const char* name;
+        const char* end;  // the period keyed
+        const char* script;
+    } claims[] = {
+        {"Edit > Losses on year 2", kYear2,
+         "menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = 42,727\nok\n"},
+        {"page 45 on year 1", kYear1,
+         "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 42,727\nok\n"},
+    };
+    const auto carried = [&](bool brought, const char* end, const char* script) {
+        ASSERT_NO_FATAL_FAILURE(Import(Practice(0, kYear3InProfit, 450000)));
+        ASSERT_NO_FATAL_FAILURE(Compute(kYear1));
+        Keyed(kYear2, kBringForward);
+        ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
+        if (brought) {
+            Keyed(kYear3, kBringForward);
+            const json before = Computed(kYear3);
+            EXPECT_NEAR(Figure(before, "trading_losses_bf"), 42727, 0.005);
+            EXPECT_NEAR(Figure(before, "pcct"), 155180, 0.5);
+        }
+        Keyed(end, script);
+        Keyed(kYear3, brought ? kBringForwardAgain : kBringForward);
+    };
+    ASSERT_NO_FATAL_FAILURE(carried(false, claims[0].end, claims[0].script));
+    const json plain = Computed(kYear3);
+    EXPECT_NEAR(Figure(plain, "trading_losses_bf"), 0, 0.005);
+    EXPECT_NEAR(Figure(plain, "pcct"), 197907, 0.5);
+
+    for (const auto& claim : claims) {
+        SCOPED_TRACE(claim.name);
+        const fs::path first = dir_;
+        dir_ = fs::path(first.string() + "_" + claim.end);
+        written_.push_back(dir_);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_NO_FATAL_FAILURE(carried(true, claim.end, claim.script));
+        const json year2 = Computed(kYear2);
+        EXPECT_NEAR(Figure(year2, "losses_claimed_b"), 42727, 0.5);
+        EXPECT_NEAR(Figure(year2, "trading_losses_cf"), 0, 0.005);
+        EXPECT_NEAR(Figure(Computed(kYear1), "losses_claimed_a"), 42727, 0.5);
+        const json year3 = Computed(kYear3);
+        EXPECT_NEAR(Figure(year3, "trading_losses_bf"), 0, 0.005);
+        EXPECT_NEAR(Figure(year3, "pcct"), Figure(plain, "pcct"), 0.005);
+        EXPECT_NEAR(Figure(year3, "ct_chargeable"), Figure(plain, "ct_chargeable"), 0.005);
+        credentialsKept_ = false;  // the gateway's settings go with the folder
+        const std::string xml = FiledReturn(kYear3);
+        EXPECT_NEAR(Amount(xml, "ChargeableProfits"), Figure(plain, "pcct"), 0.005) << "box 315";
+        dir_ = first;
+    }
 }
 
 }  // namespace later_carry_backs_refitted
