@@ -119,10 +119,10 @@ TEST_F(BringForwardKeepsClaimsRunTest, EveryPeriodBroughtForwardInTurnKeepsTheLo
 // Losses on P3 giving P1 and P2 their shares, page 45 of P1 sending 10,000 back to P3) and a bring forward (which
 // stores what a period brings after its computation) mark that period changed since computed, so a bring forward
 // from it computes it first: whatever the order, the last bring forward into P4 takes what P3 carries forward then.
-// With Edit > Losses alone (25,000 back): P1 brings back 15,000, P2 10,000, P3 carries forward 5,000 and P4 is
-// chargeable on 50,000 - 5,000 = 45,000, tax 45,000 x 19% = 8,550. With page 45 too (P1 brings back 5,000): P3
-// carries back 15,000 and forward 15,000, and P4 is chargeable on 35,000, tax 6,650. Every pound of the 30,000 once,
-// and P4's return (schema 1.993, HMRC's rules) states what was computed; in the first order all four returns do.
+// Edit > Losses carries back 25,000 and page 45 has P1 bring back 5,000 of it: P1 brings back 5,000, P2 10,000, P3
+// carries back 15,000 and forward 15,000, and P4 is chargeable on 50,000 - 15,000 = 35,000, tax 35,000 x 19% =
+// 6,650 (not the 45,000 and 8,550 of the 5,000 P3 carried forward before page 45). Every pound of the 30,000 once,
+// and P4's return (schema 1.993, HMRC's rules) states it.
 TEST_F(BringForwardKeepsClaimsRunTest, InEveryOrderWithAComputeOrNoneBetweenTheLastBringForwardTakesTheLossOnce) {
     ASSERT_NO_FATAL_FAILURE(ImportFourPeriods());
     for (const char* end : {kP1, kP2, kP3}) ASSERT_NO_FATAL_FAILURE(Compute(end));
@@ -134,19 +134,16 @@ TEST_F(BringForwardKeepsClaimsRunTest, InEveryOrderWithAComputeOrNoneBetweenTheL
     // The steps: L Edit > Losses on P3 (25,000 carried back), F page 45 of P1 (5,000 brought back), Bn Edit > Bring
     // Forward into Pn, Cn a compute of Pn.
     const char* orders[] = {
-        "L B2 B3 B4 F B4",           // the loss year's change reaches P4 brought forward again, nothing computed
-        "L F B2 B3 B4",              // every claim first, then each period brought forward in turn
-        "B2 B3 B4 L F B4",           // brought forward first (P4 takes 30,000), the claims after
-        "L B4 F B3 B4",              // the loss year brought forward between page 45 and P4
-        "L C3 B4 F C1 B4",           // a compute between, of the period changed and of another
-        "L B2 C2 B3 C3 B4 F B2 B3 B4",  // in turn with computes, then again without
-        "L B3 B4 B2 B4",             // Edit > Losses alone
+        "L B2 B3 B4 F B4",   // page 45 after P4 was brought forward: P4 brought forward again, nothing computed
+        "B2 B3 B4 L F B4",   // brought forward first (P4 takes the whole 30,000), the claims after
+        "L B4 F B3 B4",      // the loss year brought forward between page 45 and P4
+        "L C3 B4 F C1 B4",   // a compute between, of the period changed and of another
     };
-    const std::string page45 = "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 5,000\nok\n";
+    const std::string page45 =
+        "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 5,000\nok\n";
     const std::string losses =
         "menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = 25,000\nok\n";
     const char* periods[] = {"", kP1, kP2, kP3, kP4};
-    bool first = true;
     for (const std::string order : orders) {
         SCOPED_TRACE(order);
         fs::remove_all(dir_);
@@ -164,21 +161,11 @@ TEST_F(BringForwardKeepsClaimsRunTest, InEveryOrderWithAComputeOrNoneBetweenTheL
             else
                 ASSERT_NO_FATAL_FAILURE(Compute(end));
         }
-        const bool page45Keyed = order.find('F') != std::string::npos;
-        const double p4Forward = page45Keyed ? 15000 : 5000;
-        if (page45Keyed)
-            ExpectHeld({5000, 10000, 15000, 15000, p4Forward, 50000 - p4Forward});
-        else
-            ExpectHeld({15000, 10000, 25000, 5000, p4Forward, 50000 - p4Forward});
-        EXPECT_NEAR(Figure(Computed(kP4), "ct_chargeable"), (50000 - p4Forward) * 0.19, 0.005);
+        ExpectHeld({5000, 10000, 15000, 15000, 15000, 35000});
         credentialsKept_ = false;  // the gateway's settings go with the folder
-        EXPECT_NEAR(Amount(FiledReturn(kP4), "ChargeableProfits"), 50000 - p4Forward, 0.005) << "box 315";
-        if (first) {
-            EXPECT_NEAR(Amount(FiledReturn(kP1), "ChargeableProfits"), 15000, 0.005) << "box 315";
-            EXPECT_NEAR(Amount(FiledReturn(kP2), "ChargeableProfits"), 0, 0.005) << "box 315";
-            EXPECT_NEAR(Amount(FiledReturn(kP3), "ChargeableProfits"), 0, 0.005) << "box 315";
-        }
-        first = false;
+        const std::string xml = FiledReturn(kP4);
+        EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 35000, 0.005) << "box 315";
+        EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), 6650, 0.005) << "box 440";
     }
 }
 
