@@ -315,7 +315,8 @@ TEST_F(LaterCarryBacksRefittedRunTest, ASpecialRateCarBroughtForwardInEitherOrde
 // "Nothing to bring forward" is brought as nothing. Year 1's intangibles loss keyed as 400,000 (171,831 used,
 // 228,169 carried forward) is brought into year 2 (207,273 used, 20,896 carried forward) and year 3 (20,896 deducted
 // from year 3's profits). Cut to 100,000, all used in year 1 (its profits are 171,831), nothing is carried forward:
-// years 2 and 3 brought forward again in order (year 2 computed between) take none, and year 3 deducts nothing:
+// years 2 and 3 brought forward again in order, with no compute between (the bring forward into year 2 leaves it to
+// be computed again, which the one into year 3 does first), take none, and year 3 deducts nothing:
 // its profits chargeable are its whole total profits, as its return states.
 TEST_F(LaterCarryBacksRefittedRunTest, WhatTheEarlierYearNoLongerCarriesIsTakenOutOfTheLaterYears) {
     ASSERT_NO_FATAL_FAILURE(Import(Practice(0, kYear3InProfit)));
@@ -324,13 +325,11 @@ TEST_F(LaterCarryBacksRefittedRunTest, WhatTheEarlierYearNoLongerCarriesIsTakenO
     ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
     Keyed(kYear3, kBringForward);
     AmendYear1("400,000");
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
     Keyed(kYear3, kBringForwardAgain);
     ASSERT_NEAR(Carried(Computed(kYear3), "intangibles_losses_deducted"), 20896, 0.005);
 
     AmendYear1("100,000");
     EXPECT_NEAR(Carried(Computed(kYear1), "intangibles_losses_carried_forward"), 0, 0.005);
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
     Keyed(kYear3, kBringForwardAgain);
     EXPECT_NEAR(Carried(Computed(kYear2), "intangibles_losses_brought_forward"), 0, 0.005);
     const json year3 = Computed(kYear3);
