@@ -16,6 +16,7 @@
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/losses/ScheduleDIII.h"
 #include "records/pages/losses/TradingLosses.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/dates.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -118,6 +119,8 @@ bool FitTradingLossCarriedBack(std::vector<ctax::CarryBackFitted>* fitted, bool*
         if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
             data.SetLoss_bb(broughtBack);
             stored_ok = data.EnsurePersisted() && stored_ok;
+            // An earlier period given another share is worked out again before anything is taken from it.
+            if (!t.loaded_period) stored_ok = bringforward::ClearPeriodComputedMark(t.period_id) && stored_ok;
         }
         if (!t.loaded_period) {
             toEarlierPeriods += shares[i];
@@ -213,8 +216,9 @@ bool StoreDeficitsBroughtBack(const CarryBackTarget& target, double broughtBack)
     double amount = broughtBack;
     const FAC_ROW rows[] = {{3201, 8, kFacNumber, &amount}, {}};
     // Stored even as nothing: a record the figure leaves without any goes (it reads as no figures), never kept with
-    // the deficits it brought back before.
-    return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, false, kSource) != PageStore::Failed;
+    // the deficits it brought back before. The earlier period is worked out again before anything is taken from it.
+    return StorePageRecordOfPeriod(target.period_id, 86, code, 0, rows, rows, false, kSource) != PageStore::Failed &&
+           bringforward::ClearPeriodComputedMark(target.period_id);
 }
 
 bool FitLaterPeriodsCarryBacks(std::vector<LaterCarryBackFitted>* fitted) {

@@ -3,6 +3,8 @@
 // are its own, whatever the previous period brought back or carried back. Run into each period in turn, before and
 // after a compute, after Edit > Losses and after page 45 changed the carry-back: every pound of a loss is relieved
 // once or carried forward, and the returns (their schemas and HMRC's rules) agree.
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,9 +66,10 @@ protected:
 // 30,000 - 25,000 = 5,000. Edit > Bring Forward into P2, into the loss year P3 itself and into P4, without a compute
 // between, keeps those claims (never 55,000 of relief from the loss of 30,000): P4 brings forward 5,000, chargeable
 // on 50,000 - 5,000 = 45,000. Page 45 of P1 then brings back 5,000 in place of 15,000: P3 carries back 15,000 and
-// forward 15,000, and P4 brought forward again once P3 is computed takes the 15,000 P3 carries forward now:
-// chargeable 35,000, tax 35,000 x 19% = 6,650 (not 45,000 x 19% = 8,550). Each period brought forward again in
-// turn changes nothing, and the four returns state the same profits chargeable.
+// forward 15,000, and P4 brought forward again takes the 15,000 P3 carries forward now: chargeable 35,000, tax
+// 35,000 x 19% = 6,650 (not 45,000 x 19% = 8,550). Each period brought forward again in turn changes nothing, and
+// the four returns state the same profits chargeable. (The checks between the steps compute the periods; the orders
+// below take the same steps with no compute between.)
 TEST_F(BringForwardKeepsClaimsRunTest, EveryPeriodBroughtForwardInTurnKeepsTheLossRelievedOnce) {
     ASSERT_NO_FATAL_FAILURE(ImportFourPeriods());
     for (const char* end : {kP1, kP2, kP3}) ASSERT_NO_FATAL_FAILURE(Compute(end));
@@ -89,15 +92,13 @@ TEST_F(BringForwardKeepsClaimsRunTest, EveryPeriodBroughtForwardInTurnKeepsTheLo
         {"page 45 of P1", kP1,
          "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 5,000\nok\n",
          {5000, 10000, 15000, 15000}},
-        {"P4 brought forward again after page 45 and a compute of P3", kP4, kBringForwardAgain,
-         {5000, 10000, 15000, 15000, 15000, 35000}},
+        {"P4 brought forward again after page 45", kP4, kBringForwardAgain, {5000, 10000, 15000, 15000, 15000, 35000}},
         {"P2 brought forward again", kP2, kBringForwardAgain, {5000, 10000, 15000, 15000, 15000, 35000}},
         {"the loss year brought forward again after page 45", kP3, kBringForwardAgain,
          {5000, 10000, 15000, 15000, 15000, 35000}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        if (std::string(s.name).find("a compute of P3") != std::string::npos) ASSERT_NO_FATAL_FAILURE(Compute(kP3));
         Keyed(s.end, s.script);
         ExpectHeld(s.held);
     }
@@ -110,6 +111,61 @@ TEST_F(BringForwardKeepsClaimsRunTest, EveryPeriodBroughtForwardInTurnKeepsTheLo
     for (const auto& r : returns) {
         SCOPED_TRACE(r.end);
         EXPECT_NEAR(Amount(FiledReturn(r.end), "ChargeableProfits"), r.chargeable, 0.005) << "box 315";
+    }
+}
+
+// The same claims keyed in many orders, Edit > Bring Forward into each period in turn between them, each step
+// followed by a compute of a period or by none. A save that changes what another period carries forward (Edit >
+// Losses on P3 giving P1 and P2 their shares, page 45 of P1 sending 10,000 back to P3) and a bring forward (which
+// stores what a period brings after its computation) mark that period changed since computed, so a bring forward
+// from it computes it first: whatever the order, the last bring forward into P4 takes what P3 carries forward then.
+// Edit > Losses carries back 25,000 and page 45 has P1 bring back 5,000 of it: P1 brings back 5,000, P2 10,000, P3
+// carries back 15,000 and forward 15,000, and P4 is chargeable on 50,000 - 15,000 = 35,000, tax 35,000 x 19% =
+// 6,650 (not the 45,000 and 8,550 of the 5,000 P3 carried forward before page 45). Every pound of the 30,000 once,
+// and P4's return (schema 1.993, HMRC's rules) states it.
+TEST_F(BringForwardKeepsClaimsRunTest, InEveryOrderWithAComputeOrNoneBetweenTheLastBringForwardTakesTheLossOnce) {
+    ASSERT_NO_FATAL_FAILURE(ImportFourPeriods());
+    for (const char* end : {kP1, kP2, kP3}) ASSERT_NO_FATAL_FAILURE(Compute(end));
+    // Each order starts from this folder: the four periods imported, the first three computed.
+    const fs::path start = dir_.string() + "_start";
+    written_.push_back(start);
+    fs::copy(dir_, start, fs::copy_options::recursive);
+
+    // The steps: L Edit > Losses on P3 (25,000 carried back), F page 45 of P1 (5,000 brought back), Bn Edit > Bring
+    // Forward into Pn, Cn a compute of Pn.
+    const char* orders[] = {
+        "L B2 B3 B4 F B4",   // page 45 after P4 was brought forward: P4 brought forward again, nothing computed
+        "B2 B3 B4 L F B4",   // brought forward first (P4 takes the whole 30,000), the claims after
+        "L B4 F B3 B4",      // the loss year brought forward between page 45 and P4
+        "L C3 B4 F C1 B4",   // a compute between, of the period changed and of another
+    };
+    const std::string page45 =
+        "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 5,000\nok\n";
+    const std::string losses =
+        "menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = 25,000\nok\n";
+    const char* periods[] = {"", kP1, kP2, kP3, kP4};
+    for (const std::string order : orders) {
+        SCOPED_TRACE(order);
+        fs::remove_all(dir_);
+        fs::copy(start, dir_, fs::copy_options::recursive);
+        std::set<std::string> broughtForward;
+        std::istringstream steps(order);
+        for (std::string step; steps >> step;) {
+            const char* end = step.size() == 2 ? periods[step[1] - '0'] : "";
+            if (step == "L")
+                Keyed(kP3, losses);
+            else if (step == "F")
+                Keyed(kP1, page45);
+            else if (step[0] == 'B')
+                Keyed(end, broughtForward.insert(step).second ? kBringForward : kBringForwardAgain);
+            else
+                ASSERT_NO_FATAL_FAILURE(Compute(end));
+        }
+        ExpectHeld({5000, 10000, 15000, 15000, 15000, 35000});
+        credentialsKept_ = false;  // the gateway's settings go with the folder
+        const std::string xml = FiledReturn(kP4);
+        EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 35000, 0.005) << "box 315";
+        EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), 6650, 0.005) << "box 440";
     }
 }
 

@@ -35,10 +35,10 @@ class LaterCarryBacksRefittedRunTest : public CreditsAndLossesTest {
 protected:
     LaterCarryBacksRefittedRunTest() { client_ = "ACME01"; }
     void Import(const json& practice) { ASSERT_NO_FATAL_FAILURE(ImportPractice(practice)); }
-    // ACME01 alone with its three years; year 2 claims `groupRelief` of group relief (none when 0); year 3 has the
-    // trial balance `year3` when given.
-    json Practice(double groupRelief, const json& year3Totals = json()) {
-        const json year2 = {{"1000", 700000}, {"2000", -350000}, {"3000", -150000}, {"3100", -30000}, {"3400", -500},
+    // ACME01 alone with its three years; year 2 claims `groupRelief` of group relief (none when 0) and has the sales
+    // `year2Sales`; year 3 has the trial balance `year3` when given.
+    json Practice(double groupRelief, const json& year3Totals = json(), double year2Sales = 700000) {
+        const json year2 = {{"1000", year2Sales}, {"2000", -350000}, {"3000", -150000}, {"3100", -30000}, {"3400", -500},
                             {"4000", 40000}};
         const json year3 = year3Totals.is_null() ? json{{"1000", 100000}, {"2000", -200000}, {"4000", -40000}}
                                                  : year3Totals;
@@ -293,19 +293,18 @@ TEST_F(LaterCarryBacksRefittedRunTest, ASpecialRateCarBroughtForwardInEitherOrde
 // "Nothing to bring forward" is brought as nothing. Year 1's intangibles loss keyed as 400,000 (171,831 used,
 // 228,169 carried forward) is brought into year 2 (207,273 used, 20,896 carried forward) and year 3 (20,896 deducted
 // from year 3's profits). Cut to 100,000, all used in year 1 (its profits are 171,831), nothing is carried forward:
-// years 2 and 3 brought forward again in order (year 2 computed between) take none, and year 3 deducts nothing:
+// years 2 and 3 brought forward again in order, with no compute between (the bring forward into year 2 leaves it to
+// be computed again, which the one into year 3 does first), take none, and year 3 deducts nothing:
 // its profits chargeable are its whole total profits, as its return states.
 TEST_F(LaterCarryBacksRefittedRunTest, WhatTheEarlierYearNoLongerCarriesIsTakenOutOfTheLaterYears) {
     ASSERT_NO_FATAL_FAILURE(Import(Practice(0, kYear3InProfit)));
     ASSERT_NO_FATAL_FAILURE(BringForwardInTurn({kYear1, kYear2, kYear3}));
     AmendYear1("400,000");
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
     Keyed(kYear3, kBringForwardAgain);
     ASSERT_NEAR(Carried(Computed(kYear3), "intangibles_losses_deducted"), 20896, 0.005);
 
     AmendYear1("100,000");
     EXPECT_NEAR(Carried(Computed(kYear1), "intangibles_losses_carried_forward"), 0, 0.005);
-    ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
     Keyed(kYear3, kBringForwardAgain);
     EXPECT_NEAR(Carried(Computed(kYear2), "intangibles_losses_brought_forward"), 0, 0.005);
     const json year3 = Computed(kYear3);
@@ -315,6 +314,65 @@ TEST_F(LaterCarryBacksRefittedRunTest, WhatTheEarlierYearNoLongerCarriesIsTakenO
     const std::string xml = FiledReturn(kYear3);
     EXPECT_NEAR(Amount(xml, "NonTradingLossIntangibles"), 0, 0.005) << "box 265";
     EXPECT_NEAR(Amount(xml, "ChargeableProfits"), Figure(year3, "pcct"), 0.005) << "box 315";
+}
+
+// A carry-back claimed on year 2 after year 3 was brought forward from it. Year 2 with sales of 450,000 makes a
+// trading loss of 450,000 - 350,000 - 150,000 - 30,000 - 500 - 2,227 = 82,727, set against its bank interest of
+// 40,000 (CTA 2010 s.37(3)(a)): 42,727 carried forward, which year 3 brings forward (its trading profit 197,907 less
+// 42,727 = 155,180). The 42,727 is then carried back to year 1 (s.37(3)(b); year 1's profits of 171,831 take it),
+// claimed on year 2's Edit > Losses or as the loss year 1 brings back on its page 45: year 2 carries nothing
+// forward, and year 3 brought forward again with no compute between brings nothing forward: chargeable on 197,907,
+// its tax and its return the plain chain's (year 3 brought forward once, after the claim on Edit > Losses).
+TEST_F(LaterCarryBacksRefittedRunTest, ACarryBackClaimedOnYearTwoAfterYearThreeWasBroughtForwardReachesIt) {
+    const struct {
+        const char* name;
+        const char* end;  // the period keyed
+        const char* script;
+    } claims[] = {
+        {"Edit > Losses on year 2", kYear2,
+         "menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = 42,727\nok\n"},
+        {"page 45 on year 1", kYear1,
+         "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 42,727\nok\n"},
+    };
+    const auto carried = [&](bool brought, const char* end, const char* script) {
+        ASSERT_NO_FATAL_FAILURE(Import(Practice(0, kYear3InProfit, 450000)));
+        ASSERT_NO_FATAL_FAILURE(Compute(kYear1));
+        Keyed(kYear2, kBringForward);
+        ASSERT_NO_FATAL_FAILURE(Compute(kYear2));
+        if (brought) {
+            Keyed(kYear3, kBringForward);
+            const json before = Computed(kYear3);
+            EXPECT_NEAR(Figure(before, "trading_losses_bf"), 42727, 0.005);
+            EXPECT_NEAR(Figure(before, "pcct"), 155180, 0.5);
+        }
+        Keyed(end, script);
+        Keyed(kYear3, brought ? kBringForwardAgain : kBringForward);
+    };
+    ASSERT_NO_FATAL_FAILURE(carried(false, claims[0].end, claims[0].script));
+    const json plain = Computed(kYear3);
+    EXPECT_NEAR(Figure(plain, "trading_losses_bf"), 0, 0.005);
+    EXPECT_NEAR(Figure(plain, "pcct"), 197907, 0.5);
+
+    for (const auto& claim : claims) {
+        SCOPED_TRACE(claim.name);
+        const fs::path first = dir_;
+        dir_ = fs::path(first.string() + "_" + claim.end);
+        written_.push_back(dir_);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
+        ASSERT_NO_FATAL_FAILURE(carried(true, claim.end, claim.script));
+        const json year2 = Computed(kYear2);
+        EXPECT_NEAR(Figure(year2, "losses_claimed_b"), 42727, 0.5);
+        EXPECT_NEAR(Figure(year2, "trading_losses_cf"), 0, 0.005);
+        EXPECT_NEAR(Figure(Computed(kYear1), "losses_claimed_a"), 42727, 0.5);
+        const json year3 = Computed(kYear3);
+        EXPECT_NEAR(Figure(year3, "trading_losses_bf"), 0, 0.005);
+        EXPECT_NEAR(Figure(year3, "pcct"), Figure(plain, "pcct"), 0.005);
+        EXPECT_NEAR(Figure(year3, "ct_chargeable"), Figure(plain, "ct_chargeable"), 0.005);
+        credentialsKept_ = false;  // the gateway's settings go with the folder
+        const std::string xml = FiledReturn(kYear3);
+        EXPECT_NEAR(Amount(xml, "ChargeableProfits"), Figure(plain, "pcct"), 0.005) << "box 315";
+        dir_ = first;
+    }
 }
 
 }  // namespace later_carry_backs_refitted

@@ -434,11 +434,14 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
             }
         sourceNow = NotBelowZero(kqround(from + keyed.broughtBack - source->share, 2, 2));
     }
+    // A later period's carry-back changes what it carries forward: it is marked changed since computed with it, so
+    // that a bring forward from it computes it first.
     const auto storeCarriedBack = [](std::uint32_t periodId, double amount) {
         PERIOD_DATA period{};
         period.field_53 = amount;
         const std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(period, {53});
-        return bringforward::StorePeriodPoolsFields(periodId, taxdata::periodpools::kPeriodRecordCode, rows.data());
+        return bringforward::StorePeriodPoolsFields(periodId, taxdata::periodpools::kPeriodRecordCode, rows.data()) &&
+               bringforward::ClearPeriodComputedMark(periodId);
     };
     // Every figure of the OK is kept, or none: a store refused stops the rest, which the batch would undo.
     std::string cut;
@@ -454,6 +457,9 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
             if (kqdoubcmp(data.GetLoss_bb(), broughtBack) != 0) {
                 data.SetLoss_bb(broughtBack);
                 stored = stored && data.EnsurePersisted();
+                // An earlier period's profits now take another share: its figures are worked out again before
+                // anything is taken from them.
+                if (!target.loaded_period) stored = stored && bringforward::ClearPeriodComputedMark(target.period_id);
             }
             if (!target.loaded_period) {
                 toEarlierPeriods += shares[i];

@@ -516,6 +516,13 @@ void BringForward::BringForwardAll() {
     if (!BringForwardFailed() && recordstore::LastWriteFailure().empty() && !FitLaterCarryBacks(&fitted))
         ReportBringForwardFailure("The carry-backs of later periods could not be held to what the period now leaves",
                                   kSource, __LINE__);
+    // The period was computed before the run stored what it brings (its losses, credits and pools brought forward),
+    // so what it carries forward is not yet worked out from them: it is marked changed since computed in the same
+    // batch, and a bring forward into the next period computes it first.
+    if (!BringForwardFailed() && recordstore::LastWriteFailure().empty() &&
+        !bringforward::ClearPeriodComputedMark(static_cast<std::uint32_t>(periods.newPeriod)))
+        ReportBringForwardFailure("The period could not be marked as changed since it was computed", kSource,
+                                  __LINE__);
     const recordstore::WriteFailure refused = recordstore::LastWriteFailure();
     const bool stored = CommitBringForward(periods, !BringForwardFailed() && refused.empty());
     if (!stored) {
