@@ -665,8 +665,14 @@ int CmdInit(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("init");
     if (args.size() != 1) return Fail("init needs one folder (ctax init --help)");
     std::string error;
-    // An existing folder is made whole again alone (an import a killed process left is put back first).
-    if (IsDataFolder(args[0]) && !g_folderLock.Acquire(args[0], FolderUse::Exclusive, &error)) return Fail(error);
+    // An existing folder is made whole again alone (an import a killed process left is put back first). What init
+    // makes in it (the folder's lock, a record file that is missing) takes the folder's sharing from the start: made
+    // under the program's private default and opened to the group afterwards, it would be the owner's alone meanwhile.
+    if (IsDataFolder(args[0])) {
+        kq::SetDataFolder(args[0]);
+        UseFolderSharing();
+        if (!g_folderLock.Acquire(args[0], FolderUse::Exclusive, &error)) return Fail(error);
+    }
     if (!InitDataFolder(args[0], &error)) return Fail(error);
     UseFolderSharing();
     // A folder that was there before is made as private as one init makes.

@@ -82,6 +82,41 @@ bool MarkOf(const std::string& name, const std::string& prefix, long* pid) {
     return *pid > 0 && *pid <= 0x7fffffffL;
 }
 
+// The data folder a mark is made in, as the mark records it: the folder's device and inode ("folder DEV INO"). A mark
+// copied with the folder (cp -a, a backup put back) names the folder it was made in, not the copy: its command never
+// ran in the copy, and what the copy holds beside its files was taken while that command had them open.
+std::string FolderIdentity(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return {};
+    return "folder " + std::to_string(static_cast<unsigned long long>(st.st_dev)) + " " +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + "\n";
+}
+
+// Whether the mark open at `fd` was made in another folder than `folder` (it names another; a mark of an earlier
+// build names none, and is taken as this folder's).
+bool MarkMadeElsewhere(int fd, const std::string& folder) {
+    char text[96] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0 || std::strncmp(text, "folder ", 7) != 0) return false;
+    const std::string here = FolderIdentity(folder);
+    return !here.empty() && std::string(text, static_cast<std::size_t>(n)) != here;
+}
+
+// Whether `folder` holds the mark of a command that ran in another folder: the folder was copied (or put back from a
+// copy) while that command ran there.
+bool HoldsACopiedMark(const std::string& folder) {
+    for (const std::string& name : recordstore::FolderFileNames(folder)) {
+        long pid = 0;
+        if (!MarkOf(name, kMineMark, &pid) && !MarkOf(name, kClientMark, &pid)) continue;
+        const int fd = kq::OpenToReadInDataFolder((std::filesystem::path(folder) / name).string());
+        if (fd < 0) continue;
+        const bool copied = MarkMadeElsewhere(fd, folder);
+        ::close(fd);
+        if (copied) return true;
+    }
+    return false;
+}
+
 // Whether the mark at `path` of process `pid` was left by a command stopped before its end. A command holds a lock on
 // its mark from its making until after it removes it at its end (its forked workers with it): a mark whose lock is
 // free, that is still the file at its name, and whose process is gone, was left. The mark, so judged, stays locked
@@ -99,9 +134,10 @@ bool MarkLeft(const std::string& path, long pid, int* held) {
     struct stat opened {}, named {};
     // Held: its command runs. Then no longer the file at its name: its command removed it as it ended. And a
     // command that made its mark a moment ago takes its lock next: its process is there.
+    // A mark copied from another folder is no command's here, whatever process has its number on this machine.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || opened.st_nlink == 0 ||
         ::lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino ||
-        !ProcessGone(pid)) {
+        (!ProcessGone(pid) && !MarkMadeElsewhere(fd, std::filesystem::path(path).parent_path().string()))) {
         ::close(fd);
         return false;
     }
@@ -115,21 +151,19 @@ bool MarkLeft(const std::string& path, long pid, int* held) {
 // beside those of `folder`: an empty log or an index goes as its file closes, a log with figures goes into its file
 // (SQLite does either when no other process has the file open). Each said on stderr, naming `what` the files are;
 // answers how many went.
-std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what) {
+std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what, const char* cause) {
     if (folder.empty()) return 0;
     const std::vector<std::string> empty = recordstore::RemoveEmptyLogsLeftBeside(folder);
     if (!empty.empty()) {
         std::cerr << "ctax: removed " << empty.size() << " empty file" << (empty.size() == 1 ? "" : "s")
-                  << " left beside " << what << " by a command that did not close them (stopped, or refused room by "
-                  << "a full disk):";
+                  << " left beside " << what << " " << cause << ":";
         for (const std::string& file : empty) std::cerr << " " << file;
         std::cerr << "\n";
     }
     const std::vector<std::string> logs = recordstore::PutInLogsLeftBeside(folder);
     if (!logs.empty()) {
         std::cerr << "ctax: put into their " << what << " " << logs.size() << " log" << (logs.size() == 1 ? "" : "s")
-                  << " left beside them by a command that did not close them (stopped, or refused room by a full "
-                  << "disk):";
+                  << " left beside them " << cause << ":";
         for (const std::string& file : logs) std::cerr << " " << file;
         std::cerr << "\n";
     }
@@ -211,7 +245,7 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         for (const std::string& file : left) std::cerr << " " << file;
         std::cerr << "\n";
     }
-    ClearLogsLeftIn(folder, "record files");
+    ClearLogsLeftIn(folder, "record files", HoldsACopiedMark(folder) ? kCopiedWhileOpen : kNotClosed);
     // A `mine` stopped (killed) leaves its mark, and its workers' logs beside the posting files they read: those go
     // now, and the mark.
     for (const std::string& name : recordstore::FolderFileNames(folder)) {
@@ -227,6 +261,19 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         }
         int held = -1;
         if (!MarkLeft((std::filesystem::path(folder) / name).string(), pid, &held)) continue;  // that command runs
+        if (held >= 0 && MarkMadeElsewhere(held, folder)) {
+            // Copied with the folder from where its command ran: that command was not stopped, and the logs the copy
+            // holds beside the posting files were copied while it had them open.
+            const std::size_t cleared =
+                ClearLogsLeftIn(practicefile::PostingFolder(), "posting files", kCopiedWhileOpen);
+            std::cerr << "ctax: " << (std::filesystem::path(folder) / name).string() << " is the mark of "
+                      << (mine ? "a mine run" : "a command") << " (process " << pid << ") that ran in the folder this "
+                      << "one was copied from: it is no command of this folder's, and is removed"
+                      << (cleared == 0 ? "" : "; what the copy took beside the posting files is cleared") << "\n";
+            ::unlink((std::filesystem::path(folder) / name).c_str());
+            ::close(held);
+            continue;
+        }
         const std::size_t cleared = ClearLogsLeftIn(practicefile::PostingFolder(), "posting files");
         if (mine)
             std::cerr << "ctax: a mine run (process " << pid << ") was stopped before its end: "
@@ -246,7 +293,7 @@ int HoldMark(const std::string& path) {
     // another command's clean-up removes while this one waits for its lock is made anew.
     for (int attempt = 0; attempt < 8; ++attempt) {
         // Made without following a link that stands in its place, or on the way to it.
-        const int fd = kq::OpenInDataFolder(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = kq::OpenInDataFolder(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) return -1;
         // Another command's clean-up holds it for a moment while it looks at it.
         bool locked = false;
@@ -254,8 +301,15 @@ int HoldMark(const std::string& path) {
             ::usleep(5000);
         struct stat opened {}, named {};
         if (locked && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            // The folder it is made in, so that a copy of the folder taken while this command runs knows the mark for
+            // a copied one. Not written (no room): the mark still holds the command's place.
+            const std::string identity = FolderIdentity(std::filesystem::path(path).parent_path().string());
+            if (!identity.empty() && ::ftruncate(fd, 0) == 0)
+                static_cast<void>(::pwrite(fd, identity.data(), identity.size(), 0) ==
+                                  static_cast<ssize_t>(identity.size()));
             return fd;
+        }
         const int err = errno;
         ::close(fd);
         errno = err;

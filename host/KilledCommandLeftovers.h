@@ -28,9 +28,17 @@ void LetGoOfMark(const std::string& path, int fd);
 // (no room for a new file) is no reason to stop the command: its logs then wait for the client's next opening.
 void MarkClientInUse();
 
+// Why logs stand beside files that no command has open: a command did not close them, or the folder was copied with
+// them from where a command had them open (known by the copied mark of that command).
+inline constexpr const char* kNotClosed =
+    "by a command that did not close them (stopped, or refused room by a full disk)";
+inline constexpr const char* kCopiedWhileOpen =
+    "by the copy of the folder, taken while a command had them open where it ran";
+
 // Clears what commands that did not close their record files left beside those of `folder` (an empty log or index
-// removed, a log with figures put into its file), said on stderr naming `what` the files are; answers how many went.
-std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what);
+// removed, a log with figures put into its file), said on stderr naming `what` the files are and `cause`; answers how
+// many went.
+std::size_t ClearLogsLeftIn(const std::string& folder, const std::string& what, const char* cause = kNotClosed);
 // What a command killed while it wrote left in the folder: a bring forward's journal, the temporary files of a record
 // file being made, logs beside the record files, and a stopped `mine` run's mark and its workers' logs.
 void ClearWhatAKilledCommandLeft(const std::string& folder);

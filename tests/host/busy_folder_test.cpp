@@ -77,6 +77,61 @@ TEST_F(DataFolderTest, AMarkItsCommandStillHoldsIsNeverTakenForAStoppedCommands)
     EXPECT_FALSE(fs::exists(clientMark));
 }
 
+// A copy of the data folder taken while a command had a client open (held at its save's commit) holds that command's
+// mark and the logs its connections had beside the posting and record files. A lone command on the copy, with no
+// other command there, says what they are: the mark of a command that ran in the folder the copy was taken from,
+// not one stopped, and logs the copy took while that command had them open, not left by one stopped. It clears them
+// and computes the client; the command in the first folder ends as it should, and says nothing of the copy.
+TEST_F(DataFolderTest, ACopyTakenWhileACommandRanSaysItWasCopiedNotThatACommandWasStopped) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const fs::path copy = dir_.string() + "_copy", hold = dir_.string() + "_hold", err = dir_.string() + "_save.err";
+    written_.insert(written_.end(), {copy, hold, err});
+    const fs::path losses = Write("losses.key", "menu 40007\nset Loss brought back from a later period = 1,000\nok\n");
+    pid_t save = 0;
+    {
+        ScopedEnv held("CTAX_TEST_HOLD_COMMIT", hold.string());
+        save = ::fork();
+        if (save == 0) {
+            if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr)
+                ::_exit(126);
+            ::execl(CTAX_BINARY, CTAX_BINARY, "run", dir_.c_str(), "--client", "ACME01", "--script", losses.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ASSERT_GT(save, 0);
+    for (int i = 0; i < 1500 && !fs::exists(hold); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool reached = fs::exists(hold);
+    std::string marks;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().rfind(".ctax-client.", 0) == 0) marks += e.path().filename().string();
+    const int copied = reached ? std::system(("cp -a " + Q(dir_) + " " + Q(copy)).c_str()) : -1;
+    fs::remove(hold);
+    int status = 0;
+    ASSERT_EQ(::waitpid(save, &status, 0), save);
+    ASSERT_TRUE(reached) << "the save never reached its commit: " << Slurp(err);
+    ASSERT_EQ(copied, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(err);
+    EXPECT_EQ(Slurp(err).find("copied"), std::string::npos) << Slurp(err);
+    ASSERT_EQ(marks, ".ctax-client." + std::to_string(save)) << "the command held no mark of its own";
+    ASSERT_TRUE(fs::exists(copy / marks)) << "the copy holds the command's mark";
+
+    const Result lone = Ctax("compute " + Q(copy) + " --client ACME01");
+    EXPECT_EQ(lone.code, 0) << lone.err;
+    EXPECT_EQ(lone.err.find("was stopped"), std::string::npos) << lone.err;
+    EXPECT_EQ(lone.err.find("did not close them"), std::string::npos) << lone.err;
+    EXPECT_NE(lone.err.find((copy / marks).string() + " is the mark of a command (process " + std::to_string(save) +
+                            ") that ran in the folder this one was copied from"),
+              std::string::npos)
+        << lone.err;
+    EXPECT_FALSE(fs::exists(copy / marks));
+    // Said once: the copy is a folder of its own now.
+    const Result next = Ctax("clients " + Q(copy));
+    EXPECT_EQ(next.code, 0) << next.err;
+    EXPECT_EQ(LinesOfAStoppedCommand(next.err), "") << next.err;
+    EXPECT_EQ(next.err.find("copied"), std::string::npos) << next.err;
+}
+
 // Starts `ctax ARGS` as `user` without waiting for it, its standard error into the file `err`; its process.
 pid_t StartCtaxAs(const RunAsUser& user, const std::vector<std::string>& args, const fs::path& err) {
     const std::string binary = CtaxBinaryForOthers();
@@ -170,7 +225,9 @@ TEST_F(BusyFolderTest, EightCommandsAtOnceOfTwoUsersSayNothingWasStoppedAndAKill
         threads.emplace_back([&, t] {
             for (int round = 0; round < kRounds; ++round) {
                 const std::vector<std::string>& command = commands[(t + std::size_t(round)) % commands.size()];
-                const RunAsUser& user = (t + std::size_t(round)) % 2 == 0 ? owner_ : member_;
+                // The user by the thread, the command by the round: each command is run by both users in turn
+                // (a user chosen by the command's own turn would give each command to one user alone).
+                const RunAsUser& user = t % 2 == 0 ? owner_ : member_;
                 const Result r = CtaxAsUser(user, command);
                 std::string said;
                 for (const std::string& a : command) said += a + " ";

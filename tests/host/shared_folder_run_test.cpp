@@ -281,6 +281,40 @@ TEST_F(SharedFolderRunTest, CredentialsReturnsPrintsAndBringForwardServeEveryMem
     EXPECT_EQ(NotTheGroups(dir_, kGroup), "");
 }
 
+// The owner's commands run under a umask that keeps everything from the group (077), as a practitioner's login may:
+// what they make in the shared folder (its locks and their folder, a record file init makes again, a save's journal,
+// a bring forward's record files, a report, a mine's workers' files) is the group's, made so from the start rather
+// than opened to the group afterwards; the member then computes and prints from them without a refusal.
+TEST_F(SharedFolderRunTest, WhatTheOwnerMakesUnderAPrivateUmaskIsTheGroups) {
+    const std::string d = dir_.string();
+    // init installs the form layouts from the build's sources, which a clone may keep where the owner cannot enter.
+    const bool initialised = EveryoneReaches(fs::path(CTAX_SOURCE_DIR) / "data" / "layouts");
+    fs::remove_all(dir_ / "locks");
+    if (initialised) fs::remove(dir_ / "dvar0503.kql");  // made again by init
+    const fs::path losses = Readable("losses.key", "menu 40007\nset Loss brought back from a later period = 1,000\nok\n");
+    const fs::path broughtForward = Readable("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n");
+    std::vector<std::vector<std::string>> commands = {
+        {"compute", d, "--client", "SMALL04", "--period", "2021-12-31"},
+        {"run", d, "--client", "ACME01", "--script", losses.string()},
+        {"run", d, "--client", "SMALL04", "--period", "2022-12-31", "--script", broughtForward.string()},
+        {"report", d, "--client", "ACME01", "--row", "10"},
+        {"mine", d, "--jobs", "2"},
+    };
+    if (initialised) commands.insert(commands.begin(), {"init", d});
+    const mode_t before = ::umask(077);
+    for (const std::vector<std::string>& command : commands) {
+        std::string said;
+        for (const std::string& a : command) said += a + " ";
+        const Result r = CtaxAsUser(owner_, command);
+        EXPECT_EQ(r.code, 0) << said << "\n" << r.err;
+        EXPECT_EQ(NotTheGroups(dir_, kGroup), "") << "after the owner's " << said;
+    }
+    ::umask(before);
+    if (initialised) EXPECT_TRUE(fs::is_regular_file(dir_ / "dvar0503.kql"));
+    EachAfterTheOther({"compute", d, "--client", "ACME01"});
+    EachAfterTheOther({"report", d, "--client", "SMALL04", "--period", "2022-12-31", "--row", "10"});
+}
+
 // A member plants links in the shared folder pointing at a file in the owner's private home, which the member cannot
 // read: the owner's return, transmission and computation write nothing through them, and name each.
 TEST_F(SharedFolderRunTest, TheOwnersCommandsWriteNothingThroughALinkAMemberPlanted) {
@@ -700,9 +734,11 @@ TEST_F(PlantedFileRunTest, NoCommandWaitsOnAFifoAFolderOrASocketPlantedAtANameIt
         {"Documents/index.txt", {"docs", "list", d}},
         {"Credentials/" + agent + ".cred", {"credentials", "show", d, "--agent", agent}},
         {"Transmission.log", {"run", d, "--client", "BRIDGE02", "--event", "1006"}},
-        {"Tracked/tracked.log", filed, false},
-        {"Internet/IRmarks/CT1_45382_1.txt", filed, false},
-        {"PracticeManager/jobs.txt", filed, false},
+        // The return for filing lists its tracked copy, reads its IRmark kept from before and the practice
+        // manager's jobs of the client.
+        {"Tracked/tracked.log", filed},
+        {"Internet/IRmarks/CT1_45382_1.txt", filed},
+        {"PracticeManager/jobs.txt", filed},
         {"ctaxtrace.log", compute, true, {}, "LOGGING=1"},
     };
     const std::string ini = Slurp(dir_ / "KQ.INI");
@@ -731,6 +767,66 @@ TEST_F(PlantedFileRunTest, NoCommandWaitsOnAFifoAFolderOrASocketPlantedAtANameIt
     // Everything back in its place, the owner's commands run as before.
     r = Owner(filed);
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// A FIFO or a folder a member planted at the name of a save's journal, or of its temporary, that the owner's save then
+// meets: the save cannot write its journal, so nothing of it is kept, and it says so naming what stands there as no
+// journal. It never says that the figures are kept aside for the next command (nothing is), nor waits on the FIFO;
+// the next command names the planted file and goes on, and with it gone the same keying is stored. Edit > Losses on
+// ACME01 (client 1, its one period 101) saves under .ctax-save.1.101; Edit > Bring Forward of SMALL04's year to
+// 31 December 2022 (client 4, its second period 402) under .ctax-bring-forward.4.402.
+TEST_F(PlantedFileRunTest, ASaveMeetingAFifoOrAFolderAtItsJournalsNameKeepsNothingAndSaysWhy) {
+    const std::string d = dir_.string();
+    Result r = Owner({"compute", d, "--client", "SMALL04", "--period", "2021-12-31"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path losses = Readable("losses.key", "menu 40007\nset Loss brought back from a later period = 1,000\nok\n");
+    const fs::path lossesAsBefore =
+        Readable("losses-before.key", "menu 40007\nexpect field Loss brought back from a later period = 0.00\ncancel\n");
+    const fs::path broughtForward = Readable("bf.key", "menu 11848\nanswer Yes\npush Close\nleave\n");
+    struct Case {
+        std::string journal;  // below the data folder
+        std::vector<std::string> save;
+        std::vector<std::string> asBefore;  // a run that fails unless the save kept nothing
+    };
+    const std::vector<Case> cases = {
+        {".ctax-save.1.101",
+         {"run", d, "--client", "ACME01", "--script", losses.string()},
+         {"run", d, "--client", "ACME01", "--script", lossesAsBefore.string()}},
+        {".ctax-bring-forward.4.402",
+         {"run", d, "--client", "SMALL04", "--period", "2022-12-31", "--script", broughtForward.string()},
+         {}},
+    };
+    for (const Case& c : cases)
+        for (const std::string& name : {c.journal, c.journal + ".new"})
+            for (const Planted kind : {Planted::Fifo, Planted::Folder}) {
+                const fs::path place = dir_ / name;
+                const std::string what = name + " (a " + NameOf(kind) + ")";
+                ASSERT_NO_FATAL_FAILURE(Plant(place, kind));
+                r = Owner(c.save);
+                EXPECT_NE(r.code, kTimedOut) << what << "\n" << r.err;
+                EXPECT_EQ(r.code, 1) << what << "\n" << r.err;
+                EXPECT_TRUE(Mentions(r.err, place.string() + " is a " + NameOf(kind))) << what << "\n" << r.err;
+                EXPECT_TRUE(Mentions(r.err, "not a journal this program wrote")) << what << "\n" << r.err;
+                for (const char* untrue : {"kept aside", "kept whole in its journal", "stores the rest",
+                                           "keyed again", "stored whole"})
+                    EXPECT_FALSE(Mentions(r.err, untrue)) << what << ": " << untrue << "\n" << r.err;
+                EXPECT_TRUE(StillThere(place, kind)) << what << ": left for the person to see";
+                if (!c.asBefore.empty()) {
+                    const Result before = Owner(c.asBefore);
+                    EXPECT_EQ(before.code, 0) << what << ": nothing of the save is kept\n" << before.err;
+                }
+                // The next command names it and goes on.
+                const Result next = Owner({"clients", d});
+                EXPECT_EQ(next.code, 0) << what << "\n" << next.err;
+                EXPECT_TRUE(Mentions(next.err, place.string())) << what << "\n" << next.err;
+                ExpectOwnersFilesUntouched(what);
+                fs::remove_all(place);
+            }
+    // With the planted files gone, the same keyings are stored.
+    for (const Case& c : cases) {
+        r = Owner(c.save);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
 }
 
 // Journals and lists a member wrote by hand: a save's journal naming a record file outside the folder, a file through

@@ -2440,9 +2440,11 @@ bool WriteJournal(const std::string& journal, const std::string& body) {
         errno = ELOOP;
         return false;
     }
-    const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Opened as every file of the data folder is made: a FIFO or a socket planted at the temporary's name is never
+    // waited on (refused, errno kq::kNotAFile), a link never followed. One a killed commit left is written afresh.
+    const int fd = kq::OpenInDataFolder(temporary, O_CREAT | O_WRONLY, 0666);
     if (fd < 0) return false;
-    bool ok = WriteWhole(fd, body.data(), body.size() / 2);
+    bool ok = ::ftruncate(fd, 0) == 0 && WriteWhole(fd, body.data(), body.size() / 2);
     if (ok) TestStopAt(1);
     ok = ok && WriteWhole(fd, body.data() + body.size() / 2, body.size() - body.size() / 2) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -2539,8 +2541,21 @@ int EndJournaledWriteBatch(bool commit, const std::string& journal) {
     if (!WriteJournal(journal, body)) {
         const int err = errno != 0 ? errno : EIO;
         const std::string link = err == ELOOP ? WriteJournalLink(journal) : std::string();
-        NoteWriteFailure(link.empty() ? journal : link, "create",
-                         link.empty() ? std::string(std::strerror(err)) : std::string("it ") + kq::kLinkRefused, err);
+        // What stands at the journal's name (or its temporary's) that is not a file is no journal this program wrote:
+        // named, never written over, and nothing of the batch kept.
+        std::string planted, kind;
+        for (const std::string& name : {journal, journal + ".new"})
+            if (const char* what = kq::NotAFileKind(name); planted.empty() && what != nullptr && link.empty()) {
+                planted = name;
+                kind = what;
+            }
+        if (!planted.empty())
+            NoteWriteFailure(planted, "create",
+                             "it is " + kind + ", not a journal this program wrote: nothing is written over it "
+                             "(remove it)", err);
+        else
+            NoteWriteFailure(link.empty() ? journal : link, "create",
+                             link.empty() ? std::string(std::strerror(err)) : std::string("it ") + kq::kLinkRefused, err);
         static_cast<void>(EndWriteBatch(false));  // rolled back: nothing was committed
         return kBsIoError;
     }
@@ -2568,6 +2583,13 @@ std::string WriteJournalLink(const std::string& journal) {
         if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return name;
     }
     return {};
+}
+
+bool WriteJournalLeft(const std::string& journal) {
+    const int fd = kq::OpenToReadInDataFolder(journal);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::string WriteJournalLinkText(const std::string& link) {

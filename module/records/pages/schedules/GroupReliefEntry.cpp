@@ -1,7 +1,5 @@
 #include "records/pages/schedules/GroupReliefEntry.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -13,6 +11,7 @@
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/ScheduleC1DataAccess.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/journallink.h"
 
 namespace {
 
@@ -106,7 +105,10 @@ std::string FormSaveJournalPath(std::uint32_t clientNo, std::uint32_t periodId) 
 }
 
 bool FormSaveLeftUnfinished(std::uint32_t clientNo, std::uint32_t periodId) {
-    return ::access(FormSaveJournalPath(clientNo, periodId).c_str(), F_OK) == 0;
+    // Looked at as the next command reads it back: only a journal this program wrote (a regular file, no link at its
+    // name or on its way) is a save kept aside. A folder, a FIFO or a socket at its name is no save's, never waited
+    // on; the save that met it names it as its cause.
+    return recordstore::WriteJournalLeft(FormSaveJournalPath(clientNo, periodId));
 }
 
 bool StoreGroupReliefOfCTAP(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,

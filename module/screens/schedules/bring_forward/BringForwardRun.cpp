@@ -529,8 +529,7 @@ void BringForward::BringForwardAll() {
         // A commit refused by a file after its journal was in place is stored: the journal keeps it whole, and the
         // next command on the folder puts the rest into the files (a journal never put in place keeps nothing).
         const std::string journal = bringforward::BringForwardJournalPath(g_CTaxCurrency.client_no, periods.newPeriod);
-        std::error_code ec;
-        const bool journaled = std::filesystem::exists(journal, ec);
+        const bool journaled = recordstore::WriteJournalLeft(journal);
         const recordstore::WriteFailure unwritten = refused.empty() ? recordstore::LastWriteFailure() : refused;
         const std::string reason = unwritten.empty() ? std::string() : "\n" + unwritten.Text();
         ReloadNewPeriod(periods.newPeriod);

@@ -11,4 +11,9 @@ std::string WriteJournalLink(const std::string& journal);
 
 // What is said of such a link: "LINK is a link, not a journal: nothing is read through it (remove it)".
 std::string WriteJournalLinkText(const std::string& link);
+
+// Whether a commit that could not finish left its journal at `journal` for the next command to put in: a regular file
+// stands there, looked at as the next command reads it (kq::OpenToReadInDataFolder: no link at its name or on its way,
+// never waited on). A folder, a FIFO or a socket planted at the name is no journal, and keeps nothing of a save.
+[[nodiscard]] bool WriteJournalLeft(const std::string& journal);
 }  // namespace recordstore
