@@ -263,12 +263,12 @@ TEST_F(LossesRestrictionKindsRunTest, CapitalLossesShareTheDeductionsAllowance) 
 //   2,000,000 chargeable, nothing carried forward; tax 19% x 2,000,000 = 380,000 (19% in FY2019 and FY2020). Were
 //   every gain to accrue from 1 April 2020: allowance 5,000,000 (a year's), relevant maximum 5,000,000 + 50% x
 //   5,000,000 = 7,500,000, 500,000 carried forward: said.
-// - ACROSSLOW20: the same period, gains 3,000,000 (below the allowance): all 3,000,000 taken wherever they accrued,
+// - ACRLOW20: the same period, gains 3,000,000 (below the allowance): all 3,000,000 taken wherever they accrued,
 //   5,000,000 carried forward, nothing said.
 TEST_F(LossesRestrictionKindsRunTest, APeriodAcrossFirstAprilTwentyTwentySaysWhatTheRestrictionReaches) {
     Import(json::array(
         {Company("ACROSS20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(10000000))})),
-         Company("ACROSSLOW20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(3000000))}))}));
+         Company("ACRLOW20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(3000000))}))}));
     const json across = Computed("ACROSS20", "2020-09-30");
     EXPECT_NEAR(Figure(across, "net_chargeable_gains"), 2000000, 0.01) << across.dump();
     EXPECT_NEAR(Figure(across, "pcct"), 2000000, 0.5) << across.dump();
@@ -282,7 +282,7 @@ TEST_F(LossesRestrictionKindsRunTest, APeriodAcrossFirstAprilTwentyTwentySaysWha
                               "carried forward"})
         EXPECT_NE(said.find(shown), std::string::npos) << shown << "\n" << said;
 
-    const json low = Computed("ACROSSLOW20", "2020-09-30");
+    const json low = Computed("ACRLOW20", "2020-09-30");
     EXPECT_NEAR(Figure(low, "net_chargeable_gains"), 0, 0.01) << low.dump();
     EXPECT_NEAR(Figure(low, "capital_losses_cf"), 5000000, 0.01) << low.dump();
     EXPECT_EQ(Limited(low).find("capital losses"), std::string::npos) << Limited(low);
