@@ -12,6 +12,7 @@
 #include "recordstore/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
 
 namespace {
 
@@ -139,6 +140,13 @@ double PropertyLossesBroughtForwardUsed(const ctap_datastruct& result, const CT6
     const CT600ScheduleALossesRecord& s = r.schedule_a_losses.record;
     const double ofPeriod = Floor(PropertyLossOfPeriod(result) - s.surrendered);
     return Min(Floor(s.brought_forward), Floor(r.deductions_and_reliefs.ScheduleALosses - ofPeriod));
+}
+
+CapitalLossRestrictionReach CapitalLossRestrictionReachOf(const ctap_datastruct& result) {
+    const long commencement = taxdata::DayNumber(2020, 4, 1);
+    if (result.ctap_start.GetDay() >= commencement) return CapitalLossRestrictionReach::Whole;
+    if (result.ctap_end.GetDay() >= commencement) return CapitalLossRestrictionReach::FromFirstApril2020;
+    return CapitalLossRestrictionReach::None;
 }
 
 BroughtForwardRestriction BroughtForwardRestrictionFor(BroughtForwardKind kind, const ctap_datastruct& result,

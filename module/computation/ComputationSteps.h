@@ -154,6 +154,12 @@ BroughtForwardRestriction BroughtForwardRestrictionFor(BroughtForwardKind kind, 
 // The same with the total profits before any loss brought forward worked out from the CTAP's records.
 BroughtForwardRestriction BroughtForwardRestrictionOf(BroughtForwardKind kind, const ctap_datastruct& result,
                                                       const CT600Struct& returnRecord);
+// How the restriction of capital losses brought forward (s.269ZBA) reaches a CTAP by its dates (FA 2020 Sch 4
+// paras 42-44): not at all before 1 April 2020; wholly from it; in a CTAP across it (the straddling period) only the
+// deductions from the gains accruing from 1 April 2020, the part before and the part from that date taking the
+// gains accruing in each as if separate periods, the losses brought forward set first against the earlier part's.
+enum class CapitalLossRestrictionReach { None, Whole, FromFirstApril2020 };
+CapitalLossRestrictionReach CapitalLossRestrictionReachOf(const ctap_datastruct& result);
 // The capital losses brought forward the CTAP's gains take: those the gains less the losses of the period take,
 // less what the restriction holds back.
 double CapitalLossesBroughtForwardUsed(const ctap_datastruct& result);

@@ -11,7 +11,6 @@
 #include "computation/ComputationSteps.h"
 #include "records/pages/return/IncomeDataAccess.h"
 #include "recordstore/kqhelpers.h"
-#include "taxdata/daynumber.h"
 
 double GetNetChargeableGains(const ctap_datastruct* result) {
     if (result == nullptr) return 0.0;
@@ -45,7 +44,10 @@ namespace {
 // profits take of the trading losses brought forward.
 double HoldBackCapitalLosses(ctap_datastruct* result, const CT600Struct& r, double total, double used) {
     const double taken = CapitalLossesBroughtForwardUsed(*result);
-    if (kqdoubcmp(taken, 0.0) <= 0 || result->ctap_start.GetDay() < taxdata::DayNumber(2020, 4, 1)) return 0.0;
+    // A CTAP across 1 April 2020 is restricted only for the gains accruing from that date, which the CTAP's figures
+    // do not tell apart: its gains take the losses whole, and `compute` says what the restriction may hold back.
+    if (kqdoubcmp(taken, 0.0) <= 0 || CapitalLossRestrictionReachOf(*result) != CapitalLossRestrictionReach::Whole)
+        return 0.0;
     const double trading = kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? result->sch_d_case1 : 0.0;
     const double profits = total + taken + (used < trading ? used : trading);
     const double room = BroughtForwardRestrictionFor(BroughtForwardKind::Capital, *result, r, profits).room;

@@ -63,6 +63,11 @@ json Company(const std::string& id, json periods, int businessType = 0) {
     return c;
 }
 
+// A period's extra fields: its CTAP's chargeable gains `gained` beside capital losses brought forward of 8,000,000.
+json GainsBesideLosses(long long gained) {
+    return json{{"ctaps", json::array({{{"chargeable_gains", gained}, {"capital_losses_brought_forward", 8000000}}})}};
+}
+
 class LossesRestrictionKindsRunTest : public DataFolderTest {
 protected:
     void Import(const json& clients) {
@@ -193,21 +198,19 @@ protected:
 //   1,746,575 carried forward and 3,746,575 chargeable.
 // - SMALL24: gains 3,000,000 (below the allowance): all 3,000,000 of the 8,000,000 taken, nothing chargeable,
 //   5,000,000 carried forward.
-// - OLD20, year to 31/03/2020 (before s.269ZBA): every loss the gains take, 2,000,000 chargeable, nothing carried
-//   forward.
+// - OLD20, year to 31/03/2020 (before s.269ZBA, FA 2020 Sch 4 para 42): every loss the gains take, 2,000,000
+//   chargeable, nothing carried forward, nothing said.
 TEST_F(LossesRestrictionKindsRunTest, CapitalLossesShareTheDeductionsAllowance) {
-    const auto gains = [](long long gained) {
-        return json{{"ctaps", json::array({{{"chargeable_gains", gained}, {"capital_losses_brought_forward", 8000000}}})}};
-    };
-    json shared = gains(10000000);
+    json shared = GainsBesideLosses(10000000);
     shared["trading_losses_brought_forward"] = 2000000;
     const json nextYear = {{"ctaps", json::array({{{"chargeable_gains", 1000000}}})}};
-    Import(json::array({Company("GAINS24", json::array({Period("2023-04-01", "2024-03-31", 0, 0, gains(10000000)),
-                                                        Period("2024-04-01", "2025-03-31", 0, 0, nextYear)})),
-                        Company("SHARED24", json::array({Period("2023-04-01", "2024-03-31", 2000000, 0, shared)})),
-                        Company("HALF24", json::array({Period("2023-10-01", "2024-03-31", 0, 0, gains(10000000))})),
-                        Company("SMALL24", json::array({Period("2023-04-01", "2024-03-31", 0, 0, gains(3000000))})),
-                        Company("OLD20", json::array({Period("2019-04-01", "2020-03-31", 0, 0, gains(10000000))}))}));
+    Import(json::array(
+        {Company("GAINS24", json::array({Period("2023-04-01", "2024-03-31", 0, 0, GainsBesideLosses(10000000)),
+                                         Period("2024-04-01", "2025-03-31", 0, 0, nextYear)})),
+         Company("SHARED24", json::array({Period("2023-04-01", "2024-03-31", 2000000, 0, shared)})),
+         Company("HALF24", json::array({Period("2023-10-01", "2024-03-31", 0, 0, GainsBesideLosses(10000000))})),
+         Company("SMALL24", json::array({Period("2023-04-01", "2024-03-31", 0, 0, GainsBesideLosses(3000000))})),
+         Company("OLD20", json::array({Period("2019-04-01", "2020-03-31", 0, 0, GainsBesideLosses(10000000))}))}));
     const struct {
         const char* id;
         const char* end;
@@ -248,6 +251,41 @@ TEST_F(LossesRestrictionKindsRunTest, CapitalLossesShareTheDeductionsAllowance) 
     EXPECT_NEAR(Figure(next, "capital_losses_bf"), 500000, 0.01) << next.dump();
     EXPECT_NEAR(Figure(next, "net_chargeable_gains"), 500000, 0.01) << next.dump();
     EXPECT_NEAR(Figure(next, "capital_losses_cf"), 0, 0.01) << next.dump();
+}
+
+// A period across 1 April 2020 (FA 2020 Sch 4 paras 42-44): the part before 1 April 2020 and the part from it take
+// the gains accruing in each as separate periods, the losses brought forward set first against the earlier part's
+// gains without restriction; only those set against the gains accruing from 1 April 2020 are restricted, by the
+// period's own deductions allowance (s.269ZBA applied to the later part as a period of its own). The period's figures
+// do not say when its gains accrued, so the gains take the losses whole and `compute` says what the restriction
+// would hold back were every gain to accrue from 1 April 2020.
+// - ACROSS20, year 1/10/2019 to 30/09/2020: gains 10,000,000, capital losses brought forward 8,000,000: all taken,
+//   2,000,000 chargeable, nothing carried forward; tax 19% x 2,000,000 = 380,000 (19% in FY2019 and FY2020). Were
+//   every gain to accrue from 1 April 2020: allowance 5,000,000 (a year's), relevant maximum 5,000,000 + 50% x
+//   5,000,000 = 7,500,000, 500,000 carried forward: said.
+// - ACRLOW20: the same period, gains 3,000,000 (below the allowance): all 3,000,000 taken wherever they accrued,
+//   5,000,000 carried forward, nothing said.
+TEST_F(LossesRestrictionKindsRunTest, APeriodAcrossFirstAprilTwentyTwentySaysWhatTheRestrictionReaches) {
+    Import(json::array(
+        {Company("ACROSS20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(10000000))})),
+         Company("ACRLOW20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(3000000))}))}));
+    const json across = Computed("ACROSS20", "2020-09-30");
+    EXPECT_NEAR(Figure(across, "net_chargeable_gains"), 2000000, 0.01) << across.dump();
+    EXPECT_NEAR(Figure(across, "pcct"), 2000000, 0.5) << across.dump();
+    EXPECT_NEAR(Figure(across, "capital_losses_cf"), 0, 0.01) << across.dump();
+    EXPECT_NEAR(Figure(across, "losses_brought_forward.capital_losses_held_back"), 0, 0.01) << across.dump();
+    EXPECT_NEAR(Figure(across, "corporation_tax"), 380000, 0.01) << across.dump();
+    const std::string said = Limited(across);
+    for (const char* shown : {"£8,000,000.00 of capital losses brought forward is set against the gains in full",
+                              "across 1 April 2020", "FA 2020 Sch 4 para 44", "deductions allowance of £5,000,000.00",
+                              "would leave £7,500,000.00 for them (CTA 2010 s.269ZBA) and £500,000.00 would be "
+                              "carried forward"})
+        EXPECT_NE(said.find(shown), std::string::npos) << shown << "\n" << said;
+
+    const json low = Computed("ACRLOW20", "2020-09-30");
+    EXPECT_NEAR(Figure(low, "net_chargeable_gains"), 0, 0.01) << low.dump();
+    EXPECT_NEAR(Figure(low, "capital_losses_cf"), 5000000, 0.01) << low.dump();
+    EXPECT_EQ(Limited(low).find("capital losses"), std::string::npos) << Limited(low);
 }
 
 // Management expenses brought forward (CTA 2009 s.1223) by an investment company, across Edit > Bring Forward:

@@ -24,20 +24,49 @@ using json = nlohmann::json;
 
 double Cents(double v) { return std::round(v * 100); }
 
-class RingFenceBesideOtherProfitsRunTest : public LawCaseTest {};
+// A company of its own with one period whose only income is its sales, `ringFence` of them keyed as ring fence profits;
+// what `compute --json` is to state: the marginal relief of both parts, the tax chargeable (unchecked when negative)
+// and the other part's rate in the CTAP's last financial year (unchecked when negative).
+struct SalesCase {
+    const char* id;
+    const char* start;
+    const char* end;
+    double sales, ringFence;
+    int associates;
+    double relief;
+    double chargeable;
+    double otherRate = -1;
+};
+
+class RingFenceBesideOtherProfitsRunTest : public LawCaseTest {
+protected:
+    void ExpectCases(const std::vector<SalesCase>& cases) {
+        json practice = {{"clients", json::array()}};
+        for (const SalesCase& c : cases)
+            practice["clients"].push_back(SalesOnlyCompany(c.id, c.start, c.end, c.sales, c.associates));
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", practice.dump())));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        for (const SalesCase& c : cases) {
+            SCOPED_TRACE(c.id);
+            Keyed(c.id, c.end, RingFenceKeys(c.ringFence));
+            const json ctap = Computed(c.id, c.end);
+            EXPECT_DOUBLE_EQ(Figure(ctap, "pcct"), c.sales) << ctap.dump();
+            EXPECT_EQ(Cents(Figure(ctap, "marginal_relief")), Cents(c.relief)) << ctap.dump();
+            if (c.chargeable >= 0)
+                EXPECT_EQ(Cents(Figure(ctap, "ct_chargeable")), Cents(c.chargeable)) << ctap.dump();
+            ExpectPartsAddUp(ctap, c.relief);
+            if (c.otherRate < 0) continue;
+            ASSERT_TRUE(ctap.contains("years") && !ctap["years"].empty()) << ctap.dump();
+            for (const json& part : ctap["years"].back()["parts"])
+                if (part["kind"] == "main") EXPECT_DOUBLE_EQ(part["rate"].get<double>(), c.otherRate) << ctap.dump();
+        }
+    }
+};
 
 // Each case a company of its own with one period whose only income is its sales, `ringFence` of them keyed as ring
 // fence profits. Worked by hand (RF the ring fence part, O the other part; A the augmented profits):
 TEST_F(RingFenceBesideOtherProfitsRunTest, TheOtherProfitsHaveMarginalReliefByTheRingFenceLimits) {
-    const struct {
-        const char* id;
-        const char* start;
-        const char* end;
-        double sales, ringFence;
-        int associates;
-        double relief;      // both parts
-        double chargeable;  // corporation tax chargeable
-    } cases[] = {
+    ExpectCases({
         // FY2024, A = 600,000. RF 400,000 x 30% = 120,000 less 11/400 x (1,500,000 x 4/6 - 400,000) = 16,500;
         // O 200,000 x 25% = 50,000 less 3/200 x (1,500,000 x 2/6 - 200,000) = 4,500: 149,000.00.
         {"RFO1", "2024-04-01", "2025-03-31", 600000, 400000, 0, 21000, 149000},
@@ -67,21 +96,46 @@ TEST_F(RingFenceBesideOtherProfitsRunTest, TheOtherProfitsHaveMarginalReliefByTh
         {"RFO7", "2014-04-01", "2015-03-31", 600000, 400000, 0, 17250, 144750},
         {"RFO8", "2010-04-01", "2011-03-31", 600000, 400000, 0, 21750, 154250},
         {"RFO9", "2020-04-01", "2021-03-31", 600000, 400000, 0, 16500, 141500},
-    };
-    json practice = {{"clients", json::array()}};
-    for (const auto& c : cases)
-        practice["clients"].push_back(SalesOnlyCompany(c.id, c.start, c.end, c.sales, c.associates));
-    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", practice.dump())));
-    ASSERT_EQ(imported.code, 0) << imported.err;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        Keyed(c.id, c.end, RingFenceKeys(c.ringFence));
-        const json ctap = Computed(c.id, c.end);
-        EXPECT_DOUBLE_EQ(Figure(ctap, "pcct"), c.sales) << ctap.dump();
-        EXPECT_EQ(Cents(Figure(ctap, "marginal_relief")), Cents(c.relief)) << ctap.dump();
-        if (c.chargeable >= 0) EXPECT_EQ(Cents(Figure(ctap, "ct_chargeable")), Cents(c.chargeable)) << ctap.dump();
-        ExpectPartsAddUp(ctap, c.relief);
-    }
+    });
+}
+
+// Up to the ring fence lower limit (300,000, divided among the associated companies and cut for a short period,
+// s.279E) the two parts keep their own lower limits: the ring fence profits pay 19% (s.279A(3)); the other profits
+// pay the small profits rate only where the augmented profits do not exceed their own lower limit, 50,000 divided and
+// cut alike (s.18A(1)(c), s.18D), else 25%; the relief of s.279C begins only above the ring fence lower limit.
+// Each case a company of its own, `ringFence` of its sales keyed as ring fence profits; `otherRate` the other part's
+// rate in the CTAP's last financial year. Worked by hand:
+TEST_F(RingFenceBesideOtherProfitsRunTest, UpToTheRingFenceLowerLimitEachPartKeepsItsOwnLowerLimit) {
+    ExpectCases({
+        // FY2024, A = 300,000, exactly the ring fence lower limit: RF 200,000 x 19% = 38,000; O 100,000 x 25% =
+        // 25,000 (A above 50,000; s.279C not reached): 63,000.00.
+        {"RFL1", "2024-04-01", "2025-03-31", 300000, 200000, 0, 0, 63000, 25},
+        // A pound above: RF 200,000 x 30% = 60,000 less 11/400 x (1,500,000 x 200,000/300,001 - 200,000) =
+        // 21,999.91; O 100,001 x 25% = 25,000.25 less 3/200 x (1,500,000 x 100,001/300,001 - 100,001) = 6,000.03:
+        // 85,000.25 - 27,999.94 = 57,000.31.
+        {"RFL2", "2024-04-01", "2025-03-31", 300001, 200000, 0, 27999.94, 57000.31, 25},
+        // One associated company: the ring fence lower limit 150,000, the other profits' 25,000. A = 150,000: RF
+        // 100,000 x 19% = 19,000; O 50,000 x 25% = 12,500: 31,500.00.
+        {"RFL3", "2024-04-01", "2025-03-31", 150000, 100000, 1, 0, 31500, 25},
+        // One associated company, A = 200,000: RF 30,000 less 11/400 x (750,000 x 1/2 - 100,000) = 7,562.50; O 25,000
+        // less 3/200 x (375,000 - 100,000) = 4,125.00: 55,000 - 11,687.50 = 43,312.50.
+        {"RFL4", "2024-04-01", "2025-03-31", 200000, 100000, 1, 11687.50, 43312.50, 25},
+        // Nine months (275 days of FY2024's 365): the ring fence lower limit 300,000 x 275/365 = 226,027.40, the other
+        // profits' limits 37,671.23 and 188,356.16. A = 220,000: RF 120,000 x 19% = 22,800; O 100,000 x 25% =
+        // 25,000: 47,800.00.
+        {"RFL5", "2024-04-01", "2024-12-31", 220000, 120000, 0, 0, 47800, 25},
+        // Twelve months to 31 December 2023 (90 days in FY2022, 275 in FY2023), 150,000 of ring fence profits beside
+        // 100,000. FY2022 (one rate for the other profits): 24,658 x 19% = 4,685.02 and RF 36,986 x 19% = 7,027.34.
+        // FY2023: A = 188,356.16, within the ring fence lower limit of 226,027.40 (the ring fence limits, the same in
+        // both years, shared by 365 days): RF 113,014 x 19% = 21,472.66; the other profits' own limits shared by
+        // FY2023's 366 days, 37,568.31 and 187,841.53, A above both: O 75,342 x 25% = 18,835.50. 52,020.52.
+        {"RFL6", "2023-01-01", "2023-12-31", 250000, 150000, 0, 0, 52020.52, 25},
+        // Within the other profits' own lower limit too: 40,000 x 19% = 7,600.00.
+        {"RFL7", "2024-04-01", "2025-03-31", 40000, 20000, 0, 0, 7600, 19},
+        // No ring fence profits: the ordinary limits alone, 100,000 x 25% = 25,000 less 3/200 x (250,000 - 100,000) =
+        // 2,250: 22,750.00.
+        {"RFL8", "2024-04-01", "2025-03-31", 100000, 0, 0, 2250, 22750, 25},
+    });
 }
 
 // ACME01 of the demo, its year to 31 March 2025 of 600,000 of sales, 400,000 of them ring fence profits: the 149,000

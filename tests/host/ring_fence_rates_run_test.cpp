@@ -81,8 +81,9 @@ TEST_F(RingFenceRatesRunTest, RingFenceProfitsPayTheirOwnRatesByTheirOwnLimitsIn
         {"RF23D", "2023-04-01", "2024-03-31", 299999, 299999, 0, 0, 56999.81},
         {"RF23E", "2023-04-01", "2024-03-31", 300001, 300001, 0, 32999.97, 57000.33},
         // 200,000 of ring fence profits beside 100,000 of other profits, augmented profits 300,000: the ring fence
-        // part 200,000 x 19% = 38,000 (300,000 does not exceed 300,000); the other part 100,000 x 25% = 25,000
-        // (300,000 exceeds 250,000, no relief): 63,000.00.
+        // part 200,000 x 19% = 38,000 (300,000 does not exceed 300,000, s.279A(3)); the other part 100,000 x 25% =
+        // 25,000 (300,000 exceeds their own lower limit of 50,000, s.18A(1)(c), s.18D; the relief of s.279C begins
+        // only above the ring fence lower limit): 63,000.00.
         {"RF23F", "2023-04-01", "2024-03-31", 300000, 200000, 0, 0, 63000.00},
         // Six months (183 days) with one associated company: the limits 300,000 / 2 x 183/365 = 75,205.48 and
         // 1,500,000 / 2 x 183/365 = 376,027.40. 70,000 pays 19% = 13,300.00; 200,000 pays 30% = 60,000 less 11/400 x

@@ -304,6 +304,25 @@ void SayBroughtForwardHeldBack(const ctap_datastruct& result, const CT600Struct&
     if (kqdoubcmp(result.capital_losses_held_back, 0.0) > 0)
         say("capital losses", Floor(result.capital_losses_bf), CapitalLossesBroughtForwardUsed(result),
             BroughtForwardKind::Capital, "s.269ZBA", "is set against the gains");
+    // A CTAP across 1 April 2020: the restriction reaches only the deductions from the gains accruing from that date,
+    // which its figures do not tell apart, so its gains take the losses whole; said where gains all accruing from
+    // that date would have some held back.
+    const double capitalTaken = CapitalLossesBroughtForwardUsed(result);
+    if (CapitalLossRestrictionReachOf(result) == CapitalLossRestrictionReach::FromFirstApril2020 &&
+        kqdoubcmp(capitalTaken, 0.0) > 0) {
+        const BroughtForwardRestriction b = BroughtForwardRestrictionOf(BroughtForwardKind::Capital, result, r);
+        const double room = Floor(b.room);
+        if (b.reaches && kqdoubcmp(capitalTaken, room) > 0)
+            said.push_back(pounds(capitalTaken) +
+                           " of capital losses brought forward is set against the gains in full: the period runs "
+                           "across 1 April 2020 and the restriction "
+                           "reaches only the gains accruing from that date (FA 2020 Sch 4 para 44), which the "
+                           "period's figures do not tell apart from the earlier ones; were every gain to accrue "
+                           "from 1 April 2020, the deductions allowance of " +
+                           pounds(b.allowance) + " and half the profits above it would leave " + pounds(room) +
+                           " for them (CTA 2010 s.269ZBA) and " + pounds(Floor(capitalTaken - room)) +
+                           " would be carried forward");
+    }
     // A kind whose use is keyed is the user's; one the room did not bound took all the profits let it.
     const auto bound = [&](BroughtForwardKind kind, double broughtForward, double taken) {
         const BroughtForwardRestriction b = BroughtForwardRestrictionOf(kind, result, r);
