@@ -327,19 +327,13 @@ void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
 
 namespace {
 
-// The returns kept for the loaded period's CTAPs that no longer state what the computation gives (figures they came
-// from changed after they were made) are named before the transmission lists what is kept: sent as they stand, they
-// would file old figures.
+// The returns kept for the loaded client that no longer state what their periods' computations give (figures they
+// came from changed after they were made: a keying, a carry-back from a later period) are named before the
+// transmission lists what is kept: sent as they stand, they would file old figures.
 void NameKeptReturnsNoLongerStated() {
     if (g_CTaxCurrency.client_no == 0 || g_CTaxCurrency.account_period == nullptr) return;
     if (!EnsureComputedFiguresCurrent()) return;  // the load or the computation has said why
-    std::string said;
-    for (const CTAPNo ctap : {CTAPNo_1, CTAPNo_2, CTAPNo_3, CTAPNo_4}) {
-        const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
-        if (GetCT600StructForCTAP(code) == nullptr) continue;
-        const std::string stale = KeptReturnNoLongerStated(g_CTaxCurrency.client_ref, code);
-        if (!stale.empty()) said += (said.empty() ? "" : "\n") + stale;
-    }
+    const std::string said = KeptReturnsOfLoadedClientNoLongerStated();
     if (said.empty()) return;
     ua::ShowStatus(said);
     wp_messagebox("Transmit Internet Return", ("^e" + said).c_str());

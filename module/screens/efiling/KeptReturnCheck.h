@@ -12,3 +12,10 @@
 // the tax computed, and that the return no longer states the computation. The CTAP's figures are those in memory:
 // the caller has computed the client.
 std::string KeptReturnNoLongerStated(const PMCO_INT_REF& client, std::int32_t ctapCode);
+
+// Every return kept for the loaded client (whatever its period: a carry-back keyed on a later period changes an
+// earlier one's computation after its return was made), each checked against its own period's computation: the
+// loaded period's CTAPs as they stand in memory (the caller has computed them), each other period that has a kept
+// return computed for it and the loaded period loaded and computed again after. A line for each kept return that
+// no longer states its computation or cannot be checked; "" when every one does.
+std::string KeptReturnsOfLoadedClientNoLongerStated();

@@ -200,4 +200,50 @@ TEST_F(BringForwardKeepsClaimsRunTest, AnOwnReliefKeyedOnTheFirstPeriodRefitsThe
     FiledReturn("2024-03-31");
 }
 
+// The same company's first period with bank interest of 10,000 (a loan relationship credit): total profits 30,000 +
+// 10,000 = 40,000. The next year loses 30,000 in its trade and has a non-trading deficit of 15,000 (interest of
+// -15,000); it carries back 20,000 of its loss (Edit > Losses) and 10,000 of its deficit (page 46): the first period
+// is chargeable on 40,000 - 10,000 - 20,000 = 10,000. Its page 17 then keys 25,000 of intangibles loss arising in it,
+// set against its total profits before any relief from a later period (CTA 2009 s.753; CTA 2010 s.37(3)(b); CTA 2009
+// s.463): 40,000 - 25,000 = 15,000 is left. A later loss carried back is relieved before a later deficit: the loss
+// takes 15,000 (5,000 goes back), and nothing is left for the deficit (all 10,000 goes back). The first period has
+// no bring forward to run: the save itself refits both, naming each. The loss year carries back 15,000 of its loss
+// and forward 15,000; back none of its deficit and forward all 15,000; the first period's box 170 is the whole 10,000
+// of interest, box 265 25,000, chargeable on nothing; both returns pass.
+TEST_F(BringForwardKeepsClaimsRunTest, AnOwnReliefKeyedOnTheFirstPeriodRefitsALaterLossAndDeficit) {
+    ASSERT_NO_FATAL_FAILURE(ImportSmall(
+        {{"2022-04-01", "2023-03-31", 30000, 0, 10000}, {"2023-04-01", "2024-03-31", 10000, 40000, -15000}}, true));
+    Keyed("2024-03-31",
+          "page 46\nexpect form Loan Relationship Losses\n"
+          "set Deficit carried back to the previous period = 10,000\nok\n"
+          "menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = 20,000\n"
+          "ok\n");
+    ASSERT_NEAR(Figure(Computed("2023-03-31"), "pcct"), 10000, 0.005);
+
+    const std::string said = Keyed(
+        "2023-03-31", "page 17\nset Non-trading losses on intangible fixed assets arising = 25,000\nok\nanswer OK\n");
+    EXPECT_TRUE(Has(said,
+                    "The loss carried back from the period ending 31/03/2024 is now 15000.00: 5000.00 goes "
+                    "back to that period, which carries it forward"))
+        << said;
+    EXPECT_TRUE(Has(said,
+                    "The deficit carried back from the period ending 31/03/2024 is now 0.00: 10000.00 goes "
+                    "back to that period, which carries it forward"))
+        << said;
+    const json first = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(first, "losses_claimed_a"), 15000, 0.005);
+    EXPECT_NEAR(Carried(first, "deficits_brought_back"), 0, 0.005);
+    EXPECT_NEAR(Figure(first, "pcct"), 0, 0.005);
+    const json loss = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 15000, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 15000, 0.005);
+    EXPECT_NEAR(Carried(loss, "deficits_carried_back"), 0, 0.005);
+    EXPECT_NEAR(Carried(loss, "deficits_carried_forward"), 15000, 0.005);
+    const std::string xml = FiledReturn("2023-03-31");
+    EXPECT_NEAR(Amount(xml, "NonTradingLoanProfitsAndGains"), 10000, 0.005) << "box 170";
+    EXPECT_NEAR(Amount(xml, "NonTradingLossIntangibles"), 25000, 0.005) << "box 265";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    FiledReturn("2024-03-31");
+}
+
 }  // namespace bring_forward_keeps_claims

@@ -234,6 +234,14 @@ protected:
             Ctax("run " + Q(dir_) + " --client " + client_ + PeriodArgument(end) + " --event 1005 --overwrite");
         return FileableTestReturn(r, dir_.string(), written_);
     }
+    // A launch of the client's period ending `end` (its last when empty) with the gateway's credentials kept (a return
+    // was filed first): the electronic return (`--event 1005`, kept returns not written over) or the transmission
+    // (`--event 1006`).
+    Result Launched(const std::string& end, int event) {
+        EXPECT_TRUE(credentialsKept_) << "file a return before a launch that needs the credentials";
+        return Ctax("run " + Q(dir_) + " --client " + client_ + PeriodArgument(end) + " --event " +
+                    std::to_string(event));
+    }
     // The client's electronic return as last viewed: it meets the schemas and breaks none of HMRC's rules but those
     // in `broken` (by default those of what is attached on filing); its XML, empty when there is not one return.
     std::string CheckedReturn(const std::multiset<std::string>& broken = {"9113", "9965"}) {

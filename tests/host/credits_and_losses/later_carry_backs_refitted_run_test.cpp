@@ -18,6 +18,9 @@
 //   40,000); capital allowances (37,111 - 2,227 = 34,884) x 6% = 2,093: a trading loss of 102,093.
 // Year 3 carries back 90,000 of its loss (Edit > Losses) and 30,000 of its deficit (page 46) to year 2: year 2 is
 // chargeable on 207,273 - 30,000 - 90,000 = 87,273.
+#include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,155 @@ TEST_F(LaterCarryBacksRefittedRunTest, AnEarlierYearsOwnReliefKeyedAfterTheCarry
     Keyed(kYear3, kBringForwardAgain);
     ExpectEachPoundOnce("year 3 brought forward again");
     EXPECT_NEAR(Figure(Computed(kYear3), "trading_losses_cf"), 102093, 0.005);
+}
+
+// Year 2's own intangibles loss keyed after year 3's carry-backs (90,000 of loss, 30,000 of deficit), as every output
+// states it. Year 2's total profits are 167,273 of trade and 40,000 of loan relationships, 207,273; its own loss takes
+// them first, then the loss carried back (relieved before the deficit), then the deficit (within the 40,000 of loan
+// relationship profits, netted from them):
+// - 400,000 keyed: 207,273 taken (192,727 carried forward), nothing left: box 170 40,000, box 265 207,273, box 275
+//   nothing; year 3 carries forward its loss of 102,093 and its deficit of 40,000;
+// - 100,000 keyed: 100,000 taken, 107,273 left; the loss carried back keeps its 90,000 (box 275, box 280 ticked) and
+//   the deficit takes the 17,273 left (12,727 goes back): box 170 40,000 - 17,273 = 22,727, box 265 100,000; year 3
+//   carries forward 102,093 - 90,000 = 12,093 of loss and 40,000 - 17,273 = 22,727 of deficit.
+// Either way year 2 is chargeable on nothing. The printed computation (row 14) adds up line by line: the loan
+// relationships' lines to their total, the trade and that total to PROFITS, and PROFITS less each deduction's line to
+// the profits chargeable; it prints no "Current year trading losses" (year 2 has no loss). `compute --json`'s
+// deficits brought back, the tagged computation (row 0) and boxes 170, 265 and 275 of the return state the same.
+struct OwnReliefCase {
+    const char* keyed;
+    double intangibles_used, loss_back, deficit_back;
+};
+void PrintTo(const OwnReliefCase& c, std::ostream* os) { *os << c.keyed; }
+const OwnReliefCase kOwnReliefCases[] = {{"400,000", 207273, 0, 0}, {"100,000", 100000, 90000, 17273}};
+
+// The sum of the figures ending the captioned lines of `text` from `from` up to `to` (rule lines and lines of a figure
+// alone, a section's total, are not counted).
+double CaptionedLinesSum(const std::string& text, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t at = from; at < to && at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        const bool captioned = std::any_of(line.begin(), line.end(),
+                                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+        if (const double figure = PrintedLineFigure(line, line); captioned && !std::isnan(figure)) sum += figure;
+        at = end + 1;
+    }
+    return sum;
+}
+
+class OwnReliefOutputsRunTest : public LaterCarryBacksRefittedRunTest,
+                                public ::testing::WithParamInterface<OwnReliefCase> {};
+
+TEST_P(OwnReliefOutputsRunTest, EveryOutputStatesIt) {
+    const OwnReliefCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Import(Practice(0)));
+    ASSERT_NO_FATAL_FAILURE(CarryThreeYears("90,000", "30,000"));
+    Keyed(kYear2, std::string("page 17\nset Non-trading losses on intangible fixed assets arising = ") + c.keyed +
+                      "\nok\nanswer OK\n");
+    const json year2 = Computed(kYear2);
+    EXPECT_NEAR(Figure(year2, "pcct"), 0, 0.005);
+    EXPECT_NEAR(Figure(year2, "losses_claimed_a"), c.loss_back, 0.005);
+    EXPECT_NEAR(Carried(year2, "deficits_brought_back"), c.deficit_back, 0.005);
+    EXPECT_NEAR(Carried(year2, "intangibles_losses_deducted"), c.intangibles_used, 0.005);
+    ExpectEachPoundOnce("own relief keyed");
+    const json year3 = Computed(kYear3);
+    EXPECT_NEAR(Figure(year3, "trading_losses_cf"), 102093 - c.loss_back, 0.005);
+    EXPECT_NEAR(Carried(year3, "deficits_carried_forward"), 40000 - c.deficit_back, 0.005);
+
+    const std::string xml = FiledReturn(kYear2);
+    EXPECT_NEAR(Amount(xml, "NonTradingLoanProfitsAndGains"), 40000 - c.deficit_back, 0.005) << "box 170";
+    EXPECT_NEAR(Amount(xml, "NonTradingLossIntangibles"), c.intangibles_used, 0.005) << "box 265";
+    EXPECT_NEAR(Amount(xml, "TradingLosses"), c.loss_back, 0.005) << "box 275";
+    EXPECT_EQ(ElementText(xml, "TradingLossesCarriedBack") != "(none)", c.loss_back > 0) << "box 280";
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 0, 0.005) << "box 315";
+    FiledReturn(kYear3);
+
+    const std::string computation = Printed(kYear2, 14, "Computation");
+    EXPECT_FALSE(Has(computation, "Current year trading losses")) << computation;
+    const double trade = LineFigure(computation, "Net trading profit");
+    EXPECT_NEAR(trade, 167273, 0.005) << computation;
+    const std::size_t loans = computation.find("PROFITS AND GAINS FROM NON-TRADING LOAN RELATIONSHIPS");
+    const std::size_t profitsAt = computation.find("\nPROFITS  ");
+    const std::size_t chargeableAt = computation.find("PROFITS CHARGEABLE TO CORPORATION TAX");
+    ASSERT_TRUE(loans != std::string::npos && profitsAt != std::string::npos && chargeableAt != std::string::npos &&
+                loans < profitsAt && profitsAt < chargeableAt)
+        << computation;
+    const double loanRelationships = CaptionedLinesSum(computation, loans, profitsAt);
+    EXPECT_NEAR(loanRelationships, 40000 - c.deficit_back, 0.005) << computation;
+    if (c.deficit_back > 0)
+        EXPECT_NEAR(TotalAfter(computation, computation.find("Less losses brought back")), loanRelationships, 0.005)
+            << computation;
+    const double profits = LineFigure(computation, "PROFITS  ", profitsAt);
+    EXPECT_NEAR(profits, trade + loanRelationships, 0.005) << "PROFITS adds the lines above it\n" << computation;
+    const double deductions = CaptionedLinesSum(computation, computation.find('\n', profitsAt + 1), chargeableAt);
+    EXPECT_NEAR(deductions, -(c.intangibles_used + c.loss_back), 0.005) << computation;
+    EXPECT_NEAR(LineFigure(computation, "Non-trading losses on intangible fixed assets"), -c.intangibles_used, 0.005)
+        << computation;
+    EXPECT_NEAR(LineFigure(computation, "PROFITS CHARGEABLE TO CORPORATION TAX"), profits + deductions, 0.005)
+        << computation;
+
+    const std::string tagged = Printed(kYear2, 0, "Tagged");
+    EXPECT_NEAR(LineFigure(tagged, "Non-trading loan relationships"), 40000 - c.deficit_back, 0.005) << tagged;
+    EXPECT_NEAR(LineFigure(tagged, "Non-trading losses on intangible fixed assets"), c.intangibles_used, 0.005)
+        << tagged;
+    if (c.deficit_back > 0)
+        EXPECT_NEAR(LineFigure(tagged, "Deficit brought back"), c.deficit_back, 0.005) << tagged;
+    else
+        EXPECT_FALSE(Has(tagged, "Deficit brought back")) << tagged;
+    if (c.loss_back > 0)
+        EXPECT_NEAR(LineFigure(tagged, "Losses carried back from later years"), c.loss_back, 0.005) << tagged;
+    else
+        EXPECT_FALSE(Has(tagged, "Losses carried back from later years")) << tagged;
+    EXPECT_FALSE(Has(tagged, "Current year trading losses")) << tagged;
+}
+
+std::string OwnReliefName(const ::testing::TestParamInfo<OwnReliefCase>& info) {
+    std::string name = info.param.keyed;
+    name.erase(std::remove(name.begin(), name.end(), ','), name.end());
+    return "Loss" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnReliefs, OwnReliefOutputsRunTest, ::testing::ValuesIn(kOwnReliefCases), OwnReliefName);
+
+// Year 2's return is made while year 3 carries back 90,000 of loss and 30,000 of deficit: profits chargeable
+// 207,273 - 30,000 - 90,000 = 87,273 (financial year 2024: 25%, marginal relief 3/200 of what they fall short of
+// 250,000): 21,818.25 - 3/200 x 162,727 = 21,818.25 - 2,440.905 = 19,377.34. Year 3's carry-back of loss is then cut to
+// 50,000 on its own Edit > Losses: year 2 is chargeable on 207,273 - 30,000 - 50,000 = 127,273, tax 31,818.25 -
+// 3/200 x 122,727 = 31,818.25 - 1,840.905 = 29,977.34. The transmission launched on year 3 (the loaded period)
+// names year 2's kept return as no longer stating its computation, with both figures of each, and fails; so does the
+// electronic return of year 2 launched without --overwrite. Made again, year 2's return states 29,977.34 and the
+// transmission names nothing.
+TEST_F(LaterCarryBacksRefittedRunTest, AReturnKeptBeforeALaterCarryBackChangedIsNamedByTheTransmission) {
+    ASSERT_NO_FATAL_FAILURE(Import(Practice(0)));
+    ASSERT_NO_FATAL_FAILURE(CarryThreeYears("90,000", "30,000"));
+    const std::string made = FiledReturn(kYear2);
+    ASSERT_NEAR(Amount(made, "TaxPayable"), 19377.34, 0.005);
+    ASSERT_NEAR(Amount(made, "ChargeableProfits"), 87273, 0.005);
+    FiledReturn(kYear3);
+    const Result listed = Launched(kYear3, 1006);
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_FALSE(Has(listed.err, "no longer states the computation")) << listed.err;
+
+    Keyed(kYear3,
+          "menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = 50,000\nok\n");
+    ASSERT_NEAR(Figure(Computed(kYear2), "pcct"), 127273, 0.005);
+    const Result stale = Launched(kYear3, 1006);
+    EXPECT_EQ(stale.code, 1) << stale.err;
+    for (const char* said :
+         {"no longer states the computation of the CTAP ending 31/03/2025", "tax payable of \u00a319,377.34",
+          "now gives \u00a329,977.34", "profits chargeable of \u00a387,273.00", "now gives \u00a3127,273.00"})
+        EXPECT_TRUE(Has(stale.err, said)) << said << "\n" << stale.err;
+    // Year 3's own return states no tax and no profits either way: only year 2's is named.
+    EXPECT_FALSE(Has(stale.err, "ending 31/03/2026")) << stale.err;
+    const Result kept = Launched(kYear2, 1005);
+    EXPECT_EQ(kept.code, 1);
+    EXPECT_TRUE(Has(kept.err, "no longer states the computation of the CTAP ending 31/03/2025")) << kept.err;
+
+    EXPECT_NEAR(Amount(FiledReturn(kYear2), "TaxPayable"), 29977.34, 0.005);
+    const Result sent = Launched(kYear3, 1006);
+    EXPECT_EQ(sent.code, 0) << sent.err;
+    EXPECT_FALSE(Has(sent.err, "no longer states the computation")) << sent.err;
 }
 
 // The year 3 of these tests in profit: sales 300,000, cost of sales 100,000.

@@ -11,10 +11,12 @@
 
 #include "../ctax_runner.h"
 #include "../electronic_return_checks.h"
+#include "session_figures.h"
 
 namespace keptfigures {
 
 using namespace ctaxtest;
+using namespace sessionfigures;
 using nlohmann::json;
 
 class KeptReturnRunTest : public TestGatewayDemoTest {
@@ -130,6 +132,41 @@ TEST_F(KeyingSessionRunTest, Box320APennyAboveTheProfitsChargeableIsRefused) {
     EXPECT_EQ(pound.code, 0) << pound.err << transcript;
     EXPECT_EQ(transcript.find("cannot exceed Profits chargeable"), std::string::npos) << transcript;
     EXPECT_NEAR(Computed("TWIN07").value("pcct", std::nan("")), 200000.0, 0.005);
+}
+
+// TWIN07 keyed in one session as a practitioner goes: box 320 keyed at 200,000 on page 6, where the profits
+// chargeable shown are 230,000 less the consultancy's loss of 50,000, 180,000 (nothing yet keeps the loss off the ring
+// fence profits): the figure is tried, and with it the loss is set against the 30,000 of interest only (CTA 2010
+// s.304), leaving 230,000 - 30,000 = 200,000 chargeable, which it fits. Then page 7 looked at, the ring fence profits
+// of 200,000 keyed on page 37, the management expenses page and the losses page stored as they stand, and pages 6 and
+// 7 opened again. The company's trades' losses are kept across the session's computations: page 6 shows 200,000
+// chargeable (never 230,000), as `compute` states, and pages 6 and 7 show what a fresh session shows.
+TEST_F(KeyingSessionRunTest, PagesSixAndSevenOpenedAgainAfterBox320ShowWhatAFreshSessionShows) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", RingFenceCompany().dump()))).code, 0);
+    constexpr const char* kPagesShown = "page 6\nexpect form Deductions and Reliefs\ncancel\npage 7\ncancel\n";
+    std::string session;
+    const Result keyed = Keyed(
+        "TWIN07",
+        std::string("page 6\nexpect form Deductions and Reliefs\nexpect field 7862 = 180,000.00\n"
+                    "set 7933 = 200,000\nok\npage 7\ncancel\n"
+                    "page 37\nexpect form Ring Fence Trades (CT600I)\nset Profits of ring fence trades = 200,000\n"
+                    "ok\npage 56\nexpect form Excess management expenses\nok\npage 17\nok\n") +
+            kPagesShown + "leave\n",
+        &session);
+    ASSERT_EQ(keyed.code, 0) << keyed.err << session;
+    const std::size_t reopened = session.rfind("form \"Deductions and Reliefs\" (");
+    const std::string six = FormShown(session, "Deductions and Reliefs", reopened);
+    EXPECT_NE(FieldShown(six, "7862").find("= 200,000.00"), std::string::npos) << six;
+    EXPECT_NE(FieldShown(six, "7933").find("= 200,000.00"), std::string::npos) << six;
+    EXPECT_NEAR(Computed("TWIN07").value("pcct", std::nan("")), 200000.0, 0.005);
+
+    std::string fresh;
+    ASSERT_EQ(Keyed("TWIN07", std::string(kPagesShown) + "leave\n", &fresh).code, 0) << fresh;
+    EXPECT_EQ(six, FormShown(fresh, "Deductions and Reliefs"));
+    const std::size_t seven = fresh.find("form \"", fresh.find("page 7"));
+    ASSERT_NE(seven, std::string::npos) << fresh;
+    const std::string seventh = fresh.substr(seven + 6, fresh.find('"', seven + 6) - seven - 6);
+    EXPECT_EQ(FormShown(session, seventh, reopened), FormShown(fresh, seventh));
 }
 
 // SMALL04 with ring fence profits on page 37 and no box 320 opens with a client warning. Edit > Losses' OK after a

@@ -11,10 +11,12 @@
 
 #include "../ctax_runner.h"
 #include "../electronic_return_checks.h"
+#include "session_figures.h"
 
 namespace sessionreturn {
 
 using namespace ctaxtest;
+using namespace sessionfigures;
 
 // The demo's ACME01 files for the year to 31 March 2024 as client 1: its return is kept as Internet/CT1_45382.
 constexpr const char* kKeptReturn = "Internet/CT1_45382/CT1_45382.xml";
@@ -72,17 +74,6 @@ const Keying kKeyings[] = {
      "set Amount claimed or surrendered = 30,000\nset Trading losses = 30,000\nset Authorised person = Ann Jones\n"
      "set Authorising company = Parent Ltd\nset Status of the authorised person = Director\nok\n"},
 };
-
-// The block the transcript shows for the last opening of the form titled `title` after `from`: its heading line and
-// its field lines.
-std::string FormShown(const std::string& transcript, const std::string& title, std::size_t from = 0) {
-    const std::string heading = "form \"" + title + "\" (";
-    const std::size_t at = transcript.rfind(heading);
-    if (at == std::string::npos || at < from) return "(form \"" + title + "\" not shown)";
-    std::size_t end = transcript.find('\n', at);
-    while (end != std::string::npos && transcript.compare(end + 1, 2, "  ") == 0) end = transcript.find('\n', end + 1);
-    return transcript.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
 
 class SessionReturnRunTest : public TestGatewayDemoTest, public ::testing::WithParamInterface<Keying> {
 protected:
