@@ -159,9 +159,12 @@ BroughtForwardRestriction BroughtForwardRestrictionFor(BroughtForwardKind kind, 
                                                             : CorpLossesDeductionAllowanceWrapper::MostBroughtForwardOf(data);
     b.allowance = CorpLossesDeductionAllowanceWrapper::DeductionsAllowanceOf(data);
     // The kinds the computation sets against the profits before this one.
-    double before = Min(Floor(GetUtilisedAgainstTradingIncome(&result, &r)), Floor(result.sch_d_case1)) +
-                    Floor(r.income.b.NonTradeDeficitsBroughtForward);
-    if (kind != BroughtForwardKind::Capital) before += CapitalLossesBroughtForwardUsed(result);
+    double before = 0.0;
+    if (kind != BroughtForwardKind::Trading)
+        before += Min(Floor(GetUtilisedAgainstTradingIncome(&result, &r)), Floor(result.sch_d_case1)) +
+                  Floor(r.income.b.NonTradeDeficitsBroughtForward);
+    if (kind != BroughtForwardKind::Trading && kind != BroughtForwardKind::Capital)
+        before += CapitalLossesBroughtForwardUsed(result);
     if (kind == BroughtForwardKind::Property || kind == BroughtForwardKind::Intangibles ||
         kind == BroughtForwardKind::Claims)
         before += ManagementExpensesBroughtForwardUsed(r);

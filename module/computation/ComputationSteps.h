@@ -139,8 +139,9 @@ CarriedForwardClaims CarriedForwardClaimsOf(std::int32_t code);
 // deficits brought forward against the non-trading profits, the capital losses brought forward against the gains
 // (s.269ZBA), the management expenses (CTA 2009 s.1223), the UK property losses (s.62), the non-trading losses on
 // intangible fixed assets (CTA 2009 s.753), the claims against total profits (s.45A; CTA 2009 s.463G) and last the
-// group relief for carried-forward losses (s.188CK(3)).
-enum class BroughtForwardKind { Capital, ManagementExpenses, Property, Intangibles, Claims };
+// group relief for carried-forward losses (s.188CK(3)). The trading losses the trade's own profits take come first:
+// nothing is before them, and their room is what Edit > Losses lets be keyed as the losses utilised.
+enum class BroughtForwardKind { Trading, Capital, ManagementExpenses, Property, Intangibles, Claims };
 struct BroughtForwardRestriction {
     double allowance = 0.0;         // the CTAP's deductions allowance (the group's share where allocated)
     double relevant_maximum = 0.0;  // the most the losses brought forward of every kind may take together

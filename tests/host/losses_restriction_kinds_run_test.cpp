@@ -105,15 +105,19 @@ protected:
             for (const json& line : ctap["reliefs_limited"]) said += line.get<std::string>() + "\n";
         return said;
     }
+    // What the client's period ending `end` says as it opens: its client warnings.
+    std::string Opening(const std::string& id, const std::string& end) {
+        return Ctax("run " + Q(dir_) + " --client " + id + " --period " + end).err;
+    }
     // Runs the keys on the client's period ending `end`; the transcript and what was said. A client whose profits
     // are above the deductions allowance with losses brought forward opens with the loss restriction's warning
     // (read first, and ticked not to be shown again for the CTAP), a large company with the instalments' one.
     std::string Keyed(const std::string& id, const std::string& end, const std::string& keys) {
-        const Result opened = Ctax("run " + Q(dir_) + " --client " + id + " --period " + end);
+        const std::string opened = Opening(id, end);
         std::string noted;
-        if (opened.err.find("opened with client warnings") != std::string::npos) {
+        if (opened.find("opened with client warnings") != std::string::npos) {
             noted = "expect form Client Warnings\n";
-            if (opened.err.find("Loss restriction may be applicable") != std::string::npos)
+            if (opened.find("Loss restriction may be applicable") != std::string::npos)
                 noted += "dblclick Warnings = Loss restriction may be applicable\nexpect form Loss restriction\n"
                          "tick Do not show this warning again for this CTAP\nok\n";
             noted += "ok\n";
@@ -140,9 +144,14 @@ protected:
         // The return made for viewing (the options form's defaults, the print form's tick 10004 cleared): the .xml
         // file the return viewer leaves in the folder's Temp.
         fs::remove_all(dir_ / "Temp");
+        // The instalments' warning of a large company stands as the return is made too, on a Client Warnings form
+        // of its own, read and closed before the print form.
+        const bool instalments =
+            Opening(id, end).find("Quarterly Instalment payments required") != std::string::npos;
         Keyed(id, end,
-              "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
-              "expect form CT600 Return Viewer\npush Close\nleave\n");
+              std::string("menu 11878\nchoose 61101 = #3\nok\n") +
+                  (instalments ? "expect form Client Warnings\nok\n" : "") +
+                  "answer HTML file\nuntick 10004\nok\nexpect form CT600 Return Viewer\npush Close\nleave\n");
         std::vector<fs::path> xmls;
         if (fs::exists(dir_ / "Temp"))
             for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
@@ -160,8 +169,7 @@ protected:
     // printed computation (its line `caption`), the printed CT600, the tagged computation and the return. The
     // client's latest period.
     void ExpectEveryOutput(const std::string& id, const std::string& end, double profits, const std::string& box,
-                           const std::string& element, const std::string& caption, double taken,
-                           bool checkReturn = true) {
+                           const std::string& element, const std::string& caption, double taken) {
         SCOPED_TRACE(id);
         const std::string computation = Report(id, end, 14, "Computation", ".txt");
         if (!caption.empty()) EXPECT_NEAR(std::fabs(LineFigure(computation, caption)), taken, 0.5) << computation;
@@ -174,7 +182,6 @@ protected:
         EXPECT_NEAR(LineFigure(printed, "\n315 "), profits, 0.5) << "printed box 315\n" << printed;
         const std::string tagged = Report(id, end, 0, "Tagged", ".xhtml");
         EXPECT_NE(tagged.find(Grouped(taken, false)), std::string::npos) << "row 0 states " << taken;
-        if (!checkReturn) return;
         const std::string xml = CheckedReturn(id, end);
         EXPECT_NEAR(ReturnFigure(xml, element), taken, 0.5) << element;
         EXPECT_NEAR(ReturnFigure(xml, "ChargeableProfits"), profits, 0.5) << "the return's profits chargeable";
@@ -319,8 +326,7 @@ TEST_F(LossesRestrictionKindsRunTest, ManagementExpensesBroughtForwardAreHeldToT
     Keyed("MGTX", "2024-03-31",
           "page 56\nexpect form Excess management expenses\nexpect field Less utilised = 17,500,000.00\n"
           "expect field Carried forward = 1,500,000.00\ncancel\nleave\n");
-    ExpectEveryOutput("MGTX", "2024-03-31", 12500000, "245", "ManagementExpenses", "Expenses utilised", 17500000,
-                      false);
+    ExpectEveryOutput("MGTX", "2024-03-31", 12500000, "245", "ManagementExpenses", "Expenses utilised", 17500000);
 
     Keyed("MGTX", "2025-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
     const json after = Computed("MGTX", "2025-03-31");
@@ -349,7 +355,7 @@ TEST_F(LossesRestrictionKindsRunTest, PropertyLossesBroughtForwardAreHeldToTheAl
     EXPECT_NE(said.find("UK property losses brought forward of £20,000,000.00"), std::string::npos) << said;
     EXPECT_NE(said.find("£2,500,000.00 is carried forward"), std::string::npos) << said;
     ExpectEveryOutput("PROPX", "2024-03-31", 12500000, "250", "UKpropertyBusinessLosses", "Losses utilised",
-                      17500000, false);
+                      17500000);
 
     Keyed("PROPX", "2025-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
     const json after = Computed("PROPX", "2025-03-31");
@@ -388,12 +394,135 @@ TEST_F(LossesRestrictionKindsRunTest, GroupReliefForCarriedForwardLossesIsHeldTo
     EXPECT_NE(said.find("group relief for carried-forward losses claimed of £8,000,000.00"), std::string::npos) << said;
     EXPECT_NE(said.find("deductions allowance of £5,000,000.00"), std::string::npos) << said;
     EXPECT_NE(said.find("£7,500,000.00 is taken (box 312)"), std::string::npos) << said;
-    ExpectEveryOutput("GRCF", "2024-03-31", 2500000, "312", "GroupReliefForCarriedForwardLosses", "", 7500000, false);
+    ExpectEveryOutput("GRCF", "2024-03-31", 2500000, "312", "GroupReliefForCarriedForwardLosses", "", 7500000);
 
     const json whole = Computed("GRCFOK", "2024-03-31");
     EXPECT_NEAR(Figure(whole, "group_relief_carried_forward"), 3000000, 0.01) << whole.dump();
     EXPECT_NEAR(Figure(whole, "pcct"), 7000000, 0.01);
     EXPECT_EQ(Limited(whole).find("group relief"), std::string::npos) << Limited(whole);
+}
+
+// A claim or surrender of group relief is stated on the CT600C, and the return carries that page whatever the print
+// form's ticks: box 105 (CT600C enclosed) is ticked whenever the return states box 310, box 312 or the CT600C's
+// parts, as HMRC's rules 9307 (the CT600C's parts need box 105) and 9372 and 9373 (box 310 and box 312 need it) ask.
+// Each return is made for viewing with the print form's CT600C tick cleared, as a practitioner may leave it. Year to
+// 31/03/2024, corporation tax at 19% to 50,000 of profits, marginal relief above:
+// - CLAIM: trade profits 100,000, group relief claimed 30,000 (box 310): 70,000 chargeable;
+// - SURR: a trading loss of 50,000 (costs 50,000) surrendered whole: nothing chargeable, nothing carried forward;
+// - BOTH: the same loss surrendered beside interest of 100,000 and a claim of 30,000: 100,000 - 30,000 = 70,000
+//   chargeable (the loss is the group's, none of it set against the interest);
+// - NONE: trade profits 100,000 and no group relief: no CT600C, box 105 not stated.
+TEST_F(LossesRestrictionKindsRunTest, GroupReliefReturnsStateTheirCT600CEnclosed) {
+    const auto entry = [](int kind, long long amount) {
+        json e = {{"kind", kind},
+                  {"company", "Beta Ltd"},
+                  {"period_start", "2023-04-01"},
+                  {"period_end", "2024-03-31"},
+                  {"reference", json::array({"", "123456", "78901"})},
+                  {"amount", amount},
+                  {"analysis", {{"trading_losses", amount}}}};
+        if (kind == 1)
+            e["authorisation"] = {{"person", "Jane Smith"}, {"company", "Beta Ltd"}, {"status", "Director"}};
+        return e;
+    };
+    const auto withGroup = [](const json& entries, long long costs = 0) {
+        json extra = {{"group_relief", entries}};
+        if (costs != 0) extra["totals"] = {{"2000", -costs}};
+        return extra;
+    };
+    json both = withGroup(json::array({entry(2, 50000), entry(1, 30000)}), 50000);
+    both["totals"]["3000"] = 100000;
+    Import(json::array(
+        {Company("CLAIM", json::array({Period("2023-04-01", "2024-03-31", 100000, 0,
+                                              withGroup(json::array({entry(1, 30000)})))})),
+         Company("SURR", json::array({Period("2023-04-01", "2024-03-31", 0, 0,
+                                             withGroup(json::array({entry(2, 50000)}), 50000))})),
+         Company("BOTH", json::array({Period("2023-04-01", "2024-03-31", 0, 0, both)})),
+         Company("NONE", json::array({Period("2023-04-01", "2024-03-31", 100000, 0)}))}));
+    const struct {
+        const char* id;
+        double chargeable, claimed, surrendered;
+    } cases[] = {{"CLAIM", 70000, 30000, 0}, {"SURR", 0, 0, 50000}, {"BOTH", 70000, 30000, 50000}, {"NONE", 100000, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json ctap = Computed(c.id, "2024-03-31");
+        EXPECT_NEAR(Figure(ctap, "pcct"), c.chargeable, 0.01) << ctap.dump();
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 0, 0.01) << ctap.dump();
+        const std::string xml = CheckedReturn(c.id, "2024-03-31");
+        const bool group = c.claimed > 0 || c.surrendered > 0;
+        EXPECT_EQ(ElementText(xml, "CT600C"), group ? "yes" : "(none)") << xml;
+        EXPECT_EQ(xml.find("<GroupAndConsortium>") != std::string::npos, group) << xml;
+        if (c.claimed > 0) EXPECT_NEAR(ReturnFigure(xml, "GroupRelief"), c.claimed, 0.005) << xml;
+        else EXPECT_EQ(ElementText(xml, "GroupRelief"), "(none)");
+    }
+}
+
+// The losses brought forward that Edit > Losses lets be keyed as utilised against the trade's profits (CTA 2010 s.45,
+// s.45B) are held to what the restriction of losses brought forward lets every kind take together. The trade's
+// losses come first; the management expenses brought forward (CTA 2009 s.1223) take what they leave.
+// - 2022-23: a trading loss of 8,000,000 (costs), carried forward; 3,000,000 of management expenses, carried forward.
+// - 2023-24 (brought forward): trade profits 10,000,000. Relevant maximum 5,000,000 + 50% x (10,000,000 -
+//   5,000,000) = 7,500,000 for both kinds together. The trading losses utilised may be at most 7,500,000: 8,000,000
+//   (all the losses, within the trade profits) and 7,500,000.01 are refused naming 7,500,000.00 and the deductions
+//   allowance of 5,000,000.00, and nothing is kept.
+//   Keyed 7,500,000: the management expenses have no room left (7,500,000 - 7,500,000), all 3,000,000 carried
+//   forward; 500,000 of trading losses carried forward; 10,000,000 - 7,500,000 = 2,500,000 chargeable, tax at 25%
+//   625,000.
+//   Keyed 4,500,000: the management expenses take 7,500,000 - 4,500,000 = 3,000,000, all of them: 2,500,000
+//   chargeable as before, 3,500,000 of trading losses carried forward, no management expenses.
+// - The same with interest of 2,000,000 beside the trade (INTX): qualifying profits 12,000,000, relevant maximum
+//   5,000,000 + 50% x 7,000,000 = 8,500,000, so the trade's profits may take all 8,000,000, and the management
+//   expenses the 500,000 left: 12,000,000 - 8,500,000 = 3,500,000 chargeable, 2,500,000 of expenses carried forward.
+TEST_F(LossesRestrictionKindsRunTest, TradingLossesKeyedOnEditLossesShareTheDeductionsAllowance) {
+    const json lossYear = {{"totals", {{"2000", -8000000}}}};
+    Import(json::array({Company("TRADX", json::array({Period("2022-04-01", "2023-03-31", 0, 0, lossYear),
+                                                      Period("2023-04-01", "2024-03-31", 10000000, 0)})),
+                        Company("INTX", json::array({Period("2022-04-01", "2023-03-31", 0, 0, lossYear),
+                                                     Period("2023-04-01", "2024-03-31", 10000000, 2000000)}))}));
+    const std::string used = "menu 40007\nexpect form Trading Losses\n"
+                             "tick Amend the brought forward losses utilised against trading profits\n"
+                             "set Brought forward losses utilised arising before 1 April 2017 = 0\n"
+                             "set Brought forward losses utilised arising from 1 April 2017 = ";
+    for (const char* id : {"TRADX", "INTX"}) {
+        SCOPED_TRACE(id);
+        Keyed(id, "2023-03-31",
+              "page 56\nexpect form Excess management expenses\nset 50115 = 3,000,000\nok\nleave\n");
+        Keyed(id, "2024-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
+        const json year = Computed(id, "2024-03-31");
+        ASSERT_NEAR(Figure(year, "trading_losses_bf"), 8000000, 0.01) << year.dump();
+        ASSERT_NEAR(Figure(year, "losses_brought_forward.management_expenses_brought_forward"), 3000000, 0.01);
+    }
+
+    const std::string refused = Keyed("TRADX", "2024-03-31",
+                                      used + "8,000,000\nok\nanswer OK\n"
+                                             "set Brought forward losses utilised arising from 1 April 2017 = "
+                                             "7,500,000.01\nok\nanswer OK\ncancel\nanswer Yes\nleave\n");
+    for (const char* keyed : {"8000000.00", "7500000.01"})
+        EXPECT_NE(refused.find(std::string("The brought forward losses utilised (") + keyed +
+                               ") are more than the deductions allowance (5000000.00) and half the profits above it "
+                               "let losses brought forward take (CTA 2010 s.269ZB): at most 7500000.00."),
+                  std::string::npos)
+            << refused;
+    EXPECT_NEAR(Figure(Computed("TRADX", "2024-03-31"), "trading_losses_cf"), 0, 0.01) << "nothing kept";
+
+    const struct {
+        const char* id;
+        const char* keyed;
+        double tradingCarried, expensesTaken, expensesCarried, chargeable;
+    } cases[] = {{"TRADX", "7,500,000", 500000, 0, 3000000, 2500000},
+                 {"TRADX", "4,500,000", 3500000, 3000000, 0, 2500000},
+                 {"INTX", "8,000,000", 0, 500000, 2500000, 3500000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.keyed);
+        Keyed(c.id, "2024-03-31", used + c.keyed + "\nok\nleave\n");
+        const json year = Computed(c.id, "2024-03-31");
+        EXPECT_NEAR(Figure(year, "trading_losses_cf"), c.tradingCarried, 0.01) << year.dump();
+        EXPECT_NEAR(Figure(year, "losses_brought_forward.management_expenses_deducted"), c.expensesTaken, 0.01);
+        EXPECT_NEAR(Figure(year, "losses_brought_forward.management_expenses_carried_forward"), c.expensesCarried,
+                    0.01);
+        EXPECT_NEAR(Figure(year, "pcct"), c.chargeable, 0.01) << year.dump();
+        EXPECT_NEAR(Figure(year, "corporation_tax"), c.chargeable * 0.25, 0.01);
+    }
 }
 
 }  // namespace losses_restriction_kinds

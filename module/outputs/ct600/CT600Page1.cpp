@@ -278,13 +278,24 @@ bool FillCT600Page1EnclosedPagesFromSelection(const CT600Struct& record, TAXI_BO
     std::vector<int> order = {kPageA, kPageE, kPageJ};
     if (IsDetailedReturn(fillMode)) order.insert(order.end(), {kPageB, kPageC, kPageD, kPageF, kPageG, kPageH, kPageI});
     order.insert(order.end(), {kPageK, kPageL});
+    bool enclosed[12] = {};
     for (int page : order) {
         const EnclosedPage& p = kEnclosed[page];
         const std::uint16_t choice = record.summary.supplementary_page_included[page];
         const CT600PageChoiceCodes codes = kChoices[page];
         const bool known = choice == 0 || choice == codes.always || choice == codes.never || choice == codes.whenRequired;
-        if (known && fp_getcheckbox(nullptr, p.checkBox) == 1) WriteEnclosed(p, boxes, fillMode, parentId);
+        if (known && fp_getcheckbox(nullptr, p.checkBox) == 1) {
+            WriteEnclosed(p, boxes, fillMode, parentId);
+            enclosed[page] = true;
+        }
     }
+    // The electronic return carries the content of every page the CTAP requires whatever the print form's ticks
+    // (a claim to group relief, box 310 or 312, is in its calculation and its CT600C part), and HMRC take that
+    // content only with the page's box ticked (box 105 for the CT600C): a required page is stated as enclosed.
+    if (fillMode == 2)
+        for (const EnclosedPage& p : kEnclosed)
+            if (!enclosed[p.page] && record.summary.supplementary_page_required[p.page] == 1)
+                WriteEnclosed(p, boxes, fillMode, parentId);
     return true;
 }
 

@@ -101,10 +101,19 @@ public:
             return p.field;
         }
         const double both = usedPre.get() + usedPost.get();
-        if (Cents(both) <= Cents(figures_.tradingProfits)) return 0;
+        if (Cents(both) > Cents(figures_.tradingProfits)) {
+            const std::string text = "The brought forward losses utilised (" + Money(both) +
+                                     ") are more than the trading profits: at most " +
+                                     Money(figures_.tradingProfits) + ".";
+            wp_messagebox(kTitle, text.c_str());
+            return E::kUsedPost;
+        }
+        if (figures_.restrictionMost < 0 || Cents(both) <= Cents(figures_.restrictionMost)) return 0;
         const std::string text = "The brought forward losses utilised (" + Money(both) +
-                                 ") are more than the trading profits: at most " + Money(figures_.tradingProfits) +
-                                 ".";
+                                 ") are more than the deductions allowance (" + Money(figures_.deductionsAllowance) +
+                                 ") and half the profits above it let losses brought forward take (CTA 2010 "
+                                 "s.269ZB): at most " +
+                                 Money(figures_.restrictionMost) + ".";
         wp_messagebox(kTitle, text.c_str());
         return E::kUsedPost;
     }

@@ -145,8 +145,8 @@ protected:
     double PrintedBox785() { return BoxFigure(Printed("", 10, "CT600", ".pdf"), "785"); }
     // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
     // not sent); the return meets the schemas and breaks none of the rules but those of what is attached on filing.
-    double ReturnedSurrenderMaximum(const std::multiset<std::string>& broken = {"9113", "9965"}) {
-        const std::string xml = CheckedReturn(broken);
+    double ReturnedSurrenderMaximum() {
+        const std::string xml = CheckedReturn();
         if (xml.empty()) return -2.0;
         const std::size_t trades = xml.find("<LossesOfTradesUK>");
         if (trades == std::string::npos) return -1.0;
@@ -155,11 +155,10 @@ protected:
         return text == "(none)" ? -1.0 : std::stod(text);
     }
     // Box 785, the return's maximum and the computation's loss for group relief: one figure.
-    void ExpectSurrenderMaximum(double expected,
-                                const std::multiset<std::string>& broken = {"9113", "9965"}) {
+    void ExpectSurrenderMaximum(double expected) {
         EXPECT_NEAR(Figure(Computed(), "loss_for_group_relief"), expected, 0.005) << "compute --json";
         EXPECT_NEAR(PrintedBox785(), expected, 0.005) << "printed box 785";
-        EXPECT_NEAR(ReturnedSurrenderMaximum(broken), expected, 0.005) << "the return's SurrenderMaximum";
+        EXPECT_NEAR(ReturnedSurrenderMaximum(), expected, 0.005) << "the return's SurrenderMaximum";
     }
 };
 
@@ -197,9 +196,9 @@ TEST_F(CreditsAndLossesRunTest, APayableCreditIsWorkedOnTheLossLeftByTheGroupSur
     const json taken = Computed();
     EXPECT_NEAR(Figure(taken, "rd_credit_loss_surrendered"), 50000.0, 0.005);
     EXPECT_NEAR(Figure(taken, "trading_losses_cf"), 0.0, 0.005);
-    // What may be surrendered as group relief is what the credit leaves: the 30,000 surrendered. (The surrender's
-    // CT600C wants box 105, which the practice file does not give: rule 9307 stands apart from these figures.)
-    ExpectSurrenderMaximum(30000.0, {"9113", "9307", "9965"});
+    // What may be surrendered as group relief is what the credit leaves: the 30,000 surrendered, on a return whose
+    // CT600C is stated enclosed (box 105).
+    ExpectSurrenderMaximum(30000.0);
 }
 
 // The credit keyed on the same visit as the adjustment that makes the loss: SMALL04's year 2022 (payable credit

@@ -393,6 +393,13 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     const double calculated = Smaller(NotBelowZero(result->trading_losses_bf), figures.tradingProfits);
     figures.calculatedPre = Smaller(calculated, figures.broughtForwardPre);
     figures.calculatedPost = NotBelowZero(calculated - figures.calculatedPre);
+    // The trade's losses come first of every loss brought forward: they take at most the relevant maximum, and the
+    // kinds after them what they leave.
+    if (const BroughtForwardRestriction b = BroughtForwardRestrictionOf(BroughtForwardKind::Trading, *result, *r);
+        b.reaches) {
+        figures.restrictionMost = b.room;
+        figures.deductionsAllowance = b.allowance;
+    }
 
     LossesModuleEntry entry(figures);
     if (!entry.Run()) return false;

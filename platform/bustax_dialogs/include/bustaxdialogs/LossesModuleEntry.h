@@ -16,7 +16,8 @@
 // most. Where the losses are split by the date they arose and the company has one trade, "Amend the brought
 // forward losses utilised against trading profits" lets the figures the trade's profits take of the losses brought
 // forward be entered in place of the calculated ones (the lesser of the losses and the profits), each part at most
-// the losses brought forward of that part and the two together at most the trading profits: that is how a
+// the losses brought forward of that part and the two together at most the trading profits and what the deductions
+// allowance lets every loss brought forward take (the trade's losses come first, CTA 2010 s.269ZB): that is how a
 // restriction of the losses to the deductions allowance is keyed. OK answers the figures keyed.
 //
 // The module's other modes open screens of their own: the loan-relationship losses (mode 1, dialog 47200,
@@ -79,6 +80,10 @@ struct LossesModuleFigures {
     double calculatedPre = 0, calculatedPost = 0;
     // The most each part can take: the losses brought forward of that part, and the trading profits for both.
     double broughtForwardPre = 0, broughtForwardPost = 0, tradingProfits = 0;
+    // The most both parts together can take within the restriction of losses brought forward (the deductions
+    // allowance and half the profits above it, shared by every kind of loss brought forward): below 0 when the
+    // restriction does not reach the CTAP. `deductionsAllowance` is named with it.
+    double restrictionMost = -1, deductionsAllowance = 0;
 };
 
 class LossesModuleEntry {
