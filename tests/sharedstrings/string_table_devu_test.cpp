@@ -62,7 +62,7 @@ TEST(StringTableDEvu, OnlyTextsThatTakeAValueHoldAPlaceholder) {
 }
 
 TEST(StringTableDEvu, IdsWithoutAStringGiveAnEmptyText) {
-    for (std::uint32_t id : {0u, 1u, 112u, 117u, 500u, 639u, 30001u, 0xFFFFFFFEu})
+    for (std::uint32_t id : {0u, 1u, 112u, 117u, 500u, 637u, 30001u, 0xFFFFFFFEu})
         EXPECT_EQ(Text(id), "") << "id " << id;
 }
 

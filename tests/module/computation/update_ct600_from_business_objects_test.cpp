@@ -172,7 +172,8 @@ TEST_F(UpdateCT600FromBusinessObjectsTest, ReconciliationFiguresAndCreditsComeFr
     f.RAndDAndVaccTaxCreditPostLegislation = 900;
     f.CISDed = 70;
     f.CreativeTaxCredit[int(CreativeSector::TouringMuseum)] = 11;
-    f.CreativePayableCreditRate[int(CreativeSector::TouringMuseum)] = 0.25;
+    // The rate the law gives a touring exhibition's credit over 2023-24 (percent).
+    f.CreativePayableCreditRate[int(CreativeSector::TouringMuseum)] = 50;
     f.AboveTheLineTaxCredit = 12;
     f.CapAllowTaxCredit = 13;
     ASSERT_TRUE(CReconciliation::Store(Client(), PeriodId(), 1, f));
@@ -188,7 +189,7 @@ TEST_F(UpdateCT600FromBusinessObjectsTest, ReconciliationFiguresAndCreditsComeFr
     EXPECT_DOUBLE_EQ(c.RAndDAndVaccTaxCredit, 1000);
     EXPECT_DOUBLE_EQ(c.CISDeductions, 70);
     EXPECT_DOUBLE_EQ(c.TouringMuseum.TaxCredit, 11);
-    EXPECT_DOUBLE_EQ(c.TouringMuseum.PayableCreditRate, 0.25);
+    EXPECT_DOUBLE_EQ(c.TouringMuseum.PayableCreditRate, 50);
     EXPECT_DOUBLE_EQ(c.PermanentMuseum.TaxCredit, 0);
     EXPECT_DOUBLE_EQ(c.AboveTheLineTaxCredit, 12);
     EXPECT_DOUBLE_EQ(c.CapitalAllowancesTaxCredit, 13);
