@@ -36,16 +36,23 @@ bool SaveOwnRelief(std::int32_t code, const char* title, const std::string& what
     else if (!FormSaveLeftUnfinished(clientNo, periodId)) before.PutBack();
     NoteComputationInputsChanged();
     for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = kCTAPNotComputed;
+    return EndDisplacingSave(stored, clientNo, periodId, title, "^e", what, save.Cause(), ".", moved,
+                             "this period's own reliefs take its profits first.");
+}
+
+bool EndDisplacingSave(bool stored, std::uint32_t clientNo, std::uint32_t periodId, const char* title,
+                       const char* prefix, const std::string& what, const std::string& cause,
+                       const std::string& nothingKept, const LaterReliefDisplaced& moved,
+                       const std::string& takesFirst) {
     if (!stored) {
         // A save one file took and another could not is finished whole by the next command that opens the folder.
-        const std::string cause = save.Cause();
         const std::string said =
             FormSaveLeftUnfinished(clientNo, periodId)
                 ? what + " could not all be stored: the rest is kept aside in the data folder, and the next command "
                          "run on it stores the whole of what was keyed."
                 : what + " could not be stored" + (cause.empty() ? std::string() : ": " + cause) +
-                      ": nothing of what was keyed is kept.";
-        wp_messagebox(title, ("^e" + said).c_str());
+                      ": nothing of what was keyed is kept" + nothingKept;
+        wp_messagebox(title, (prefix + said).c_str());
         NoteSaveRefused(said);
         static_cast<void>(EnsureComputationCurrentFromPage());  // worked out from what is kept
         return false;
@@ -54,8 +61,7 @@ bool SaveOwnRelief(std::int32_t code, const char* title, const std::string& what
         wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
         return false;
     }
-    if (const std::string said = LaterReliefDisplacedText(moved, "this period's own reliefs take its profits first.");
-        !said.empty())
+    if (const std::string said = LaterReliefDisplacedText(moved, takesFirst); !said.empty())
         wp_messagebox(title, said.c_str());
     return true;
 }

@@ -25,6 +25,7 @@
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
+#include "screens/client/OwnReliefSave.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -112,26 +113,7 @@ bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
     NoteComputationInputsChanged();
     for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next)
         r->computed = kCTAPNotComputed;
-    if (!stored) {
-        // A save one file took and another could not is finished whole by the next command that opens the folder.
-        const std::string cause = save.Cause();
-        const std::string said =
-            FormSaveLeftUnfinished(client.client_no, client.period_id)
-                ? "The group relief could not all be stored: the rest is kept aside in the data folder, and the next "
-                  "command run on it stores the whole of what was keyed."
-                : "The group relief could not be stored" + (cause.empty() ? std::string() : ": " + cause) +
-                      ": nothing of what was keyed is kept, and what is shown again is what the data folder holds.";
-        wp_messagebox(kTitle, said.c_str());
-        NoteSaveRefused(said);
-        static_cast<void>(EnsureComputationCurrentFromPage());  // worked out from what is kept
-        return false;
-    }
-    if (!EnsureComputationCurrentFromPage()) {
-        wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
-        return false;
-    }
-    if (const std::string said = LaterReliefDisplacedText(moved, "the group relief claimed takes the profits first.");
-        !said.empty())
-        wp_messagebox(kTitle, said.c_str());
-    return true;
+    return EndDisplacingSave(stored, client.client_no, client.period_id, kTitle, "", "The group relief", save.Cause(),
+                             ", and what is shown again is what the data folder holds.", moved,
+                             "the group relief claimed takes the profits first.");
 }
