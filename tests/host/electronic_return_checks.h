@@ -136,6 +136,22 @@ inline std::string UseTestGateway(const fs::path& dir, const fs::path& config, c
     return "";
 }
 
+// Points the configuration folder at one of the test's own beside `dir` and keeps the agent's gateway credentials
+// there (`password` the text of the password file), once for the test (`kept`): the unattended returns made after it
+// go to the gateway's test service. Its files are added to `written` for the test to remove.
+inline void KeepTestGatewayCredentials(const fs::path& dir, std::vector<fs::path>& written, bool& kept,
+                                       const std::string& agent, const std::string& password) {
+    if (kept) return;
+    const std::string config = dir.string() + "_config";
+    written.push_back(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const fs::path file = dir.string() + "_password.txt";
+    std::ofstream(file) << password;
+    written.push_back(file);
+    EXPECT_EQ(UseTestGateway(dir, config, agent, file), "");
+    kept = true;
+}
+
 // Fails the test where the return schema or the envelope schema refuses the message, or where the business rules it
 // breaks are other than `broken` (none unless given). The checks' files are named from `work` and added to `written`
 // for the test to remove.

@@ -106,15 +106,8 @@ protected:
     // The test return of the period ending `end`, made unattended (to the gateway's test service) and checked
     // against the return and envelope schemas and HMRC's business rules; its XML.
     std::string FiledReturn(const std::string& end) {
-        if (!credentialsKept_) {
-            const std::string config = dir_.string() + "_config";
-            written_.push_back(config);
-            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            EXPECT_EQ(UseTestGateway(dir_, config, "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3",
-                                     Write("password.txt", "Law-Cases-155\n")),
-                      "");
-            credentialsKept_ = true;
-        }
+        KeepTestGatewayCredentials(dir_, written_, credentialsKept_, "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3",
+                                   "Law-Cases-155\n");
         const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1005 --overwrite");
         return FileableTestReturn(r, dir_.string(), written_);
     }

@@ -104,13 +104,7 @@ protected:
     // The test return of the period ending `end` made unattended (the agent's credentials kept first, in a
     // configuration folder of the test's own), made again over one kept.
     Result MakeReturn(const std::string& end) {
-        if (!credentialsKept_) {
-            const std::string config = dir_.string() + "_config";
-            written_.push_back(config);
-            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            EXPECT_EQ(UseTestGateway(dir_, config, kDemoAgent, Write("password.txt", std::string(kPassword) + "\n")), "");
-            credentialsKept_ = true;
-        }
+        KeepTestGatewayCredentials(dir_, written_, credentialsKept_, kDemoAgent, std::string(kPassword) + "\n");
         return Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1005 --overwrite");
     }
     // The line of the printed CT600 of the period ending `end` (report row 10) that starts with `start`.

@@ -76,13 +76,7 @@ protected:
     // The test return of the client's period ending `end`, filed unattended, checked against the return schema, the
     // envelope schema and the business rules; its XML.
     std::string FiledReturn(const std::string& id, const std::string& end) {
-        if (!credentialsKept_) {
-            const std::string config = dir_.string() + "_config";
-            written_.push_back(config);
-            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            EXPECT_EQ(UseTestGateway(dir_, config, kDemoAgent, Write("password.txt", std::string(kPassword) + "\n")), "");
-            credentialsKept_ = true;
-        }
+        KeepTestGatewayCredentials(dir_, written_, credentialsKept_, kDemoAgent, std::string(kPassword) + "\n");
         const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --period " + end + " --event 1005");
         return FileableTestReturn(r, dir_.string(), written_);
     }

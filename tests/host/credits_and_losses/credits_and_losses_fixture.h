@@ -223,13 +223,7 @@ protected:
     // The test return of the period ending `end`, made unattended and checked against the return schema, the
     // envelope schema and HMRC's business rules; its XML.
     std::string FiledReturn(const std::string& end) {
-        if (!credentialsKept_) {
-            const std::string config = dir_.string() + "_config";
-            written_.push_back(config);
-            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            EXPECT_EQ(UseTestGateway(dir_, config, kAgent, Write("password.txt", std::string(kSecret) + "\n")), "");
-            credentialsKept_ = true;
-        }
+        KeepTestGatewayCredentials(dir_, written_, credentialsKept_, kAgent, std::string(kSecret) + "\n");
         const Result r =
             Ctax("run " + Q(dir_) + " --client " + client_ + PeriodArgument(end) + " --event 1005 --overwrite");
         return FileableTestReturn(r, dir_.string(), written_);
