@@ -7,6 +7,7 @@
 #include "busobjects/Assets.h"
 #include "busobjects/CorpLoan.h"
 #include "busobjects/GroupReliefClaim.h"
+#include "busobjects/Reconciliation.h"
 #include "btba/btba010.h"
 #include "practice/agent.h"
 #include <array>
@@ -42,15 +43,12 @@ inline constexpr int kCreativeReliefCount = 11;
 inline constexpr const char* kCreativeReliefNames[kCreativeReliefCount] = {
     "film",       "drama",        "documentary",       "animation",       "childrens_programming", "video_games",
     "theatre_touring", "theatre_main_rate", "orchestra", "museums_touring", "museums_main_rate"};
-// The rate a relief's credit took before 27 October 2021, which marks a relief whose rate the law gives by date
-// (25: the touring rate, 20: the other; 0: 20 or 25 percent, the screen reliefs).
-inline int CreativeReliefFixedRate(int relief) {
-    switch (relief) {
-        case 6: case 8: case 9: return 25;  // theatre touring, orchestra, museums touring
-        case 7: case 10: return 20;         // theatre main rate, museums main rate
-        default: return 0;
-    }
-}
+// The tax reconciliation's creative sector of each relief of kCreativeReliefNames.
+inline constexpr CreativeSector kCreativeReliefSectors[kCreativeReliefCount] = {
+    CreativeSector::Film,            CreativeSector::Drama,     CreativeSector::Documentary,
+    CreativeSector::Animation,       CreativeSector::ChildrensProgramming, CreativeSector::VideoGames,
+    CreativeSector::TheatreTourProd, CreativeSector::TheatreMainRate,      CreativeSector::Orchestra,
+    CreativeSector::TouringMuseum,   CreativeSector::PermanentMuseum};
 // A credit's rate as the messages write it: whole ("45"), or to two decimals ("24.52") for one worked over a change.
 inline std::string CreativeRateText(double rate) {
     char text[32];

@@ -26,11 +26,6 @@ namespace {
         EnhancedSector::Animation,       EnhancedSector::ChildrensProgramming, EnhancedSector::VideoGames,
         EnhancedSector::TheatreTourProd, EnhancedSector::TheatreMainRate,      EnhancedSector::Orchestra,
         EnhancedSector::TouringMuseum,   EnhancedSector::PermanentMuseum};
-    static constexpr CreativeSector kCreditSectors[kCreativeReliefCount] = {
-        CreativeSector::Film,            CreativeSector::Drama,     CreativeSector::Documentary,
-        CreativeSector::Animation,       CreativeSector::ChildrensProgramming, CreativeSector::VideoGames,
-        CreativeSector::TheatreTourProd, CreativeSector::TheatreMainRate,      CreativeSector::Orchestra,
-        CreativeSector::TouringMuseum,   CreativeSector::PermanentMuseum};
     const counted_ptr<CCapitalAllowances> allowances = busobjects::GetCapitalAllowances(ref, periodId, ctapNo, 0);
     static_cast<void>(allowances->EnsurePopulated(true));  // a CTAP without figures holds zeros
     const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(ref, periodId, ctapNo, 0, 0, 0);
@@ -39,8 +34,8 @@ namespace {
     for (const CtapFiguresSpec::CreativeCredit& c : credits) {
         allowances->SetEnhancedExpenditureAdjDI(kSectors[c.relief], c.additional_deduction);
         allowances->SetEnhancedExpenditureCT600(kSectors[c.relief], c.additional_deduction);
-        reconciliation->SetTaxCredit(kCreditSectors[c.relief], c.credit);
-        reconciliation->SetPayableCreditRate(kCreditSectors[c.relief], c.rate);
+        reconciliation->SetTaxCredit(kCreativeReliefSectors[c.relief], c.credit);
+        reconciliation->SetPayableCreditRate(kCreativeReliefSectors[c.relief], c.rate);
         surrendered += c.credit * 100.0 / c.rate;
     }
     reconciliation->SetTaxAdjustment(surrendered);

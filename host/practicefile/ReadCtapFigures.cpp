@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "btba/StructureRules.h"
-#include "taxdata/LegislationDates.h"
 
 namespace host::practicefile {
 
@@ -75,13 +74,11 @@ bool ReadSummaryAnswers(Check& c, const json& j, const std::string& path, CtapFi
     return true;
 }
 
-// The payable credit rate the law gives a relief over the CTAP (theatre, orchestra and museums, by the law's dates);
-// 0 for a screen relief, whose rate is 20 or 25.
+// The payable credit rate the law gives a relief over the CTAP (theatre, orchestra and museums by the law's dates,
+// television and video games 25%); 0 for film, whose rate is 20 or 25.
 double LawCreditRate(int relief, long ctapStart, long ctapEnd) {
-    const int fixed = CreativeReliefFixedRate(relief);
-    if (fixed == 0) return 0.0;
-    return CBusinessTaxLegislation::CulturalPayableCreditPercent(fixed == 25, static_cast<std::int32_t>(ctapStart),
-                                                                 static_cast<std::int32_t>(ctapEnd));
+    return CReconciliation::LawsCreditPercent(kCreativeReliefSectors[relief], static_cast<std::int32_t>(ctapStart),
+                                              static_cast<std::int32_t>(ctapEnd));
 }
 
 // The creative industry reliefs of a CTAP: each relief once, its additional deduction, and a credit no more than its
@@ -110,8 +107,8 @@ bool ReadCreativeCredits(Check& c, const json& list, const std::string& path, lo
         if (!OptionalAmount(c, o, ip, "additional_deduction", &credit.additional_deduction, &given)) return false;
         if (!given) return c.Fail(ip + ".additional_deduction", "is required");
         if (!OptionalAmount(c, o, ip, "credit", &credit.credit, nullptr)) return false;
-        // Theatre, orchestras and museums take the rate the law gives the CTAP's dates (the touring productions,
-        // orchestras and touring exhibitions the higher); the screen reliefs 20% or 25%.
+        // Every relief but film takes the rate the law gives the CTAP's dates (theatre's touring productions,
+        // orchestras and touring exhibitions the higher); film 20% or 25%.
         const double law = LawCreditRate(credit.relief, ctapStart, ctapEnd);
         double rate = law > 0 ? law : 25.0;
         if (!OptionalAmount(c, o, ip, "rate", &rate, nullptr)) return false;

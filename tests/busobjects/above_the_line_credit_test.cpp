@@ -320,10 +320,32 @@ TEST_F(AboveTheLineCreditTest, LegislationYearsAndTheSMEPayableCreditRates) {
     EXPECT_EQ(straddle.GetDate(), std::int32_t(Day(2014, 4, 1)));
     EXPECT_DOUBLE_EQ(straddle.GetBefore(), 0.11);
     EXPECT_DOUBLE_EQ(straddle.GetAfter(), 0.145);
+    // The change of 1 August 2008 (16% to 14%, with the 175% deduction) is one of the table's, as is 1 April 2011's.
+    const CRateChange august2008 =
+        payable.GetRateChange(std::int32_t(Day(2008, 1, 1)), std::int32_t(Day(2008, 12, 31)));
+    EXPECT_EQ(august2008.GetDate(), std::int32_t(Day(2008, 8, 1)));
+    EXPECT_DOUBLE_EQ(august2008.GetBefore(), 0.16);
+    EXPECT_DOUBLE_EQ(august2008.GetAfter(), 0.14);
+    EXPECT_DOUBLE_EQ(payable.GetRateChange(std::int32_t(Day(2011, 4, 1)), std::int32_t(Day(2012, 3, 31))).GetAfter(),
+                     0.125);
     const CRateChange inForce = payable.GetRateChange(std::int32_t(Day(2021, 4, 1)), std::int32_t(Day(2022, 3, 31)));
     EXPECT_DOUBLE_EQ(inForce.GetAfter(), 0.145);
     EXPECT_DOUBLE_EQ(payable.GetRateChange(std::int32_t(Day(2023, 4, 1)), std::int32_t(Day(2024, 3, 31))).GetAfter(),
                      0.10);
+    // The collection and the rate on each day are one table (CTA 2009 s.1058; HMRC's rate table): the day before and
+    // the day of each change.
+    const struct {
+        int y, m, d;
+        double percent;
+    } days[] = {{2000, 3, 31, 0},    {2000, 4, 1, 16},    {2008, 7, 31, 16},   {2008, 8, 1, 14},
+                {2011, 3, 31, 14},   {2011, 4, 1, 12.5},  {2012, 3, 31, 12.5}, {2012, 4, 1, 11},
+                {2014, 3, 31, 11},   {2014, 4, 1, 14.5},  {2023, 3, 31, 14.5}, {2023, 4, 1, 10}};
+    for (const auto& d : days) {
+        const std::int32_t day = std::int32_t(Day(d.y, d.m, d.d));
+        EXPECT_DOUBLE_EQ(CBusinessTaxLegislation::SMEPayableCreditPercent(day), d.percent) << d.y << "-" << d.m;
+        if (d.percent > 0)
+            EXPECT_DOUBLE_EQ(payable.GetRateChange(day, day).GetAfter() * 100.0, d.percent) << d.y << "-" << d.m;
+    }
     const CRateChangeCollection large(RateChangeType::LargeCompanyCredit);
     EXPECT_DOUBLE_EQ(large.GetRateChange(std::int32_t(Day(2018, 4, 1)), std::int32_t(Day(2019, 3, 31))).GetAfter(),
                      0.12);

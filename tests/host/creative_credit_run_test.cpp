@@ -220,10 +220,11 @@ TEST_F(CreativeCreditRunTest, APracticeFileClaimsTheCreditWithinTheLoss) {
                                "expect field 50264 = 25%\ncancel\ncancel\nleave\n");
     EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
 
-    // Refused as the file is read: above 20% of the deduction; a rate the relief does not take (calendar 2021's
-    // theatre rate is 20% to 26 October and 45% after, 24.52% over the year); a relief twice.
+    // Refused as the file is read: above 20% of the deduction (a film's loss chosen at 20%); a rate the relief does
+    // not take (calendar 2021's theatre rate is 20% to 26 October and 45% after, 24.52% over the year); a relief
+    // twice.
     ExpectImportRefused("deduction",
-                        Client("SMALL04", {{{"relief", "drama"}, {"additional_deduction", 1000}, {"credit", 200.01},
+                        Client("SMALL04", {{{"relief", "film"}, {"additional_deduction", 1000}, {"credit", 200.01},
                                             {"rate", 20}}}),
                         "$.clients[0].periods[0].ctaps[0].creative_credits[0].credit: is more than 20% of the "
                         "additional deduction of 1000.00: at most 200.00");

@@ -212,4 +212,62 @@ TEST_F(CulturalCreditRatesRunTest, EachReliefTakesTheRateOfItsDates) {
     EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 20000, 0.005);
 }
 
+// The television reliefs (drama and documentaries, animation, children's television) and video games relief give one
+// payable credit rate, 25% of the loss surrendered (CTA 2009 s.1216CF(2), s.1217CF(2)); only film's loss above its
+// 25% band took 20% (s.1202 before FA 2015 s.29), so film alone has its rate chosen. Each company's year to 31 March
+// 2024 has costs of 20,000 and the relief's additional deduction of 100,000: a trading loss of 120,000, of which
+// 100,000 may be surrendered (the lower of the loss and the deduction), for a credit of at most 25,000.
+// - The practice file refuses `rate` 20 for each, naming 25; left out, 25 is taken: 25,000 gives up 100,000 of the
+//   loss, 20,000 carried forward.
+// - A drama credit of 20,000 stored at 20% (100,000 of loss at 20%) is computed at 25%: 20,000 x 100/25 = 80,000
+//   surrendered, 40,000 carried forward; the form shows 25% beside it, and once saved the figures are the same.
+// - Film at 20% stays: 20,000 gives up 100,000, 20,000 carried forward.
+TEST_F(CulturalCreditRatesRunTest, TheTelevisionAndGamesReliefsTakeTwentyFivePercentAndFilmItsChosenRate) {
+    for (const char* relief : {"drama", "documentary", "animation", "childrens_programming", "video_games"}) {
+        SCOPED_TRACE(relief);
+        const Result refused = ImportText("rate20", File("2023-04-01", "2024-03-31", Relief(relief, 100000, 0, 20)));
+        EXPECT_EQ(refused.code, 1) << refused.out;
+        EXPECT_TRUE(Has(refused.err, std::string("creative_credits[0].rate: must be 25 for ") + relief +
+                                         " (the rate the law gives the CTAP)"))
+            << refused.err;
+        const Result above =
+            ImportText("above", File("2023-04-01", "2024-03-31", Relief(relief, 100000, 25000.01)));
+        EXPECT_EQ(above.code, 1) << above.out;
+        EXPECT_TRUE(Has(above.err, "is more than 25% of the additional deduction of 100000.00: at most 25000.00"))
+            << above.err;
+        ASSERT_NO_FATAL_FAILURE(Import(Theatre("2023-04-01", "2024-03-31", Relief(relief, 100000, 25000))));
+        const json ctap = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(ctap, "creatives_tax_credit"), 25000, 0.005);
+        EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), 100000, 0.005);
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 20000, 0.005);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Import(Theatre("2023-04-01", "2024-03-31", Relief("drama", 100000, 0))));
+    ASSERT_NO_FATAL_FAILURE(StoreOldRate(CreativeSector::Drama, 20000, 20));
+    json ctap = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(ctap, "creatives_tax_credit"), 20000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), 80000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 40000, 0.005);
+    const std::string xml = FiledReturn("2024-03-31");
+    EXPECT_NEAR(Amount(xml, "CreativeCredit"), 20000, 0.005) << "box 540";
+    EXPECT_NEAR(Amount(xml, "SurrenderMaximum"), 40000, 0.005) << "box 785: the loss left after the credit";
+    // On the form (the "Edit" beside box 540) the rate is 25% and 25,000.01 is refused naming 25,000.00.
+    const Result keyed = Keyed("2024-03-31", "page 10\npush 1169\nexpect field 50243 = 25%\n"
+                                             "expect field 4204 = 20,000.00\nset 4204 = 25,000.01\nok\nanswer OK\n"
+                                             "expect field 4204 = 25,000.00\nset 4204 = 20,000\nok\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_TRUE(Has(keyed.out,
+                    "Maximum Allowed \xC2\xA3"
+                    "25000.00"))
+        << keyed.out;
+    ctap = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), 80000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 40000, 0.005);
+
+    ASSERT_NO_FATAL_FAILURE(Import(Theatre("2023-04-01", "2024-03-31", Relief("film", 100000, 20000, 20))));
+    ctap = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), 100000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 20000, 0.005);
+}
+
 }  // namespace cultural_credit_rates

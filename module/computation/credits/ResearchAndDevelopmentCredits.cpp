@@ -67,31 +67,21 @@ double RDECTradingReceipt(const RAndDValues& values, bool large, double calculat
 }
 
 double PayableRAndDCreditPercent(std::int32_t ctapStart, std::int32_t ctapEnd) {
-    if (ctapEnd < ctapStart) return 0.0;
-    // Each rate from its first day.
-    struct Rate {
-        std::int32_t from;
-        double percent;
-    };
-    const Rate rates[] = {{taxdata::DayNumber(1900, 1, 1), 16.0},
-                          {taxdata::DayNumber(2008, 8, 1), 14.0},
-                          {taxdata::DayNumber(2012, 4, 1), 11.0},
-                          {taxdata::DayNumber(2014, 4, 1), 14.5},
-                          {taxdata::DayNumber(2023, 4, 1), 10.0}};
-    const int count = static_cast<int>(std::size(rates));
-    double weighted = 0.0;  // the rate's percent times its days
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t from = std::max(ctapStart, rates[i].from);
-        const std::int32_t to = i + 1 < count ? std::min(ctapEnd, rates[i + 1].from - 1) : ctapEnd;
-        if (to >= from) weighted += rates[i].percent * double(to - from + 1);
-    }
-    return weighted / double(ctapEnd - ctapStart + 1);
+    return CBusinessTaxLegislation::SMEPayableCreditPercent(ctapStart, ctapEnd);
 }
 
 double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std::int32_t ctapEnd) {
     const double percent = PayableRAndDCreditPercent(ctapStart, ctapEnd);
     if (!(credit > 0.0) || !(percent > 0.0)) return 0.0;
     return kqround(credit * 100.0 / percent, 2, 2);
+}
+
+double RAndDTaxCreditLossSurrendered(double before, double after, std::int32_t ctapStart, std::int32_t change,
+                                     std::int32_t ctapEnd) {
+    if (!(change > ctapStart && change <= ctapEnd)) return RAndDTaxCreditLossSurrendered(before + after, ctapStart, ctapEnd);
+    return kqround(RAndDTaxCreditLossSurrendered(before, ctapStart, change - 1) +
+                       RAndDTaxCreditLossSurrendered(after, change, ctapEnd),
+                   2, 2);
 }
 
 bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap,

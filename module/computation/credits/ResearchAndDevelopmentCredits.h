@@ -51,10 +51,14 @@ RDECQualifyingSplit SplitRDECQualifyingExpenditure(double qualifying, std::int32
 double RDECTradingReceipt(const Orba::Tax::Wrappers::RAndDValues& values, bool large, double calculatedCredit);
 
 // The trading loss an SME surrenders for its payable R&D tax credit (CTA 2009 s.1058): the credit grossed up at the
-// payable credit's rate of the CTAP's days (16% to 31 July 2008, 14% to 31 March 2012, 11% to 31 March 2014, 14.5%
-// to 31 March 2023 and 10% from 1 April 2023), a CTAP across a change of rate taking each rate for its days; to the
-// penny, 0 for no credit.
+// payable credit's rate of the CTAP's days (CBusinessTaxLegislation::SMEPayableCreditPercent: 16% to 31 July 2008,
+// 14% to 31 March 2011, 12.5% to 31 March 2012, 11% to 31 March 2014, 14.5% to 31 March 2023 and 10% from 1 April
+// 2023), a CTAP across a change of rate taking each rate for its days; to the penny, 0 for no credit.
 double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std::int32_t ctapEnd);
+// The same for a CTAP whose credit is claimed in two parts, `before` for its days before `change` and `after` for
+// those from it: each part grossed up at the rate of its own days.
+double RAndDTaxCreditLossSurrendered(double before, double after, std::int32_t ctapStart, std::int32_t change,
+                                     std::int32_t ctapEnd);
 // The payable credit's rate of the CTAP in percent: each rate for its days.
 double PayableRAndDCreditPercent(std::int32_t ctapStart, std::int32_t ctapEnd);
 

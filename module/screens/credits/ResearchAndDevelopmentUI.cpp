@@ -277,6 +277,14 @@ void CResearchAndDevelopmentUI::SetUpCreativeRows() {
     auto choices = [&](CreativeCategory c, bool twenty, bool twentyFive) {
         if (Row* r = RowOf(c)) SetChoices(*r->rate, twenty, twentyFive);
     };
+    // Every row but film's takes the one rate the law gives the CTAP's dates (television and video games 25%).
+    const auto lawChoice = [&](CreativeCategory c) {
+        Row* r = RowOf(c);
+        if (r == nullptr) return;
+        r->rate->clear();
+        r->rate->add_mapping(CreativeCreditRateText(LawRate(c)), kLawRateKey);
+        static_cast<void>(r->rate->set(kLawRateKey));  // the one choice just added
+    };
     const bool creative = CBusinessTaxLegislation::UseCreativeIndustryEnhancedExpenditure(date);
     if (creative) {
         caption(CreativeCategory::Film, "Film tax credit");
@@ -287,23 +295,15 @@ void CResearchAndDevelopmentUI::SetUpCreativeRows() {
         atlCaption_.set("Above the Line tax credit");
         for (CreativeCategory c : {CreativeCategory::Drama, CreativeCategory::Documentary, CreativeCategory::Animation,
                                    CreativeCategory::VideoGames})
-            choices(c, true, true);
+            lawChoice(c);
     }
     sections_[kDramaToVideoGames]->OnlyShowIf(creative);
     const bool childrens = CBusinessTaxLegislation::UseChildrensProgrammingEnhancedExpenditure(date);
     if (childrens) {
         caption(CreativeCategory::ChildrensProgramming, "Children's programming tax credit");
-        choices(CreativeCategory::ChildrensProgramming, true, true);
+        lawChoice(CreativeCategory::ChildrensProgramming);
     }
     sections_[kChildrens]->OnlyShowIf(childrens);
-    // The theatre, orchestra and museums rows take the one rate the law gives the CTAP's dates.
-    const auto lawChoice = [&](CreativeCategory c) {
-        Row* r = RowOf(c);
-        if (r == nullptr) return;
-        r->rate->clear();
-        r->rate->add_mapping(CreativeCreditRateText(LawRate(c)), kLawRateKey);
-        static_cast<void>(r->rate->set(kLawRateKey));  // the one choice just added
-    };
     const bool theatre = CBusinessTaxLegislation::UseTheatreTaxCredit(date);
     if (theatre) {
         caption(CreativeCategory::TheatreTourProd, "Theatre (touring production) tax credit");
@@ -395,7 +395,9 @@ void CResearchAndDevelopmentUI::LoadValues(CReconciliation* rec) {
         Row* row = RowOf(c);
         if (row == nullptr) return;
         row->amount->set(r.GetTaxCredit(CreditSectorOf(c)));
-        static_cast<void>(row->rate->set(RateToKey(r.GetPayableCreditRate(CreditSectorOf(c)))));
+        // A rate the law gives is the row's one choice; film's is the one stored.
+        static_cast<void>(row->rate->set(LawRate(c) > 0 ? kLawRateKey
+                                                        : RateToKey(r.GetPayableCreditRate(CreditSectorOf(c)))));
     };
     Row* film = RowOf(CreativeCategory::Film);
     if (end < CDatesDEvu::CT6002006Date) {
@@ -461,9 +463,13 @@ void CResearchAndDevelopmentUI::StoreValues(CReconciliation* r) {
     // The loss given up for the payable R&D tax credit is no longer carried forward.
     const long start = ctapStart_ != 0 ? ctapStart_ : periodStart_;
     const long end = ctapEnd_ != 0 ? ctapEnd_ : periodEnd_;
-    r->SetSurrTaxLoss(RAndDTaxCreditLossSurrendered(
-        r->GetRAndDAndVaccTaxCredit() + r->GetRAndDAndVaccTaxCreditPostLegislation(), static_cast<std::int32_t>(start),
-        static_cast<std::int32_t>(end)));
+    // A CTAP across a change of the R&D rules has its credit in two parts, each worked on the loss of its own days
+    // at the rate of those days.
+    const std::int32_t change = split_ == 1 ? allowances_->GetLegislationDateAllYears(start, end) : 0;
+    r->SetSurrTaxLoss(RAndDTaxCreditLossSurrendered(r->GetRAndDAndVaccTaxCredit(),
+                                                    r->GetRAndDAndVaccTaxCreditPostLegislation(),
+                                                    static_cast<std::int32_t>(start), change,
+                                                    static_cast<std::int32_t>(end)));
     StoreCreativeValues(r);
 }
 
@@ -710,7 +716,11 @@ long CResearchAndDevelopmentUI::field_exit(long field, unsigned long*, int exitC
     if (field == kCreditBefore || field == kCreditAfter) {
         const int year =
             allowances_->GetLegislationYear(totalReconciliation_->GetCTAPStart(), totalReconciliation_->GetCTAPEnd());
-        if (year == 38 || year == 34) result = CheckResearchAndDevelopmentCredit(field);
+        // An SME's payable credit is held to the rate of the CTAP's days in every year; a large company's credit is
+        // checked from 1 April 2014.
+        const bool sme = RAndDCompanySize(allowances_->GetCompanySize(), static_cast<std::int32_t>(ctapStart_)) !=
+                         kCompanySizeLarge;
+        if (year == 38 || year == 34 || sme) result = CheckResearchAndDevelopmentCredit(field);
     } else if (Row* row = RowOfAmount(field)) {
         result = CheckCreativeCredit(field, RowRate(*row), GetEnhancedExpenditure(row->category),
                                      CreativeCreditLossAvailable(loss, row->category), row->category);

@@ -66,7 +66,14 @@ double CReconciliation::LawsCreditPercent(CreativeSector s, std::int32_t start, 
         case CreativeSector::TheatreMainRate:
         case CreativeSector::PermanentMuseum:
             return CBusinessTaxLegislation::CulturalPayableCreditPercent(false, start, end);
-        default: return 0.0;
+        case CreativeSector::Drama:
+        case CreativeSector::Documentary:
+        case CreativeSector::Animation:
+        case CreativeSector::Television:
+        case CreativeSector::ChildrensProgramming:
+        case CreativeSector::VideoGames:
+            return start <= 0 || end < start ? 0.0 : CBusinessTaxLegislation::TelevisionAndGamesPayableCreditPercent();
+        default: return 0.0;  // film: the rate chosen with the claim
     }
 }
 

@@ -20,9 +20,11 @@ struct DatedRate {
 // The research and development expenditure credit, from each date.
 constexpr DatedRate kATLCreditRates[] = {{150, 10.0}, {117, 11.0}, {127, 12.0}, {151, 13.0}, {152, 20.0}};
 
-// The payable credit of a small or medium-sized company's surrendered R&D loss, from each date (14% before).
-constexpr double kSMEPayableCreditFirst = 14.0;
-constexpr DatedRate kSMEPayableCreditRates[] = {{153, 12.5}, {154, 11.0}, {155, 14.5}, {152, 10.0}};
+// The payable credit of a small or medium-sized company's surrendered R&D loss, from each date: 16% from the start of
+// the scheme (1 April 2000), then from each numbered date.
+constexpr double kSMEPayableCreditFirst = 16.0;
+constexpr DatedRate kSMEPayableCreditRates[] = {{162, 14.0}, {153, 12.5}, {154, 11.0}, {155, 14.5}, {152, 10.0}};
+constexpr std::int32_t kSMESchemeStart = taxdata::DayNumber(2000, 4, 1);
 
 // The payable credit of the theatre, orchestra and museums and galleries reliefs, from each date: the other
 // production's rate and the touring rate (the first row from the start of the reliefs).
@@ -32,6 +34,9 @@ struct CulturalRate {
     double touring;
 };
 constexpr CulturalRate kCulturalCreditRates[] = {{0, 20.0, 25.0}, {174, 45.0, 50.0}, {175, 40.0, 45.0}};
+
+// The payable credit of the television and video games reliefs, one rate from their start.
+constexpr double kTelevisionAndGamesCredit = 25.0;
 
 std::int32_t DateOf(int id) { return CBusinessTaxLegislationDates::GetDate(id); }
 
@@ -84,6 +89,35 @@ double CBusinessTaxLegislation::CulturalPayableCreditPercent(bool touring, std::
     return std::round(weighted / double(end - start + 1) * 100.0) / 100.0;
 }
 
+double CBusinessTaxLegislation::TelevisionAndGamesPayableCreditPercent() { return kTelevisionAndGamesCredit; }
+
+double CBusinessTaxLegislation::SMEPayableCreditPercent(std::int32_t date) {
+    if (date < kSMESchemeStart) return 0.0;
+    double rate = kSMEPayableCreditFirst;
+    for (const DatedRate& r : kSMEPayableCreditRates)
+        if (date >= DateOf(r.date_id)) rate = r.percent;
+    return rate;
+}
+
+double CBusinessTaxLegislation::SMEPayableCreditPercent(std::int32_t start, std::int32_t end) {
+    if (start <= 0 || end < start) return 0.0;
+    // The days from which the rate changes, in order: the scheme's start and each numbered date. Each run of days
+    // between them takes the rate of its first day.
+    std::int32_t changes[std::size(kSMEPayableCreditRates) + 1] = {kSMESchemeStart};
+    for (std::size_t i = 0; i < std::size(kSMEPayableCreditRates); ++i)
+        changes[i + 1] = DateOf(kSMEPayableCreditRates[i].date_id);
+    double weighted = 0.0;  // the rate's percent times its days
+    std::int32_t from = start;
+    while (from <= end) {
+        std::int32_t to = end;
+        for (std::int32_t change : changes)
+            if (change > from && change - 1 < to) to = change - 1;
+        weighted += SMEPayableCreditPercent(from) * double(to - from + 1);
+        from = to + 1;
+    }
+    return weighted / double(end - start + 1);
+}
+
 bool CBusinessTaxLegislation::UseMergedRAndDScheme(std::int32_t periodStart) { return OnOrAfter(periodStart, 173); }
 bool CBusinessTaxLegislation::IsCFCChargeUnderTIOPA(std::int32_t periodStart) { return OnOrAfter(periodStart, 176); }
 
@@ -99,7 +133,7 @@ bool CBusinessTaxLegislation::DoesVaccineResearchApply(std::int32_t date, int si
 CRateChangeCollection::CRateChangeCollection(RateChangeType kind) {
     if (kind == RateChangeType::SMEPayableCredit) {
         // The first rate runs from the start of the SME scheme (1 April 2000) as far as the records go.
-        rows_.push_back(Row{taxdata::DayNumber(2000, 4, 1), kSMEPayableCreditFirst / 100.0});
+        rows_.push_back(Row{kSMESchemeStart, kSMEPayableCreditFirst / 100.0});
         for (const DatedRate& r : kSMEPayableCreditRates) rows_.push_back(Row{DateOf(r.date_id), r.percent / 100.0});
     } else if (kind == RateChangeType::LargeCompanyCredit) {
         for (const DatedRate& r : kATLCreditRates) rows_.push_back(Row{DateOf(r.date_id), r.percent / 100.0});

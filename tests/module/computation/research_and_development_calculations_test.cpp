@@ -173,8 +173,9 @@ TEST_F(ResearchAndDevelopmentTest, APeriodWithoutARateLeavesTheFiguresUnusable) 
 }  // namespace
 
 // The loss an SME surrenders for its payable R&D tax credit is the credit grossed up at the payable credit's rate of
-// the CTAP's days: 16% to July 2008, 14% to March 2012, 11% to March 2014, 14.5% to March 2023, 10% from April 2023;
-// a CTAP across a change takes each rate for its days.
+// the CTAP's days (CTA 2009 s.1058; HMRC's rate table): 16% to 31 July 2008, 14% to 31 March 2011, 12.5% to 31 March
+// 2012, 11% to 31 March 2014, 14.5% to 31 March 2023, 10% from 1 April 2023; a CTAP across a change takes each rate
+// for its days, and a credit claimed in two parts across a change grosses each part up at the rate of its own days.
 TEST(ResearchAndDevelopmentLossSurrendered, TheCreditIsGrossedUpAtTheRatesOfTheCTAPsDays) {
     using taxdata::DayNumber;
     const struct {
@@ -186,12 +187,26 @@ TEST(ResearchAndDevelopmentLossSurrendered, TheCreditIsGrossedUpAtTheRatesOfTheC
         {"from April 2023", 15000, DayNumber(2023, 4, 1), DayNumber(2024, 3, 31), 150000},
         {"2022", 14500, DayNumber(2022, 1, 1), DayNumber(2022, 12, 31), 100000},
         {"2013", 11000, DayNumber(2013, 1, 1), DayNumber(2013, 12, 31), 100000},
+        // 1 April 2011 to 31 March 2012 at 12.5%: 12,500 gives up 100,000, not the 89,285.71 of 14%.
+        {"2011-12", 12500, DayNumber(2011, 4, 1), DayNumber(2012, 3, 31), 100000},
         {"2010", 1400, DayNumber(2010, 1, 1), DayNumber(2010, 12, 31), 10000},
         {"2005", 1600, DayNumber(2005, 1, 1), DayNumber(2005, 12, 31), 10000},
+        // 1 April 2008 to 31 March 2009: 122 days at 16% and 243 at 14%, 14.6685...% over the year.
+        {"across August 2008", 14668.49, DayNumber(2008, 4, 1), DayNumber(2009, 3, 31), 100000},
         // 1 January to 31 December 2023: 90 days at 14.5% and 275 at 10%, 11.1095...% over the year.
         {"across April 2023", 11109.59, DayNumber(2023, 1, 1), DayNumber(2023, 12, 31), 100000},
+        {"before the scheme", 1600, DayNumber(1999, 4, 1), DayNumber(2000, 3, 31), 0},
         {"no credit", 0, DayNumber(2023, 4, 1), DayNumber(2024, 3, 31), 0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(RAndDTaxCreditLossSurrendered(c.credit, c.start, c.end), c.loss, 0.05) << c.what;
+
+    // Calendar 2011 claimed in two parts at 1 April 2011: 1,400 before (10,000 at 14%) and 2,500 after (20,000 at
+    // 12.5%) give up 30,000; the weighted rate of the year (90 days at 14%, 275 at 12.5%: 12.87%) would give 30,303.
+    EXPECT_NEAR(RAndDTaxCreditLossSurrendered(1400, 2500, DayNumber(2011, 1, 1), DayNumber(2011, 4, 1),
+                                              DayNumber(2011, 12, 31)),
+                30000, 0.005);
+    // With no change inside the CTAP the two parts are one credit at the CTAP's rate.
+    EXPECT_NEAR(RAndDTaxCreditLossSurrendered(0, 12500, DayNumber(2011, 4, 1), 0, DayNumber(2012, 3, 31)), 100000,
+                0.005);
 }

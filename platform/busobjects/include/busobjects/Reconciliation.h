@@ -151,11 +151,11 @@ public:
     void Reset();
 
     counted_ptr<CReconciliation> Clone() const { return std::make_shared<CReconciliation>(*this); }
-    // The payable credit rate (percent) the law gives a theatre, orchestra or museums credit over a CTAP from `start`
-    // to `end` (the touring productions, orchestras and touring exhibitions at the touring rate); 0 for the other
-    // sectors, whose rate is chosen.
+    // The payable credit rate (percent) the law gives a sector's credit over a CTAP from `start` to `end`: theatre,
+    // orchestra and museums by the law's dates (the touring productions, orchestras and touring exhibitions at the
+    // touring rate), television and video games 25%; 0 for film, whose rate is chosen.
     static double LawsCreditPercent(CreativeSector s, std::int32_t start, std::int32_t end);
-    // A theatre, orchestra or museums credit's stored rate is a copy of the law's rate when it was saved: where the
+    // A credit's stored rate (but film's) is a copy of the law's rate when it was saved: where the
     // law gives the CTAP from `start` to `end` another (a change of rate since), the law's rate is taken, and the loss
     // surrendered for the credit (the tax adjustment) is the credit worked back at it. A sector with no credit, or
     // with no rate stored (a total over trades, whose trades hold the rates), is left as it is.

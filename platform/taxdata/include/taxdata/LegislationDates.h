@@ -167,6 +167,20 @@ public:
     // across a change takes each rate for its days (the surrenderable loss apportioned by time), to two decimals.
     // 0 for an empty range.
     static double CulturalPayableCreditPercent(bool touring, std::int32_t start, std::int32_t end);
+    // The payable credit rate (percent) of the television reliefs (high-end drama and documentaries, animation,
+    // children's television) and of video games relief: 25% of the loss surrendered from each relief's start (CTA
+    // 2009 s.1216CF(2), s.1217CF(2)), with no other rate. Film's credit is not here: a film's loss above its 25% band
+    // took 20% before FA 2015 s.29 (s.1202), so its rate is chosen with the claim.
+    static double TelevisionAndGamesPayableCreditPercent();
+    // The payable credit rate (percent) of a small or medium-sized company's surrendered R&D loss, in force on `date`
+    // (CTA 2009 s.1058; FA 2000 Sch 20 para 16 before it): 16% from 1 April 2000, 14% from 1 August 2008 (date 162),
+    // 12.5% from 1 April 2011 (153), 11% from 1 April 2012 (154), 14.5% from 1 April 2014 (155), 10% from 1 April
+    // 2023 (152); 0 before the scheme began. The one table of these rates: the screens' checks and the loss a credit
+    // gives up both read it.
+    static double SMEPayableCreditPercent(std::int32_t date);
+    // The same rate over a CTAP from `start` to `end` (both included), each rate taken for its days; 0 for an empty
+    // range.
+    static double SMEPayableCreditPercent(std::int32_t start, std::int32_t end);
 
     // Whether the enhanced expenditure of a CTAP starting on `date` (a day number) has a sub-contracted research row
     // for a large company: its sub-contracted research counts only before the large company's 2008 change of the
