@@ -147,6 +147,14 @@ TEST_F(RingFenceBesideOtherProfitsRunTest, FrankedInvestmentIncomeStraddlingPeri
                               "(857,142.86 - 400,000.00)", "x 400,000.00/400,000.00 x 11/400", "12,571.43",
                               "154,000.00"})
         EXPECT_TRUE(Has(computation, shown)) << shown << "\n" << computation;
+    // The instalment workings alike: each part's limit is its share by its augmented profits, the franked investment
+    // income with the other profits alone.
+    const std::string w = Flat(Instalments("RFF1", "2025-03-31"));
+    for (const char* shown : {"Upper limit 1,500,000 x main profits share = 642,857.14;",
+                              "(642,857.14 - 300,000.00) x 200,000.00 / 300,000.00 x 3/200",
+                              "Upper limit 1,500,000 x ring fence profits share = 857,142.86;",
+                              "(857,142.86 - 400,000.00) x 400,000.00 / 400,000.00 x 11/400"})
+        EXPECT_TRUE(Has(w, shown)) << shown << "\n" << w;
 }
 
 // Up to the ring fence lower limit (300,000, divided among the associated companies and cut for a short period,
