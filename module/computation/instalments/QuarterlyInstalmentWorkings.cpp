@@ -162,12 +162,12 @@ void QuarterlyInstalmentWorkings::Calculate() {
 
 double QuarterlyInstalmentWorkings::MainShare() const {
     const double a = CurrentProfits() + current_fii_;
-    return kqdoubcmp(a, 0) == 0 ? 0.0 : (a - current_ring_fenced_profits_) / a;
+    return kqdoubcmp(CurrentProfits(), 0) == 0 ? 0.0 : (a - current_ring_fenced_profits_) / a;
 }
 
 double QuarterlyInstalmentWorkings::RingFenceShare() const {
     const double a = CurrentProfits() + current_fii_;
-    return kqdoubcmp(a, 0) == 0 ? 0.0 : current_ring_fenced_profits_ / a;
+    return kqdoubcmp(CurrentProfits(), 0) == 0 ? 0.0 : current_ring_fenced_profits_ / a;
 }
 
 void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
