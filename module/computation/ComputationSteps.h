@@ -95,6 +95,11 @@ double TradingLossSurrenderableAtMost(const ctap_datastruct* result, const CT600
 // have is against the CTAP's profits other than the trade's. A client with several trades takes none.
 double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* returnRecord,
                                          double furtherDeduction = 0.0);
+// The CTAP's trading loss that is unrelieved for a land remediation tax credit (CTA 2009 s.1153): the loss less the
+// relief it has, or could have had by a claim, against the CTAP's total profits (CTA 2010 s.37(3)(a)), what it
+// carries back (s.37(3)(b)), what it surrenders as group relief and what other credits took; no account is taken of
+// losses brought forward or of a later period's loss brought back (s.1153(2)). 0 without the records.
+double TradingLossUnrelievedForLandRemediation(const ctap_datastruct* result, const CT600Struct* returnRecord);
 // The loss of the CTAP its creative industry reliefs may surrender for their payable credits together (CTA 2009
 // s.1201 and its like): as above, but what they surrender themselves stays theirs, and what the R&D tax credit took
 // is gone. 0 without the records.

@@ -205,20 +205,26 @@ SliceMarginalReliefParts WorkSliceMarginalRelief(const FinancialYearSlice& slice
     if (!Above0(slice.profits) || !Above0(total)) return parts;
     const double rf = Above0(ringFence) ? (ringFence < total ? ringFence : total) : 0.0;
     const double p = slice.profits + slice.fii;
-    const auto band = [&](double share, double lower, double upper, long numerator, long denominator) {
+    // Each part's own augmented profits: the ring fence profits (AR, franked investment income being no ring fence
+    // profits) and the other profits with the franked investment income (AZ); each part's upper limit is the limit's
+    // share by its augmented profits (UR = U x AR / A, UZ = U x AZ / A, CTA 2010 s.279D, s.279DA). The relief of each,
+    // (U x part / A - part) x N / part, is the part's share of (U - A) x N / A alike.
+    const double ringFenceProfits = slice.profits * rf / total;
+    const double otherProfits = slice.profits - ringFenceProfits;
+    const auto band = [&](double profits, double fii, double lower, double upper, long numerator, long denominator) {
         SliceMarginalReliefBand b;
-        b.applies = Above0(share) && kqdoubcmp(p, lower) > 0 && kqdoubcmp(p, upper) <= 0;
+        b.applies = Above0(profits) && kqdoubcmp(p, lower) > 0 && kqdoubcmp(p, upper) <= 0;
         if (!b.applies) return b;
-        b.profits = slice.profits * share;
-        b.fii = slice.fii * share;
-        b.augmented = p * share;
-        b.upper = upper * share;
+        b.profits = profits;
+        b.fii = fii;
+        b.augmented = profits + fii;
+        b.upper = upper * b.augmented / p;
         b.numerator = numerator;
         b.denominator = denominator;
         b.relief = MarginalReliefToThePenny(b.profits, b.fii, b.upper, numerator, denominator);
         return b;
     };
-    parts.main = band((total - rf) / total, slice.lower_limit, slice.upper_limit, slice.fraction_numerator,
+    parts.main = band(otherProfits, slice.fii, slice.lower_limit, slice.upper_limit, slice.fraction_numerator,
                       slice.fraction_denominator);
     // Where the other profits have limits apart from the ring fence profits' (from financial year 2023), augmented
     // profits above the ring fence lower limit and within its upper limit give the other profits marginal relief at
@@ -227,11 +233,11 @@ SliceMarginalReliefParts WorkSliceMarginalRelief(const FinancialYearSlice& slice
     const bool ownLimits = kqdoubcmp(slice.upper_limit, slice.ring_fence_upper_limit) != 0 ||
                            kqdoubcmp(slice.lower_limit, slice.ring_fence_lower_limit) != 0;
     if (!parts.main.applies && ownLimits && Above0(rf) && slice.fraction_numerator > 0) {
-        parts.main = band((total - rf) / total, slice.ring_fence_lower_limit, slice.ring_fence_upper_limit,
+        parts.main = band(otherProfits, slice.fii, slice.ring_fence_lower_limit, slice.ring_fence_upper_limit,
                           slice.fraction_numerator, slice.fraction_denominator);
         parts.main.by_ring_fence_limits = parts.main.applies;
     }
-    parts.ring_fence = band(rf / total, slice.ring_fence_lower_limit, slice.ring_fence_upper_limit,
+    parts.ring_fence = band(ringFenceProfits, 0.0, slice.ring_fence_lower_limit, slice.ring_fence_upper_limit,
                             slice.ring_fence_numerator, slice.ring_fence_denominator);
     parts.main_relief = parts.main.relief;
     parts.ring_fence_relief = parts.ring_fence.relief;

@@ -296,15 +296,30 @@ double ReliefCalculations::DeclinedCurrentYearLoss(const CT600Struct& r) {
     return NotBelowZero(r.losses.TradingLossesCaseIArising - t.surrendered_group_relief - NotBelowZero(t.utilised_override));
 }
 
-double ReliefCalculations::GroupReliefRelievable(const CT600Struct& r, double beforeCharges, double donations,
-                                                 double ringFence) {
-    return NotBelowZero(beforeCharges - donations - TonnageTaxProfitsIncluded(r) - NotBelowZero(ringFence) -
-                        DeclinedCurrentYearLoss(r));
+double ReliefCalculations::DeclinedLossTakesOfRingFence(std::int32_t code, const CT600Struct& r, double ringFence) {
+    const double declined = DeclinedCurrentYearLoss(r);
+    if (kqdoubcmp(declined, 0.0) <= 0 || kqdoubcmp(ringFence, 0.0) <= 0) return 0.0;
+    // The ring fence trades' own loss is set against the ring fence profits first (as the claim made is): the part of
+    // it the claim made leaves is what the claim declined would have taken of them.
+    const double ringFenceLoss = RingFenceOf(code, r).losses;
+    const double claimed = NotBelowZero(r.trading_losses.record.utilised_override);
+    const double declinedOfRingFence =
+        std::min(ringFenceLoss, claimed + declined) - std::min(ringFenceLoss, claimed);
+    return std::min(NotBelowZero(declinedOfRingFence), ringFence);
+}
+
+double ReliefCalculations::GroupReliefRelievable(std::int32_t code, const CT600Struct& r, double beforeCharges,
+                                                 double donations, double ringFence) {
+    // The claim declined is taken as made: it takes the profits other than the ring fence profits, but for what of it
+    // is the ring fence trades' own loss, which takes the ring fence profits first (CTA 2010 s.37, s.304).
+    ringFence = NotBelowZero(ringFence);
+    return NotBelowZero(beforeCharges - donations - TonnageTaxProfitsIncluded(r) - ringFence -
+                        DeclinedCurrentYearLoss(r) + DeclinedLossTakesOfRingFence(code, r, ringFence));
 }
 
 double ReliefCalculations::GroupReliefRelievableOf(std::int32_t code, const CT600Struct& r) {
     const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
-    return GroupReliefRelievable(r, d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations,
+    return GroupReliefRelievable(code, r, d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations,
                                  RingFenceProfitsLeft(code, r, d.TradingLosses));
 }
 

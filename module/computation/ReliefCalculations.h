@@ -103,9 +103,14 @@ public:
     // The profits group relief (both claims) may relieve: the claimant's profits before charges and group relief
     // `beforeCharges` after its qualifying donations `donations`, without its tonnage tax profits and the ring fence
     // profits `ringFence` they hold (CTA 2010 s.137, s.305), and without the CTAP's own loss it could set against
-    // its total profits but does not claim: the claimant is taken to have made every such claim (s.137(4)(b), (6)).
-    // Not below 0.
-    static double GroupReliefRelievable(const CT600Struct& r, double beforeCharges, double donations, double ringFence);
+    // its total profits but does not claim: the claimant is taken to have made every such claim (s.137(4)(b), (6)),
+    // which takes the profits other than the ring fence profits but for the ring fence trades' own loss among it,
+    // which takes the ring fence profits first (s.37, s.304). Not below 0.
+    static double GroupReliefRelievable(std::int32_t code, const CT600Struct& r, double beforeCharges,
+                                        double donations, double ringFence);
+    // What of the ring fence profits `ringFence` (those the claim made leaves) the loss the CTAP declines to claim
+    // against its total profits would have taken had it been claimed: the ring fence trades' own loss among it.
+    static double DeclinedLossTakesOfRingFence(std::int32_t code, const CT600Struct& r, double ringFence);
     // The CTAP's loss of the period that a claim under CTA 2010 s.37(3)(a) could set against its total profits but
     // that its losses page does not claim (the use keyed below the loss less what is surrendered as group relief);
     // 0 when the use is not keyed.

@@ -331,6 +331,14 @@ double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT
     return NotBelowZero(LossLeftAfterOtherReliefs(result, r, furtherDeduction, true));
 }
 
+double TradingLossUnrelievedForLandRemediation(const ctap_datastruct* result, const CT600Struct* r) {
+    if (result == nullptr || r == nullptr) return 0.0;
+    // What the land remediation credit itself surrendered is the loss the cap is for; what the R&D credit took is
+    // relief the loss has had.
+    return NotBelowZero(LossLeftAfterOtherReliefs(result, r, 0.0, true) + result->land_remediation_loss_surrendered -
+                        result->rd_credit_loss_surrendered);
+}
+
 double LossSurrenderableForCreativeCredits(const ctap_datastruct* result, const CT600Struct* r) {
     if (result == nullptr || r == nullptr) return 0.0;
     return NotBelowZero(LossLeftAfterOtherReliefs(result, r, 0.0, false) - result->rd_credit_loss_surrendered);

@@ -7,9 +7,13 @@
 // - relief for a loan to a participator repaid more than nine months after the period's end is not given before
 //   nine months after the end of the period the repayment is made in (CTA 2010 s.458(5));
 // - group relief claimed by a company that declines its own claim under CTA 2010 s.37 is held to the profits left
-//   after every such claim it could make (s.137(4)(b), (6));
+//   after every such claim it could make (s.137(4)(b), (6)), the ring fence trade's loss taking the ring fence profits
+//   first and a loss outside the ring fence none of them (s.304);
+// - a land remediation credit is held to the loss no claim against total profits (made or not), carry-back or
+//   surrender relieves (CTA 2009 s.1153);
 // - the second group's amounts (UK property business losses, management expenses, intangibles' losses, donations)
 //   are surrendered only beyond the company's gross profits (s.105): the rest stays with the company.
+#include <cstdio>
 #include <ctime>
 
 #include "small_company_run.h"
@@ -121,6 +125,75 @@ TEST_F(CreditsAndSurrendersByLawRunTest, ALandRemediationCreditIsAtMostSixteenPe
     EXPECT_NEAR(Amount(xml, "LandRemediationCredit"), 2400, 0.005) << "box 550";
 }
 
+// A figure as keyed: whole thousands with commas and pence.
+std::string Money(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    std::string digits = text;
+    for (int at = static_cast<int>(digits.find('.')) - 3; at > 0; at -= 3) digits.insert(at, ",");
+    return digits;
+}
+
+// SMALL04's year to 31 March 2023 trades at 60,000; its year to 31 March 2024 loses 45,000 (sales 10,000, costs
+// 55,000) beside bank interest of 5,000, and spent 40,000 on cleaning up contaminated land: enhanced expenditure of
+// 150% of it, 60,000 (box 685), more than the loss, so the cap is the loss that is unrelieved (CTA 2009 s.1152(2)):
+// the loss less the relief it has, or could have had by a claim, against the total profits of its own period (CTA
+// 2010 s.37(3)(a)), less what it carries back (s.37(3)(b)) and what it surrenders (CTA 2009 s.1153(1)). Worked by hand:
+// - the claim against total profits made (the default): 45,000 - 5,000 = 40,000 unrelieved, the credit at most 16%
+//   of it, 6,400.00; 40,000 surrendered for it, nothing carried forward, nothing chargeable;
+// - the claim declined on Edit > Losses: the 5,000 it could have taken counts all the same, 6,400.00 at most (not
+//   16% of 45,000, 7,200); the interest is chargeable, 5,000 at 19% = 950.00, and 45,000 - 40,000 = 5,000 carried
+//   forward;
+// - the claim made and 20,000 carried back to the year to 31 March 2023 on Edit > Losses: 45,000 - 5,000 - 20,000 =
+//   20,000 unrelieved, 3,200.00 at most; nothing carried forward, and the earlier year's profits 60,000 - 20,000 =
+//   40,000.
+// A penny above the most is refused naming it, the most stands, and the return passes with it (box 550).
+TEST_F(CreditsAndSurrendersByLawRunTest, ALandRemediationCreditIsHeldToTheLossNoOtherReliefReaches) {
+    struct Case {
+        const char* name;
+        bool declined;
+        double carriedBack, most, carriedForward, pcct, earlierPcct;
+    };
+    const Case cases[] = {
+        {"claimed", false, 0, 6400, 0, 0, 60000},
+        {"declined", true, 0, 6400, 5000, 5000, 60000},
+        {"carried back", false, 20000, 3200, 0, 0, 40000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Import({{"2022-04-01", "2023-03-31", {{"1000", 60000}}},
+                                        {"2023-04-01", "2024-03-31", {{"1000", 10000}, {"2000", -55000}, {"4000", 5000}}}}));
+        Keyed("2024-03-31", "page 12\nset Land remediation enhanced expenditure on the CT600 = 60,000.00\nok\n");
+        // Each case keys the claim and the carry-back it makes (a client imported again keeps the pages keyed).
+        Keyed("2024-03-31", std::string("menu 40007\nexpect form Trading Losses\n") + (c.declined ? "untick" : "tick") +
+                                " Claim the loss against the total profits of the period\n"
+                                "set Loss carried back to the previous period = " + Money(c.carriedBack) + "\nok\n");
+        const double keptBefore = Figure(Computed("2024-03-31"), "land_remediation_loss_surrendered");
+        const std::string most = Money(c.most);
+        const std::string refused =
+            Keyed("2024-03-31", "page 10\npush 1157\nexpect form Land remediation tax credit\nset Trade Tax credit = " +
+                                    Money(c.most + 0.01) + "\nok\nanswer OK\nstop\n");
+        char named[80];
+        std::snprintf(named, sizeof named, "at most %.2f may be claimed", c.most);
+        EXPECT_TRUE(Has(refused, named)) << refused;
+        EXPECT_NEAR(Figure(Computed("2024-03-31"), "land_remediation_loss_surrendered"), keptBefore, 0.005)
+            << "the refused figure is not kept";
+
+        const std::string kept =
+            Keyed("2024-03-31", "page 10\npush 1157\nexpect form Land remediation tax credit\nset Trade Tax credit = " +
+                                    most + "\nok\nok\n");
+        EXPECT_FALSE(Has(kept, "may be claimed")) << kept;
+        const json year = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(year, "land_remediation_loss_surrendered"), c.most / 0.16, 0.005);
+        EXPECT_NEAR(Figure(year, "trading_losses_cf"), c.carriedForward, 0.005);
+        EXPECT_NEAR(Figure(year, "pcct"), c.pcct, 0.005);
+        EXPECT_NEAR(Figure(year, "ct_chargeable"), c.pcct * 0.19, 0.005);
+        EXPECT_NEAR(Figure(Computed("2023-03-31"), "pcct"), c.earlierPcct, 0.005);
+        const std::string xml = FiledReturn("2024-03-31");
+        EXPECT_NEAR(Amount(xml, "LandRemediationCredit"), c.most, 0.005) << "box 550";
+    }
+}
+
 // A day as keyed (dd/mm/yyyy) and as the practice file writes it (yyyy-mm-dd).
 struct Day {
     std::string keyed, iso;
@@ -212,6 +285,63 @@ TEST_F(CreditsAndSurrendersByLawRunTest, GroupReliefBesideADeclinedLossClaimIsHe
     const std::string xml = FiledReturn("2023-03-31");
     EXPECT_NEAR(Amount(xml, "GroupRelief"), 50000, 0.005) << "box 310";
     EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 50000, 0.005) << "box 315";
+}
+
+// The same year to 31 March 2023 (19% on every part: the augmented profits are within the lower limits) with 30,000
+// of the 100,000 of bank interest keyed as ring fence profits (box 320; page 37 the ring fence trades' profits of
+// 30,000, or their loss of 50,000 where the loss is the ring fence trade's), and 80,000 of group relief
+// claimed. Group relief takes none of the ring fence profits (CTA 2010 s.305), and the claim under s.37 the company is
+// taken to have made (s.137(4)(b), (6)) takes only the profits a claim could: a loss of a trade outside the ring fence
+// none of the ring fence profits (s.304), the ring fence trade's own loss (keyed as such on page 37) those first, as
+// the claim made does. Worked by hand, the other profits 70,000:
+// - a loss outside the ring fence, declined: the claim it is taken to have made takes 50,000 of the 70,000, group
+//   relief 20,000; chargeable 100,000 - 20,000 = 80,000 (30,000 ring fence, 50,000 other), tax 15,200.00;
+// - the ring fence trade's loss, declined: the claim would have taken the 30,000 of ring fence profits and 20,000 of
+//   the other, group relief 50,000 (not 20,000); chargeable 100,000 - 50,000 = 50,000, tax 9,500.00;
+// - each claimed: outside the ring fence 70,000 - 50,000 = 20,000 of group relief, the ring fence profits 30,000
+//   chargeable, 5,700.00; the ring fence trade's loss takes the ring fence profits and 20,000, 50,000 of group relief,
+//   nothing chargeable (box 320, the ring fence profits among the profits chargeable, 0 in this case alone).
+// Declined, the loss is carried forward whole; claimed, none is. The return passes (box 310).
+TEST_F(CreditsAndSurrendersByLawRunTest, TheDeclinedClaimBesideRingFenceProfitsTakesWhatAClaimCould) {
+    struct Case {
+        const char* name;
+        double ringFenceLoss;
+        bool declined;
+        double groupRelief, pcct, tax, carriedForward;
+    };
+    const Case cases[] = {
+        {"outside, declined", 0, true, 20000, 80000, 15200, 50000},
+        {"ring fence, declined", 50000, true, 50000, 50000, 9500, 50000},
+        {"outside, claimed", 0, false, 20000, 30000, 5700, 0},
+        {"ring fence, claimed", 50000, false, 50000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(
+            Import({{"2022-04-01", "2023-03-31", {{"1000", 10000}, {"2000", -60000}, {"4000", 100000}},
+                     [](json& p) { p["group_relief"] = GroupEntry(1, 80000, "trading_losses", 2023); }}}));
+        // Page 37 takes the ring fence trades' profits or their loss; box 320 the ring fence profits among the profits.
+        const std::string ringFenceTrades = c.ringFenceLoss > 0 ? "set Profits of ring fence trades = 0\n"
+                                                                  "set Losses of ring fence trades = 50000\n"
+                                                                : "set Losses of ring fence trades = 0\n"
+                                                                  "set Profits of ring fence trades = 30000\n";
+        Keyed("2023-03-31", "page 37\nexpect form Ring Fence Trades (CT600I)\n" + ringFenceTrades +
+                                "ok\nmenu 19007\nexpect form Deductions and Reliefs\n"
+                                "set Ring fenced profits included = " +
+                                (c.pcct < 30000 ? std::string("0") : std::string("30000")) + "\nok\nleave\n");
+        // Each case keys the claim (a client imported again keeps the pages keyed).
+        Keyed("2023-03-31", std::string("menu 40007\nexpect form Trading Losses\n") + (c.declined ? "untick" : "tick") +
+                                " Claim the loss against the total profits of the period\nok\n");
+        const json year = Computed("2023-03-31");
+        EXPECT_NEAR(Figure(year, "loss_against_total_profits"), c.declined ? 0 : 50000, 0.005);
+        EXPECT_NEAR(Figure(year, "group_relief"), c.groupRelief, 0.005) << Limited(year);
+        EXPECT_NEAR(Figure(year, "pcct"), c.pcct, 0.005);
+        EXPECT_NEAR(Figure(year, "ct_chargeable"), c.tax, 0.005);
+        EXPECT_NEAR(Figure(year, "trading_losses_cf"), c.carriedForward, 0.005);
+        const std::string xml = FiledReturn("2023-03-31");
+        EXPECT_NEAR(Amount(xml, "GroupRelief"), c.groupRelief, 0.005) << "box 310";
+        EXPECT_NEAR(Amount(xml, "ChargeableProfits"), c.pcct, 0.005) << "box 315";
+    }
 }
 
 // SMALL04's year to 31 March 2024 trades at 30,000 (sales) and its UK property business (account 4200, group 306)

@@ -36,14 +36,21 @@ struct SalesCase {
     double relief;
     double chargeable;
     double otherRate = -1;
+    double fii = 0;  // franked investment income (an account of group 304): augmented profits, not taxable ones
 };
 
 class RingFenceBesideOtherProfitsRunTest : public LawCaseTest {
 protected:
     void ExpectCases(const std::vector<SalesCase>& cases) {
         json practice = {{"clients", json::array()}};
-        for (const SalesCase& c : cases)
-            practice["clients"].push_back(SalesOnlyCompany(c.id, c.start, c.end, c.sales, c.associates));
+        for (const SalesCase& c : cases) {
+            json company = SalesOnlyCompany(c.id, c.start, c.end, c.sales, c.associates);
+            if (c.fii > 0) {
+                company["accounts"].push_back({{"number", 4100}, {"description", "Dividends received"}, {"group", 304}});
+                company["periods"][0]["totals"]["4100"] = c.fii;
+            }
+            practice["clients"].push_back(company);
+        }
         const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("rf.json", practice.dump())));
         ASSERT_EQ(imported.code, 0) << imported.err;
         for (const SalesCase& c : cases) {
@@ -97,6 +104,57 @@ TEST_F(RingFenceBesideOtherProfitsRunTest, TheOtherProfitsHaveMarginalReliefByTh
         {"RFO8", "2010-04-01", "2011-03-31", 600000, 400000, 0, 21750, 154250},
         {"RFO9", "2020-04-01", "2021-03-31", 600000, 400000, 0, 16500, 141500},
     });
+}
+
+// The same working beside franked investment income, a short or straddling period with an associated company, and
+// the years before the other profits had a small profits rate (FY2015 to FY2022: the ring fence profits alone have
+// their lower limit and 11/400; the other profits pay the one rate). Each a company of its own; worked by hand with U
+// the ring fence upper limit (s.279E), A the augmented profits, RF and O the two parts:
+TEST_F(RingFenceBesideOtherProfitsRunTest, FrankedInvestmentIncomeStraddlingPeriodsAndTheYearsBefore) {
+    ExpectCases({
+        // FY2024 with 100,000 of franked investment income among the other augmented profits: A = 700,000, AR =
+        // 400,000, AZ = 300,000. RF: UR = 1,500,000 x 4/7 = 857,142.86, 11/400 x (857,142.86 - 400,000) x
+        // 400,000/400,000 = 12,571.43; O: UZ = 1,500,000 x 3/7 = 642,857.14, 3/200 x (642,857.14 - 300,000) x
+        // 200,000/300,000 = 3,428.57. Relief 16,000.00; 120,000 + 50,000 - 16,000 = 154,000.00.
+        {"RFF1", "2024-04-01", "2025-03-31", 600000, 400000, 0, 16000, 154000, 25, 100000},
+        // FY2020 alike: RF 11/400 x (1,500,000 - 700,000) x 400,000/700,000 = 12,571.43; O 200,000 x 19% = 38,000
+        // (no relief): 120,000 + 38,000 - 12,571.43 = 145,428.57.
+        {"RFF2", "2020-04-01", "2021-03-31", 600000, 400000, 0, 12571.43, 145428.57, 19, 100000},
+        // FY2019, A = 250,000, within the ring fence lower limit: RF 200,000 at the small ring fence rate, 19% =
+        // 38,000; O 50,000 at 19% = 9,500: 47,500.00.
+        {"RFF3", "2019-04-01", "2020-03-31", 250000, 200000, 0, 0, 47500, 19},
+        // FY2021, A = 1,100,000: RF 30,000 less 11/400 x (1,500,000 - 1,100,000) x 100,000/1,100,000 = 1,000.00;
+        // O 1,000,000 x 19% = 190,000: 219,000.00.
+        {"RFF4", "2021-04-01", "2022-03-31", 1100000, 100000, 0, 1000, 219000, 19},
+        // Year to 30 September 2023 (182 days in FY2022, 183 in FY2023), one associated company: the ring fence limits
+        // 150,000 and 750,000 shared by 365 days; RF 300,000, O 200,000, A = 500,000. FY2022: RF 11/400 x (750,000 -
+        // 500,000) x 3/5 x 182/365 = 2,056.85, O 99,726.03 at 19%. FY2023: RF 11/400 x 250,000 x
+        // 3/5 x 183/365 = 2,068.15, O 3/200 x 250,000 x 2/5 x 183/365 = 752.05, O 100,273.97 x 25%.
+        // Relief 4,877.05 (4,125 + 752.05). Each year's parts taxed in whole pounds: O 99,726 x 19% = 18,947.94, RF
+        // 149,589 x 30% = 44,876.70, O 100,274 x 25% = 25,068.50, RF 150,411 x 30% = 45,123.30: 134,016.44 less
+        // 4,877.05 = 129,139.39.
+        {"RFF5", "2022-10-01", "2023-09-30", 500000, 300000, 1, 4877.05, 129139.39, 25},
+        // Six months to 30 September 2024 (183 days of 365) with 100,000 of franked investment income: the limits
+        // 150,410.96 and 752,054.79; A = 400,000, RF 200,000, O 100,000, AZ 200,000. RF 11/400 x (752,054.79 x 2/4 -
+        // 200,000) = 4,840.75; O 3/200 x (752,054.79 x 2/4 - 200,000) x 100,000/200,000 = 1,320.21. Relief 6,160.96;
+        // 60,000 + 25,000 - 6,160.96 = 78,839.04.
+        {"RFF6", "2024-04-01", "2024-09-30", 300000, 200000, 0, 6160.96, 78839.04, 25, 100000},
+    });
+    // The printed computation quotes the law's figures for the first case: UZ 642,857.14 and AZ 300,000 (not the
+    // shares by the taxable profits, 500,000 and 233,333.33), UR 857,142.86 and AR 400,000.
+    const std::string computation = Printed("RFF1", "2025-03-31", 14, "RFF1-Computation-CTAP1");
+    for (const char* shown : {"(642,857.14 - 300,000.00)", "x 200,000.00/300,000.00 x 3/200", "3,428.57",
+                              "(857,142.86 - 400,000.00)", "x 400,000.00/400,000.00 x 11/400", "12,571.43",
+                              "154,000.00"})
+        EXPECT_TRUE(Has(computation, shown)) << shown << "\n" << computation;
+    // The instalment workings alike: each part's limit is its share by its augmented profits, the franked investment
+    // income with the other profits alone.
+    const std::string w = Flat(Instalments("RFF1", "2025-03-31"));
+    for (const char* shown : {"Upper limit 1,500,000 x main profits share = 642,857.14;",
+                              "(642,857.14 - 300,000.00) x 200,000.00 / 300,000.00 x 3/200",
+                              "Upper limit 1,500,000 x ring fence profits share = 857,142.86;",
+                              "(857,142.86 - 400,000.00) x 400,000.00 / 400,000.00 x 11/400"})
+        EXPECT_TRUE(Has(w, shown)) << shown << "\n" << w;
 }
 
 // Up to the ring fence lower limit (300,000, divided among the associated companies and cut for a short period,

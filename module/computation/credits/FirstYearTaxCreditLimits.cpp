@@ -4,6 +4,7 @@
 
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "busobjects/CorpTradingLosses.h"
+#include "computation/ComputationSteps.h"
 #include "computation/capital_allowances/claims/FirstYearTaxCredit.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -81,10 +82,9 @@ LandRemediationCreditLimits MostLandRemediationCredits(std::int32_t ctapCode) {
     if (r == nullptr) return most;
     const auto positive = [](double v) { return v > 0.0 ? v : 0.0; };
     const double enhanced = positive(r->enhanced_expenditure.LandRemEnhancedExpenditureCT600);
-    double tradeLoss = positive(r->losses.TradingLossesCaseIArising - positive(r->group_relief_surrendered.trading_losses));
-    if (const ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode))
-        tradeLoss = positive(tradeLoss - std::min(positive(result->loss_against_total_profits),
-                                                  positive(r->losses.TradingLossesCaseIArising)));
+    // The trade's loss less the relief it has or could have against the total profits (a claim declined counts as
+    // made), what it carries back and what it surrenders (CTA 2009 s.1153(1)).
+    const double tradeLoss = TradingLossUnrelievedForLandRemediation(GetCTAPDataForCTAP(ctapCode), r);
     const double propertyArising = positive(r->losses.ScheduleALossesArising);
     const double propertyLoss =
         positive(propertyArising - positive(r->group_relief_surrendered.excess_schedule_a_losses) -

@@ -45,8 +45,9 @@ bool IsTradeFirstYearTaxCreditAllowed(double credit, double tradeMaximum, double
 bool IsFirstYearTaxCreditWithinLimit(double credit, double maximum);
 
 // The most the land remediation tax credits of a CTAP may be (CTA 2009 s.1151, s.1152(2), s.1154): 16% of the
-// qualifying land remediation loss, the lesser of the loss of the trade (of the UK property business) the CTAP's
-// own reliefs and surrenders leave and the enhanced expenditure on land remediation (box 685, 150% of the
+// qualifying land remediation loss, the lesser of the loss of the trade (of the UK property business) that is
+// unrelieved (s.1153: less the relief it has or could have had against the CTAP's total profits, what it carries
+// back and what it surrenders) and the enhanced expenditure on land remediation (box 685, 150% of the
 // expenditure). The trade's and the property business's each, and the two together against the one expenditure.
 struct LandRemediationCreditLimits {
     double trade = 0, property = 0, total = 0;

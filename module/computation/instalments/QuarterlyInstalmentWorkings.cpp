@@ -161,13 +161,13 @@ void QuarterlyInstalmentWorkings::Calculate() {
 }
 
 double QuarterlyInstalmentWorkings::MainShare() const {
-    const double p = CurrentProfits();
-    return kqdoubcmp(p, 0) == 0 ? 0.0 : (p - current_ring_fenced_profits_) / p;
+    const double a = CurrentProfits() + current_fii_;
+    return kqdoubcmp(CurrentProfits(), 0) == 0 ? 0.0 : (a - current_ring_fenced_profits_) / a;
 }
 
 double QuarterlyInstalmentWorkings::RingFenceShare() const {
-    const double p = CurrentProfits();
-    return kqdoubcmp(p, 0) == 0 ? 0.0 : current_ring_fenced_profits_ / p;
+    const double a = CurrentProfits() + current_fii_;
+    return kqdoubcmp(CurrentProfits(), 0) == 0 ? 0.0 : current_ring_fenced_profits_ / a;
 }
 
 void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
@@ -190,8 +190,8 @@ void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
     const int associates = current_associates_[y];
     const double part = section == 0 ? MainShare() : RingFenceShare();
     const double limit = Round(part * upper * yearShare / (associates + 1), 2);
-    // The year's profits as the computation shares them between the years (to the penny), with the year's share of
-    // the franked investment income.
+    // The year's profits as the computation shares them between the years (to the penny), the other profits with
+    // the year's share of the franked investment income (no ring fence profits).
     const double fii = Round(current_fii_ * share, 2);
     double a = 0, b = 0;
     std::string fraction;
@@ -201,7 +201,7 @@ void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
         fraction = year == 1 ? f.marginalFractionFY1Text : f.marginalFractionFY2Text;
     } else {
         b = Round(ring_fence_profit_[y], 2);
-        a = fii + b;
+        a = b;
         fraction = year == 1 ? f.ringFenceFractionFY1Text : f.ringFenceFractionFY2Text;
     }
     working_[section][y][0] = "(" + fp::FormatMoney(limit) + " - " + fp::FormatMoney(a) + ") x " +

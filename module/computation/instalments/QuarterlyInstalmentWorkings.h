@@ -114,7 +114,8 @@ public:
     double ComparativeRingFenceCorporationTax() const { return comparative_ring_fence_corporation_tax_; }
     double ComparativeRingFenceTaxPayable() const { return comparative_ring_fence_tax_payable_; }
     bool ShowInstalments() const { return show_instalments_ != 0; }
-    // The shares of the current profits that are main and ring fence profits: 0 both when there are no profits.
+    // The shares of the current augmented profits that are main (with the franked investment income) and ring fence
+    // profits (CTA 2010 s.279D, s.279DA): 0 both when there are no profits.
     double MainShare() const;
     double RingFenceShare() const;
 

@@ -117,8 +117,9 @@ private:
         char text[400];
         std::snprintf(text, sizeof text,
                       "The land remediation tax credit of the %s (%.2f) is more than 16%% of the qualifying land "
-                      "remediation loss (the loss left to surrender, no more than the enhanced expenditure of box "
-                      "685) allows: at most %.2f may be claimed.",
+                      "remediation loss (the loss no claim against the period's total profits, made or not, no "
+                      "carry-back and no surrender relieves, and no more than the enhanced expenditure of box 685) "
+                      "allows: at most %.2f may be claimed.",
                       trade ? "trade" : "property business", keyed, allowed);
         return text;
     }

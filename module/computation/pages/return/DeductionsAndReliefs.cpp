@@ -125,7 +125,7 @@ AfterTradingLosses AfterTradingLossesOf(std::int32_t code, const CT600Struct& r,
     // A claim relieves no more than the claimant's profits after its qualifying donations (CTA 2010 s.137) other
     // than its ring fence profits (s.305), the claim for carried-forward losses no more than what that claim leaves
     // (s.188BB): the claims as made stay with the Schedule C1 header, the boxes take what they relieve.
-    const double relievable = ReliefCalculations::GroupReliefRelievable(r, a.beforeCharges, a.donations, ringFence);
+    const double relievable = ReliefCalculations::GroupReliefRelievable(code, r, a.beforeCharges, a.donations, ringFence);
     a.groupRelief = Floor(Min(ScheduleC1GroupReliefClaimed(r), relievable));
     // The group relief for carried-forward losses is a deduction of losses brought forward: it takes what the
     // restriction leaves after the claims (CTA 2010 s.188CK(3), s.269ZB).

@@ -72,8 +72,9 @@ TEST_F(InstalmentWorkingsTest, MarginalReliefWorkingsAndTotals) {
     EXPECT_EQ(w.WorkingText(0, 1, 1), "(125,000.00 - 210,000.40) x 200,000.40 / 210,000.40 x 3/200");
     EXPECT_EQ(w.WorkingText(0, 1, 2), "= 750.00");
     EXPECT_EQ(w.LimitsText(0, 1), "Upper limit 250,000 / 2 companies = 125,000.00; lower limit 0 / 2 companies = 0.00");
-    // No ring fence profits: its limit is 0.
-    EXPECT_EQ(w.WorkingText(1, 1, 1), "(0.00 - 10,000.00) x 0.00 / 10,000.00 x 11/400");
+    // No ring fence profits: its limit is 0, and the franked investment income is none of its augmented profits (it
+    // stands with the other profits, CTA 2010 s.279D, s.279DA).
+    EXPECT_EQ(w.WorkingText(1, 1, 1), "(0.00 - 0.00) x 0.00 / 0.00 x 11/400");
     EXPECT_EQ(w.WorkingText(1, 1, 2), "= 0.00");
     EXPECT_DOUBLE_EQ(w.MainProfitWhole(1), 200000);
     EXPECT_DOUBLE_EQ(w.AugmentedMainProfits(1), 210000);

@@ -84,8 +84,12 @@ protected:
         });
     }
     // A CTAP's trade and property business losses and its enhanced expenditure on land remediation (box 685): the
-    // credits may be 16% of the lesser of each loss and the expenditure (CTA 2009 s.1152(2), s.1154).
+    // credits may be 16% of the lesser of each loss and the expenditure (CTA 2009 s.1152(2), s.1154). The trade's
+    // loss is its result in the computation and the loss arising on the return; no other profits to set it against.
     void LandRemediationFigures(double tradeLoss, double propertyLoss, double enhanced, CTAPNo ctap = CTAPNo_1) {
+        int n = static_cast<int>(CTAPNo_1);
+        for (ctap_datastruct* c = g_CTaxCurrency.ctap_data; c != nullptr; c = c->next, ++n)
+            if (n == static_cast<int>(ctap)) c->sch_d_case1 = -tradeLoss;
         CT600Struct& r = Return(Code(ctap));
         r.losses.TradingLossesCaseIArising = tradeLoss;
         r.losses.ScheduleALossesArising = propertyLoss;
