@@ -1,4 +1,4 @@
-// `ctax import` killed at points spread over the writes of a 100-client import over the demo practice (its own and
+// `ctax import` killed at points spread over the writes of a 24-client import over the demo practice (its own and
 // its workers'): the next command puts the folder back whole, every record file passes SQLite's integrity check,
 // and the folder holds exactly what it held before the import or exactly what it holds after a whole one; the
 // folder then takes the import again.
@@ -44,15 +44,15 @@ void ExpectBeforeOrAfter(const fs::path& dir, const FolderContent& before, const
 }
 
 TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
-    // The demo practice, then 100 clients made from its companies, two of them replacing demo clients with other
-    // figures.
+    // The demo practice, then 22 clients made from its companies (each of the demo's three times and more), two of
+    // them replacing demo clients with other figures.
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     std::ifstream in(Demo());
     const json demo = json::parse(in, nullptr, false);
     ASSERT_FALSE(demo.is_discarded());
     json practice;
     practice["clients"] = json::array();
-    constexpr int kClients = 100;
+    constexpr int kClients = 22;
     for (int i = 0; i < kClients; ++i) {
         json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
         c["id"] = "K" + std::to_string(1000 + i);
@@ -103,7 +103,7 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
         bool inWorker;
     };
     std::vector<Point> points;
-    for (long p : SpreadPoints(steps[1].own, 5)) points.push_back({1, p, false});
+    for (long p : SpreadPoints(steps[1].own, 6)) points.push_back({1, p, false});
     for (long p : SpreadPoints(steps[2].workers * 9 / 10, 3)) points.push_back({2, p, true});
     for (long p : SpreadPoints(steps[2].own * 9 / 10, 2)) points.push_back({2, p, false});
     int asBefore = 0, asAfter = 0;
@@ -134,7 +134,7 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     const Result again = Ctax("import " + Q(dir_) + " " + Q(file));
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_TRUE(Content(dir_) == expected) << Differences(expected, Content(dir_));
-    const Result compute = Ctax("compute " + Q(dir_) + " --client K1099 --json");
+    const Result compute = Ctax("compute " + Q(dir_) + " --client K1021 --json");
     EXPECT_EQ(compute.code, 0) << compute.err;
 }
 

@@ -59,10 +59,12 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
     kq::TestWriteStep();
-    return Real(f)->pMethods->xTruncate(Real(f), size); }
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
 int Sync(sqlite3_file* f, int flags) {
     kq::TestWriteStep();
-    return Real(f)->pMethods->xSync(Real(f), flags); }
+    return Real(f)->pMethods->xSync(Real(f), flags);
+}
 int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
 int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
 int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
@@ -110,7 +112,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 }
 int Delete(sqlite3_vfs*, const char* name, int sync_dir) {
     kq::TestWriteStep();
-    return g_real->xDelete(g_real, name, sync_dir); }
+    return g_real->xDelete(g_real, name, sync_dir);
+}
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return g_real->xAccess(g_real, name, flags, out); }
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     return g_real->xFullPathname(g_real, name, size, out);
