@@ -39,6 +39,7 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "base/registry.h"
 #include "base/shown.h"
+#include "base/teststeps.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/callersynced.h"
 #include "recordstore/changes.h"
@@ -166,6 +167,7 @@ struct FolderView {
 bool SyncPath(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    kq::TestWriteStep();
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -329,6 +331,7 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
             ok = false;
             break;
         }
+        kq::TestWriteStep();
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
@@ -341,7 +344,7 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
         }
         if (!ok) break;
     }
-    if (ok && ::fsync(out) != 0) {
+    if (ok && (kq::TestWriteStep(), ::fsync(out) != 0)) {
         *reason = to.string() + ": sync failed: " + Reason(errno);
         ok = false;
     }
@@ -453,6 +456,7 @@ bool WriteSyncedFile(const fs::path& path, const std::string& text, std::string*
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     bool ok = fd >= 0;
     std::size_t at = 0;
+    if (ok) kq::TestWriteStep();
     while (ok && at < text.size()) {
         const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
         if (n < 0 && errno == EINTR) continue;
@@ -463,7 +467,7 @@ bool WriteSyncedFile(const fs::path& path, const std::string& text, std::string*
             at += static_cast<std::size_t>(n);
         }
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (kq::TestWriteStep(), ::fsync(fd) == 0);
     int err = ok ? 0 : errno;
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
@@ -929,6 +933,7 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
         if (fd < 0) return fail(listPath.string() + ": create failed: " + Reason(errno));
         bool ok = recordstore::ChargeTestWrite(list.size());
         int err = ok ? 0 : ENOSPC;
+        if (ok) kq::TestWriteStep();
         for (std::size_t done = 0; ok && done < list.size();) {
             const ssize_t w = ::write(fd, list.data() + done, list.size() - done);
             if (w < 0 && errno == EINTR) continue;
@@ -939,7 +944,7 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
             }
             done += static_cast<std::size_t>(w);
         }
-        if (ok && ::fsync(fd) != 0) {
+        if (ok && (kq::TestWriteStep(), ::fsync(fd) != 0)) {
             err = errno;
             ok = false;
         }
@@ -949,6 +954,7 @@ bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::st
     for (const fs::path& d : made) (void)SyncPath(staging / kCopies / d);
     (void)SyncPath(staging / kCopies);
     (void)SyncPath(staging);
+    kq::TestWriteStep();
     if (::rename(staging.c_str(), (base / kJournal).c_str()) != 0)
         return fail((base / kJournal).string() + ": rename failed: " + Reason(errno));
     if (!SyncPath(base)) {
@@ -1014,6 +1020,7 @@ bool ImportJournal::Commit(std::string* error) {
         if (IsRecordFileName(fs::path(f).filename().string())) written += f + "\n";
     if (!WriteSyncedFile(base / kJournal / kFinish, written, error)) return false;
     // Deleting the list is the moment the import is done.
+    kq::TestWriteStep();
     if (::unlink((base / kJournal / kList).c_str()) != 0) {
         *error = (base / kJournal / kList).string() + ": delete failed: " + Reason(errno);
         return false;

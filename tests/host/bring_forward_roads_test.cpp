@@ -1,7 +1,7 @@
 // Bring forward through `ctax` as a person runs it: capital losses brought forward by the run count as those keyed
 // at import do, beside the new period's own gains; a previous period never computed is not taken as holding nothing;
-// a run killed at any moment leaves every record file whole and the figures as before or as after it; computations
-// started beside a run never write back what they read before it stored its figures; and the
+// a run killed at any point of its writes leaves every record file whole and the figures as before or as after it;
+// computations started beside a run never write back what they read before it stored its figures; and the
 // distributions to non-corporate shareholders and the directors' remuneration left unpaid come into the new period
 // once, however often the run is made.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include "ctax_runner.h"
 #include "report_files.h"
 #include "folder_content.h"
-#include "kill_moments.h"
+#include "kill_points.h"
 
 namespace {
 
@@ -157,18 +157,13 @@ FolderContent StoredRecords(const fs::path& dir) {
     return content;
 }
 
-// Kills the command `start` starts after `wait` microseconds, then lets the next command that opens the folder
-// finish or undo what it left; whether the kill came before the command ended.
-bool KillPartWay(const std::function<pid_t()>& start, long wait, const fs::path& dir) {
-    const pid_t child = start();
-    if (child <= 0) return false;
-    ::usleep(static_cast<useconds_t>(wait));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return false;
+// Kills `ctax ARGS` at its step `step`, then lets the next command that opens the folder finish or undo what it
+// left.
+void KillAtStep(const std::string& args, long step, const fs::path& dir) {
+    const Result killed = KilledAtStep(args, step);
+    EXPECT_TRUE(Killed(killed)) << "step " << step << ": not killed there (" << killed.code << ") " << killed.err;
     const Result next = Ctax("clients " + Q(dir));
     EXPECT_EQ(next.code, 0) << next.err;
-    return WIFSIGNALED(status);
 }
 
 TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheNextRunClearsWhatItLeft) {
@@ -180,38 +175,25 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
     CopyFolder(dir_, pristine);
     const fs::path script = Write("bf.key", kRunScript);
 
-    // A whole run: the after figures, and how long a run takes.
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t whole = StartRun(dir_, script);
-    int status = 0;
-    ASSERT_EQ(::waitpid(whole, &status, 0), whole);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const long duration =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    // A whole run: the after figures, and the steps of its writes.
+    const std::string run = "run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script);
+    Result first;
+    const long steps = CountedRun(run, &first).own;
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_GT(steps, 0);
     const json after = FirstCtap(dir_, "2022-12-31");
     ASSERT_NE(before, after);
 
-    std::mt19937 random(29);
-    int killed = 0, asBefore = 0, asAfter = 0;
-    // Eight rounds, and more (up to 24) while fewer than three were killed: a run that ended before its kill (the
-    // machine quicker now) brings the span the kills fall in down to the moment it outran.
-    long span = duration;
-    for (int round = 1; round <= 8 || (killed < 3 && round <= 24); ++round) {
+    int asBefore = 0, asAfter = 0;
+    // Six points spread over the run's writes.
+    const std::vector<long> points = SpreadPoints(steps, 6);
+    for (const long step : points) {
         CopyFolder(pristine, dir_);
-        const pid_t child = StartRun(dir_, script);
-        ASSERT_GT(child, 0);
-        // A later run is quicker than the first (its files are made): the kills fall in the first half of the first.
-        const long wait = std::uniform_int_distribution<long>(span / 6, span / 2)(random);
-        ::usleep(static_cast<useconds_t>(wait));
-        ::kill(child, SIGKILL);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status))
-            ++killed;
-        else
-            span = std::max(6L, std::min(span, wait));
+        const Result killed = KilledAtStep(run, step);
+        ASSERT_TRUE(Killed(killed)) << "step " << step << ": not killed there (" << killed.code << ") " << killed.err;
         for (const auto& e : fs::recursive_directory_iterator(dir_))
             if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
-                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " after round " << round;
+                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " after step " << step;
         // The next command that opens the folder finishes or undoes what the killed run left, and says so.
         bool leftTemporary = false, leftJournal = false;
         for (const auto& e : fs::directory_iterator(dir_)) {
@@ -221,13 +203,13 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
         }
         const Result listed = Ctax("clients " + Q(dir_));
         EXPECT_EQ(listed.code, 0) << listed.err;
-        if (leftTemporary) EXPECT_NE(listed.err.find("temporary file"), std::string::npos) << "round " << round;
+        if (leftTemporary) EXPECT_NE(listed.err.find("temporary file"), std::string::npos) << "step " << step;
         if (leftJournal) EXPECT_NE(listed.err.find("bring forward of client SMALL04"), std::string::npos) << listed.err;
         const json now = FirstCtap(dir_, "2022-12-31");
         if (now == before) {
             ++asBefore;
         } else {
-            EXPECT_EQ(now, after) << "round " << round << ": neither before nor after";
+            EXPECT_EQ(now, after) << "step " << step << ": neither before nor after";
             ++asAfter;
         }
         // The run that follows ends as a whole run does.
@@ -237,12 +219,14 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
             // A record file's temporary file, or the mark of a run stopped while it committed.
             EXPECT_FALSE((EndsWith(name, ".tmp") && name.find(".kql.") != std::string::npos) ||
                          name.rfind(".ctax-bring-forward.", 0) == 0)
-                << name << " left after round " << round << "\n" << t;
+                << name << " left after step " << step << "\n" << t;
         }
-        EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), after) << "round " << round;
+        EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), after) << "step " << step;
     }
-    EXPECT_GE(killed, 3) << "the runs ended before they could be killed";
-    std::cout << "kills: " << killed << ", figures as before: " << asBefore << ", as after: " << asAfter << "\n";
+    // The first step comes before the run stored anything, the last after it stored its figures.
+    EXPECT_GE(asBefore, 1);
+    EXPECT_GE(asAfter, 1);
+    std::cout << "kills: " << points.size() << " of " << steps << " steps, figures as before: " << asBefore << ", as after: " << asAfter << "\n";
 }
 
 // Starts `ctax compute` of the period the run brings forward, its output into `out` and `err`; it waits for a period
@@ -302,48 +286,39 @@ protected:
     fs::path pristine_, script_;
 };
 
-// A run killed at any moment, from the computation its menu makes first to the end of its commit: once the next
-// command has finished or undone what it left, every record of the folder is as before the run or as a whole run
+// A run killed at points spread over its writes, from the computation its menu makes first to the end of its commit:
+// once the next command has finished or undone what it left, every record of the folder is as before the run or as a whole run
 // leaves it; no record holds a figure worked out on the way (the group-relief values of the period among them).
 TEST_F(BringForwardCommitTest, ARunKilledAtAnyMomentLeavesEveryRecordAsBeforeOrAsAfter) {
-    // What a whole run leaves, and how long it takes.
+    // What a whole run leaves, and the steps of its writes.
     const FolderContent before = StoredRecords(pristine_);
     CopyFolder(pristine_, dir_);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script_)).code, 0);
-    const long duration =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const std::string run = "run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script_);
+    Result first;
+    const long steps = CountedRun(run, &first).own;
+    ASSERT_EQ(first.code, 0) << first.err;
     const FolderContent after = StoredRecords(dir_);
     ASSERT_FALSE(before == after);
 
-    std::mt19937 random(2029);
-    KillMoments moments(duration);
-    int killed = 0, asBefore = 0, asAfter = 0;
-    // Sixteen rounds at random moments of the span, and more (up to 48) while fewer than half of them were killed (a
-    // run sped up by the machine's moment ends before its kill, and the span follows it) or while no kill has left
-    // the records as before or as after (the machine slower or quicker now: the moments move on past the span, or
-    // towards the start).
-    for (int round = 1; round <= 16 || ((killed < 8 || asBefore == 0 || asAfter == 0) && round <= 48); ++round) {
+    int asBefore = 0, asAfter = 0;
+    // Ten points spread over the run's writes (every one, were there fewer).
+    const std::vector<long> points = SpreadPoints(steps, 10);
+    for (const long step : points) {
         CopyFolder(pristine_, dir_);
-        const long wait =
-            round > 16 && (asBefore == 0 || asAfter == 0) ? moments.Next(asBefore, asAfter) : moments.Random(random);
-        if (KillPartWay([&] { return StartRun(dir_, script_); }, wait, dir_))
-            ++killed;
-        else
-            moments.EndedBefore(wait);
+        KillAtStep(run, step, dir_);
         const FolderContent now = StoredRecords(dir_);
         if (now == before) {
             ++asBefore;
         } else {
-            EXPECT_TRUE(now == after) << "round " << round << ": neither before nor after; against after: "
+            EXPECT_TRUE(now == after) << "step " << step << ": neither before nor after; against after: "
                                   << Differences(after, now) << "; against before: " << Differences(before, now);
             ++asAfter;
         }
     }
-    EXPECT_GE(killed, 8) << "the runs ended before they could be killed";
     EXPECT_GE(asBefore, 1) << "no kill came before the run stored its figures";
     EXPECT_GE(asAfter, 1) << "no kill came after the run stored its figures";
-    std::cout << "kills: " << killed << ", records as before: " << asBefore << ", as after: " << asAfter << "\n";
+    std::cout << "kills: " << points.size() << " of " << steps << " steps, records as before: " << asBefore
+              << ", as after: " << asAfter << "\n";
 }
 
 // A run stopped at each step of its commit, as a kill stops it (with its journal half made, whole and no file
@@ -493,8 +468,8 @@ TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
               << "\n";
 }
 
-// A computation killed at any moment leaves each record as before it or as a whole computation leaves it: the
-// records it writes are each written once, with the figures of the whole return (the group-relief values of the
+// A computation killed at any point of its writes leaves each record as before it or as a whole computation leaves
+// it: the records it writes are each written once, with the figures of the whole return (the group-relief values of the
 // period were once written with the profit 0 and later with the profit; the losses records of a company with two
 // trades went through four images, each computation of the period on a partly read return writing its own).
 TEST_F(BringForwardRoadsTest, AComputationKilledAtAnyMomentLeavesEachRecordAsBeforeOrAsAfter) {
@@ -520,10 +495,12 @@ TEST_F(BringForwardRoadsTest, AComputationKilledAtAnyMomentLeavesEachRecordAsBef
         written_.push_back(pristine);
         CopyFolder(dir_, pristine);
         const FolderContent before = StoredRecords(pristine);
-        const auto start = std::chrono::steady_clock::now();
+        const std::string compute = "compute " + Q(dir_) + " --client " + c.id + " --period " + c.end;
+        Result first;
+        const long steps = CountedRun(compute, &first).own;
+        ASSERT_EQ(first.code, 0) << first.err;
+        ASSERT_GT(steps, 0);
         const json whole = FirstCtap(dir_, c.end, c.id);
-        const long duration =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         const FolderContent after = StoredRecords(dir_);
         ASSERT_DOUBLE_EQ(whole["total_profits"].get<double>(), c.totalProfits);
         ASSERT_NE(after.count(c.written), 0u);
@@ -541,27 +518,23 @@ TEST_F(BringForwardRoadsTest, AComputationKilledAtAnyMomentLeavesEachRecordAsBef
             }
             return found;
         };
-        std::mt19937 random(71);
-        KillMoments moments(duration);
-        int killed = 0;
-        // Sixteen rounds, and more (up to thirty) while fewer than eight computations were caught part way: on a
-        // busy machine a computation's length moves from run to run, and a kill timed from one may come too late
-        // (the span the kills fall in then follows the computation that ended before its kill).
-        for (int round = 1; round <= 30 && (round <= 16 || killed < 8); ++round) {
+        // Eight points spread over the computation's writes: the first comes before it wrote anything, the last
+        // once every record is written.
+        int asBefore = 0, asAfter = 0;
+        for (const long step : SpreadPoints(steps, 8)) {
             CopyFolder(pristine, dir_);
-            const auto compute = [&] { return StartCompute(dir_, "/dev/null", "/dev/null", c.id, c.end); };
-            const long wait = moments.Random(random);
-            if (KillPartWay(compute, wait, dir_))
-                ++killed;
-            else
-                moments.EndedBefore(wait);
-            EXPECT_EQ(strays(StoredRecords(dir_)), "") << "round " << round << ": records neither before nor after";
+            KillAtStep(compute, step, dir_);
+            const FolderContent left = StoredRecords(dir_);
+            asBefore += left == before;
+            asAfter += left == after;
+            EXPECT_EQ(strays(left), "") << "step " << step << ": records neither before nor after";
             // The next computation ends as a whole one does.
-            EXPECT_EQ(FirstCtap(dir_, c.end, c.id), whole) << "round " << round;
+            EXPECT_EQ(FirstCtap(dir_, c.end, c.id), whole) << "step " << step;
             EXPECT_TRUE(StoredRecords(dir_) == after)
-                << "round " << round << ": " << Differences(after, StoredRecords(dir_));
+                << "step " << step << ": " << Differences(after, StoredRecords(dir_));
         }
-        EXPECT_GE(killed, 8) << "the computations ended before they could be killed";
+        EXPECT_GE(asBefore, 1);
+        EXPECT_GE(asAfter, 1);
     }
 }
 

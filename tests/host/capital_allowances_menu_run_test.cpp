@@ -1,16 +1,10 @@
 // Edit > Capital Allowances keyed through `ctax run --script` on the demo practice: the pools recalculated from the
 // register (option D) reach the computation, a WDA keyed on an individual asset (option C) reaches it too, a bad
 // amount stops the script naming its line, without write access nothing changes, and a recalculation killed at any
-// moment leaves every record file whole and the figures as before or as after it.
+// point of its writes leaves every record file whole and the figures as before or as after it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +12,7 @@
 #include "base/registry.h"
 #include "../recordstore/sqlite_integrity.h"
 #include "ctax_runner.h"
+#include "kill_points.h"
 
 using nlohmann::json;
 
@@ -68,8 +63,8 @@ TEST_F(CapitalAllowancesMenuRunTest, OptionDRecalculatesThePoolsThatTheComputati
     EXPECT_DOUBLE_EQ(Pool(after[0], "general_pool", "wdvcf"), 34440);
 }
 
-// Option D killed at moments spread over a whole run: every record file passes SQLite's integrity check and the
-// computation finds the pools as they were before the run or as a whole run leaves them.
+// Option D killed at points spread over the writes of a whole run: every record file passes SQLite's integrity check
+// and the computation finds the pools as they were before the run or as a whole run leaves them.
 TEST_F(CapitalAllowancesMenuRunTest, AKilledPoolsRecalculationLeavesTheFiguresAsBeforeOrAsAfter) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const Result keyed = Run("BRIDGE02", "wda.txt", kKeyedWDA);
@@ -85,31 +80,19 @@ TEST_F(CapitalAllowancesMenuRunTest, AKilledPoolsRecalculationLeavesTheFiguresAs
         fs::copy(pristine, dir_, fs::copy_options::recursive);
     };
     restore();
-    const auto started = std::chrono::steady_clock::now();
-    const Result whole = Ctax("run " + Q(dir_) + " --client BRIDGE02 --script " + Q(script));
+    const std::string run = "run " + Q(dir_) + " --client BRIDGE02 --script " + Q(script);
+    Result whole;
+    const long steps = CountedRun(run, &whole).own;
     ASSERT_EQ(whole.code, 0) << whole.err;
-    const auto duration =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_GT(steps, 0);
     const json after = Ctaps("BRIDGE02");
     ASSERT_NE(before, after);
     int asBefore = 0, asAfter = 0;
-    for (int i = 0; i < 10; ++i) {
-        SCOPED_TRACE("kill " + std::to_string(i));
+    for (const long step : SpreadPoints(steps, 8)) {
+        SCOPED_TRACE("kill at step " + std::to_string(step) + " of " + std::to_string(steps));
         restore();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const std::string folder = dir_.string();
-            const std::string file = script.string();
-            if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
-                ::_exit(126);
-            ::execl(CTAX_BINARY, CTAX_BINARY, "run", folder.c_str(), "--client", "BRIDGE02", "--script", file.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        std::this_thread::sleep_for(duration * (i + 1) / 10);
-        ::kill(pid, SIGKILL);
-        ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+        const Result killed = KilledAtStep(run, step);
+        ASSERT_TRUE(Killed(killed)) << "not killed there (" << killed.code << ") " << killed.err;
         for (const auto& e : fs::recursive_directory_iterator(dir_))
             if (e.is_regular_file() && e.path().extension() == ".kql")
                 EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path();
@@ -118,7 +101,11 @@ TEST_F(CapitalAllowancesMenuRunTest, AKilledPoolsRecalculationLeavesTheFiguresAs
         else if (now == after) ++asAfter;
         else ADD_FAILURE() << "neither before nor after: " << now.dump();
     }
-    std::cout << "pools recalculation killed: as before " << asBefore << ", as after " << asAfter << "\n";
+    // The first step comes before the run wrote anything, the last after it stored the pools.
+    EXPECT_GE(asBefore, 1);
+    EXPECT_GE(asAfter, 1);
+    std::cout << "pools recalculation killed at " << steps << " steps' points: as before " << asBefore << ", as after "
+              << asAfter << "\n";
 }
 
 // ACME01's director's car is kept on its own: 39,480 brought forward with 2,369 claimed. A WDA of 2,000 keyed on

@@ -8,17 +8,12 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <openssl/evp.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +21,7 @@
 #include "../recordstore/sqlite_integrity.h"
 #include "ctax_runner.h"
 #include "electronic_return_checks.h"
+#include "kill_points.h"
 
 namespace {
 
@@ -501,41 +497,29 @@ TEST_F(ElectronicReturnRunTest, AnAccountsDocumentDeclaringEntitiesIsRefusedNami
     EXPECT_TRUE(ReturnFiles() == before) << r.err;
 }
 
-// The return is kept whole or not at all: runs killed at moments spread over a whole run leave either no return of
-// the CTAP or a whole one, and the next run makes the return or keeps the whole one as it is.
+// The return is kept whole or not at all: runs killed at points spread over the writes of a whole run leave either no
+// return of the CTAP or a whole one, and the next run makes the return or keeps the whole one as it is.
 TEST_F(ElectronicReturnRunTest, AKilledRunLeavesAWholeReturnOrNone) {
     const std::uint32_t clientNo = 1;
     const long end = 45382;  // ACME01's CTAP ends on 31 March 2024
-    const auto started = std::chrono::steady_clock::now();
+    // The steps of a run from where each killed run starts: the records as a whole run left them, no return kept.
     ASSERT_EQ(File("ACME01").code, 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    fs::remove_all(dir_ / "Internet");
+    const std::string run = "run " + Q(dir_) + " --client ACME01 --event 1005";
+    Result first;
+    const long steps = CountedRun(run, &first).own;
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_GT(steps, 0);
     const std::string name = "CT" + std::to_string(clientNo) + "_" + std::to_string(end);
     const fs::path message = dir_ / "Internet" / name / (name + ".xml");
     int killedBefore = 0;
     int killedAfter = 0;
-    // Twenty kills from early in the run to past its end; on a machine whose speed moves (the first run timed slower
-    // or faster than the later ones), further kills, up to forty, go on before or after the return's keeping while
-    // either side has none.
-    for (int i = 0; i < 20 || (i < 40 && (killedBefore == 0 || killedAfter == 0)); ++i) {
-        SCOPED_TRACE("kill " + std::to_string(i));
+    // Ten points spread over the run's writes, from its first to its last.
+    for (const long step : SpreadPoints(steps, 10)) {
+        SCOPED_TRACE("kill at step " + std::to_string(step) + " of " + std::to_string(steps));
         fs::remove_all(dir_ / "Internet");
-        const auto delay = i < 20            ? whole * (i + 1) * 13 / 200
-                           : killedBefore == 0 ? whole * (i - 19) / 40
-                                               : whole * (20 + (i - 19) * 4) / 20;
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const std::string folder = dir_.string();
-            ::freopen("/dev/null", "w", stdout);
-            ::freopen("/dev/null", "w", stderr);
-            ::execl(CTAX_BINARY, CTAX_BINARY, "run", folder.c_str(), "--client", "ACME01", "--event", "1005",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const Result killed = KilledAtStep(run, step);
+        ASSERT_TRUE(Killed(killed)) << "not killed there (" << killed.code << ") " << killed.err;
         // Right after the kill: a return under its name is a whole one, and without it the return's folder holds
         // nothing (its attachments go in with it); every record file is whole.
         const bool kept = fs::exists(message);

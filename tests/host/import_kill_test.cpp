@@ -1,39 +1,22 @@
-// `ctax import` killed at random moments of a 100-client import over the demo practice: the next command puts the
-// folder back whole, every record file passes SQLite's integrity check, and the folder holds exactly what it held
-// before the import or exactly what it holds after a whole one; the folder then takes the import again.
+// `ctax import` killed at points spread over the writes of a 24-client import over the demo practice (its own and
+// its workers'): the next command puts the folder back whole, every record file passes SQLite's integrity check,
+// and the folder holds exactly what it held before the import or exactly what it holds after a whole one; the
+// folder then takes the import again.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
 
-#include <chrono>
 #include <map>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
 #include "folder_content.h"
-#include "kill_moments.h"
+#include "kill_points.h"
 
 namespace {
 
 using namespace ctaxtest;
 using nlohmann::json;
-
-// Starts `ctax import DIR FILE` with its output thrown away.
-pid_t StartImport(const fs::path& dir, const fs::path& file) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
-            ::_exit(126);
-        ::execl(CTAX_BINARY, CTAX_BINARY, "import", dir.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return child;
-}
 
 void CopyFolder(const fs::path& from, const fs::path& to) {
     fs::remove_all(to);
@@ -61,15 +44,15 @@ void ExpectBeforeOrAfter(const fs::path& dir, const FolderContent& before, const
 }
 
 TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
-    // The demo practice, then 100 clients made from its companies, two of them replacing demo clients with other
-    // figures.
+    // The demo practice, then 22 clients made from its companies (each of the demo's three times and more), two of
+    // them replacing demo clients with other figures.
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     std::ifstream in(Demo());
     const json demo = json::parse(in, nullptr, false);
     ASSERT_FALSE(demo.is_discarded());
     json practice;
     practice["clients"] = json::array();
-    constexpr int kClients = 100;
+    constexpr int kClients = 22;
     for (int i = 0; i < kClients; ++i) {
         json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
         c["id"] = "K" + std::to_string(1000 + i);
@@ -88,55 +71,70 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     CopyFolder(dir_, pristine);
     const FolderContent before = Content(pristine);
 
-    // A whole import gives the after content, and how long an import takes.
+    // A whole import gives the after content, and the steps of its writes: all its own with one process (--jobs 1);
+    // with two workers (--jobs 2) theirs, counted together, and its own around them.
+    const auto import = [&file](const fs::path& d, int jobs) {
+        return "import " + Q(d) + " " + Q(file) + " --jobs " + std::to_string(jobs);
+    };
     const fs::path whole = dir_.string() + "_after";
     written_.push_back(whole);
-    CopyFolder(pristine, whole);
-    const auto start = std::chrono::steady_clock::now();
-    const Result first = Ctax("import " + Q(whole) + " " + Q(file));
-    ASSERT_EQ(first.code, 0) << first.err;
-    const long duration =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    std::map<int, StepCounts> steps;
+    for (int jobs : {1, 2}) {
+        CopyFolder(pristine, whole);
+        Result first;
+        steps[jobs] = CountedRun(import(whole, jobs), &first);
+        ASSERT_EQ(first.code, 0) << first.err;
+    }
     ASSERT_EQ(Ctax("clients " + Q(whole)).code, 0);
     const FolderContent after = Content(whole);
     ASSERT_NE(before, after);
+    ASSERT_GT(steps[1].own, 0);
+    ASSERT_GT(steps[2].workers, 0);
+    std::cout << "steps: " << steps[1].own << " alone; " << steps[2].own << " with workers, who took "
+              << steps[2].workers << "\n";
 
-    std::mt19937 random(17);
-    int killed = 0, rounds = 0, asBefore = 0, asAfter = 0;
-    while (killed < 10 && rounds < 30) {
-        ++rounds;
+    // The points: spread over the steps of the import alone, over those of its workers (the one that takes the
+    // point kills the import and itself), and a few over its own beside them. Two workers side by side take a few
+    // steps more or fewer from run to run (which of them finds a log to copy into its file first), and the import
+    // its own around them: those points stay within the first nine tenths of the counts.
+    struct Point {
+        int jobs;
+        long step;
+        bool inWorker;
+    };
+    std::vector<Point> points;
+    for (long p : SpreadPoints(steps[1].own, 6)) points.push_back({1, p, false});
+    for (long p : SpreadPoints(steps[2].workers * 9 / 10, 3)) points.push_back({2, p, true});
+    for (long p : SpreadPoints(steps[2].own * 9 / 10, 2)) points.push_back({2, p, false});
+    int asBefore = 0, asAfter = 0;
+    for (const Point& p : points) {
         CopyFolder(pristine, dir_);
-        const pid_t child = StartImport(dir_, file);
-        ASSERT_GT(child, 0);
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, duration)(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) {
-            ++killed;
-        } else {
-            ASSERT_EQ(WEXITSTATUS(status), 0) << "an import failed";
-        }
+        const std::string at = std::string(p.inWorker ? "workers' step " : "step ") + std::to_string(p.step) +
+                               " with --jobs " + std::to_string(p.jobs);
+        const Result killed = KilledAtStep(import(dir_, p.jobs), p.step, p.inWorker);
+        ASSERT_TRUE(Killed(killed)) << at << ": the import was not killed there (" << killed.code << ") " << killed.err;
         // The next command puts the folder back before it reads it.
         const Result list = Ctax("clients " + Q(dir_));
-        ASSERT_EQ(list.code, 0) << "round " << rounds << ": " << list.err;
-        ExpectBeforeOrAfter(dir_, before, after, "after round " + std::to_string(rounds), &asBefore, &asAfter);
+        ASSERT_EQ(list.code, 0) << at << ": " << list.err;
+        ExpectBeforeOrAfter(dir_, before, after, "after the kill at " + at, &asBefore, &asAfter);
     }
-    EXPECT_EQ(killed, 10) << "the imports ended before they could be killed";
-    std::cout << "kills: " << killed << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
+    // The first step comes before anything is written, the last of the import alone after it is done.
+    EXPECT_GE(asBefore, 1);
+    EXPECT_GE(asAfter, 1);
+    std::cout << "kills: " << points.size() << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
 
     // The import run again lands whole on the folder as the kills left it: as before, it gives the after content;
     // as after (the last kill came once the import had landed), the same import run again on the whole import's
     // folder gives what it must.
     FolderContent expected = after;
     if (Content(dir_) == after) {
-        ASSERT_EQ(Ctax("import " + Q(whole) + " " + Q(file)).code, 0);
+        ASSERT_EQ(Ctax(import(whole, 1)).code, 0);
         expected = Content(whole);
     }
     const Result again = Ctax("import " + Q(dir_) + " " + Q(file));
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_TRUE(Content(dir_) == expected) << Differences(expected, Content(dir_));
-    const Result compute = Ctax("compute " + Q(dir_) + " --client K1099 --json");
+    const Result compute = Ctax("compute " + Q(dir_) + " --client K1021 --json");
     EXPECT_EQ(compute.code, 0) << compute.err;
 }
 
@@ -151,7 +149,7 @@ std::string BytesAndLook(const fs::path& path) {
 }
 
 // One client added to a practice that already holds the demo's clients, killed at points spread evenly over the
-// import's whole span (from before it opens the folder to after it commits): the next command leaves the folder
+// import's writes (from its first to its last, after it commits): the next command leaves the folder
 // as before the import or as after a whole one, says which it did, leaves every record file whole on its own (no
 // log or index beside any: a copy of the record files alone holds what the folder does), and leaves the files of
 // the other clients (their posting files, the documents) not even rewritten: the journal copies and puts back only
@@ -184,49 +182,31 @@ TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
     const fs::path whole = dir_.string() + "_after";
     written_.push_back(whole);
     CopyFolder(pristine, whole);
-    long duration = 0;
-    for (int r = 0; r < 3; ++r) {  // the slowest of three: the kills are spread over the longest span
-        CopyFolder(pristine, whole);
-        const auto start = std::chrono::steady_clock::now();
-        const Result first = Ctax("import " + Q(whole) + " " + Q(file));
-        ASSERT_EQ(first.code, 0) << first.err;
-        duration = std::max<long>(duration, std::chrono::duration_cast<std::chrono::microseconds>(
-                                                std::chrono::steady_clock::now() - start)
-                                                .count());
-    }
+    const std::string import = "import " + Q(dir_) + " " + Q(file);
+    Result first;
+    const long steps = CountedRun("import " + Q(whole) + " " + Q(file), &first).own;
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_GT(steps, 0);
     const FolderContent after = Content(whole);
     ASSERT_NE(before, after);
 
     const fs::path backup = dir_.string() + "_backup";
     written_.push_back(backup);
-    constexpr int kPoints = 16;
-    int killed = 0, asBefore = 0, asAfter = 0;
-    KillMoments moments(duration);
-    // The points spread over the span, then more while a side is missing (the machine slower or quicker now than
-    // when the import was timed), within a bound.
-    for (int point = 0; point <= kPoints || ((asBefore == 0 || asAfter == 0) && point <= kPoints + 24); ++point) {
+    int asBefore = 0, asAfter = 0;
+    const std::vector<long> points = SpreadPoints(steps, 10);
+    for (const long point : points) {
         CopyFolder(pristine, dir_);
         std::map<fs::path, std::string> looks;
         for (const fs::path& f : others) looks[f] = BytesAndLook(dir_ / f);
-        const long wait = point <= kPoints ? moments.At(point, kPoints) : moments.Next(asBefore, asAfter);
-        const pid_t child = StartImport(dir_, file);
-        ASSERT_GT(child, 0);
-        ::usleep(static_cast<useconds_t>(wait));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) {
-            ++killed;
-        } else {
-            ASSERT_EQ(WEXITSTATUS(status), 0) << "point " << point << ": the import failed";
-            moments.EndedBefore(wait);
-        }
+        const Result killed = KilledAtStep(import, point);
+        ASSERT_TRUE(Killed(killed)) << "step " << point << ": the import was not killed there (" << killed.code << ") "
+                                    << killed.err;
         const Result list = Ctax("clients " + Q(dir_));
-        ASSERT_EQ(list.code, 0) << "point " << point << ": " << list.err;
+        ASSERT_EQ(list.code, 0) << "step " << point << ": " << list.err;
         // The next command finished the import or undid it, and says which, truly: no full disk is blamed. Every
         // record file is whole on its own (no log or index beside any), so a copy of the record files alone (a
         // backup) holds every client.
-        const std::string at = "point " + std::to_string(point) + " (" + std::to_string(wait) + " us)";
+        const std::string at = "step " + std::to_string(point) + " of " + std::to_string(steps);
         EXPECT_EQ(list.err.find("a full disk left"), std::string::npos) << at << ": " << list.err;
         const bool finished = list.err.find("it has now been finished") != std::string::npos;
         const bool undone = list.err.find("it has been undone") != std::string::npos;
@@ -243,11 +223,10 @@ TEST_F(ImportKillTest, AKilledOneClientImportLeavesTheOtherClientsUntouched) {
         EXPECT_TRUE(Content(backup) == now) << at << ": the record files alone hold other than the folder: "
                                             << Differences(now, Content(backup));
     }
-    // Points fall both before the commit and after it; most of them kill the import.
-    EXPECT_GE(killed, kPoints / 2) << "the imports ended before they could be killed";
+    // The first step comes before anything is written, the last after the import is done.
     EXPECT_GE(asBefore, 1);
     EXPECT_GE(asAfter, 1);
-    std::cout << "kills: " << killed << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
+    std::cout << "kills: " << points.size() << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
 }
 
 }  // namespace

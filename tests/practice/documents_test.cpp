@@ -6,15 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "../base/base_test_folder.h"
+#include "base/teststeps.h"
 #include "bustax/clientindex.h"
 #include "bustax/datafile.h"
 #include "practice/documents.h"
@@ -541,40 +542,66 @@ TEST_F(DocumentStoreTest, AddingAndFindingAClientsDocumentsReadsWhatTheClientHas
     EXPECT_LE(large.lookUp.bytes, 2 * 24576u);
 }
 
-// Additions killed at moments spread over their span: the store stays readable, every document it lists has its
-// file whole, each client's list agrees with the index, and the next addition goes on from it.
+// Additions killed at each step of their writes (the copies, their syncs, the clients' lists, the index): the store
+// stays readable, every document it lists has its file whole, each client's list agrees with the index, and the next
+// addition goes on from it.
 TEST_F(DocumentStoreTest, AKilledAdditionLeavesEveryListedDocumentWithItsFileAndTheStoreReadable) {
-    std::mt19937 random(7);
-    int killed = 0;
-    for (int round = 0; round < 24; ++round) {
+    // Three documents of two clients at a time, as the killed process adds them.
+    const auto addThree = [](std::uint32_t client, const std::string& name) {
+        std::vector<documentstore::StoredDocument> added;
+        std::string error;
+        return documentstore::AddAll({TextOf(client, name + "a"), TextOf(client + 64, name + "b"),
+                                      TextOf(client, name + "c")},
+                                     &added, &error);
+    };
+    // The steps of one addition to a store that has some, counted in a process of its own.
+    long steps = 0;
+    {
+        ASSERT_TRUE(addThree(1, "first"));
+        int counted[2];
+        ASSERT_EQ(::pipe(counted), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int k = 0;; ++k) {
-                std::vector<documentstore::StoredDocument> added;
-                std::string error;
-                const std::uint32_t client = static_cast<std::uint32_t>(round * 7 + k % 5 + 1);
-                if (!documentstore::AddAll({TextOf(client, "r" + std::to_string(round) + "k" + std::to_string(k) + "a"),
-                                            TextOf(client + 64, "r" + std::to_string(round) + "k" +
-                                                                    std::to_string(k) + "b"),
-                                            TextOf(client, "r" + std::to_string(round) + "k" + std::to_string(k) + "c")},
-                                           &added, &error))
-                    ::_exit(3);
-            }
+            kq::KillAtTestWriteStep(0);
+            const long taken = addThree(2, "counted") ? kq::TestWriteStepsTaken() : 0;
+            ::_exit(::write(counted[1], &taken, sizeof taken) == sizeof taken ? 0 : 1);
         }
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(1000, 40000)(random)));
-        ::kill(child, SIGKILL);
+        ::close(counted[1]);
+        ASSERT_EQ(::read(counted[0], &steps, sizeof steps), static_cast<ssize_t>(sizeof steps));
+        ::close(counted[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": an addition failed";
-        ++killed;
-        ExpectStoreWhole("after kill " + std::to_string(round));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_GT(steps, 0);
+    }
+    // Each step of an addition killed once (after zero to three whole additions of the round), and the first step
+    // of the addition after it (at most 24 steps, spread evenly from the first to that one).
+    const long points = std::min(steps + 1, 24L);
+    for (long round = 1; round <= points; ++round) {
+        const long step = points == steps + 1 ? round : 1 + steps * (round - 1) / (points - 1);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto add = [&](long k, const char* kind) {
+                return addThree(std::uint32_t(round * 7 + k % 5 + 1),
+                                "r" + std::to_string(round) + kind + std::to_string(k));
+            };
+            for (long k = 0; k < round % 4; ++k)
+                if (!add(k, "k")) ::_exit(3);
+            kq::KillAtTestWriteStep(step);
+            for (long k = 0;; ++k)
+                if (!add(k, "n")) ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "step " << step << ": an addition failed";
+        ExpectStoreWhole("after the kill at step " + std::to_string(step));
         std::vector<documentstore::StoredDocument> added;
         std::string error;
         ASSERT_TRUE(documentstore::AddAll({TextOf(999, "after" + std::to_string(round))}, &added, &error)) << error;
-        ExpectStoreWhole("after the addition that followed kill " + std::to_string(round));
+        ExpectStoreWhole("after the addition that followed the kill at step " + std::to_string(step));
     }
-    EXPECT_EQ(killed, 24);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/filemanagement.h"
 #include "base/folderaccess.h"
 #include "base/shown.h"
+#include "base/teststeps.h"
 #include "sharedtypes/dates.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,7 @@ bool MoveStagedReturnIntoPlace(const std::string& stagedFolder, const std::strin
     const fs::path to = fs::path(returnFolder).lexically_normal().parent_path();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(to, ec))) {
+        kq::TestWriteStep();
         fs::rename(from, to, ec);
         if (!ec) return true;
         *reason = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();

@@ -1,4 +1,5 @@
 #include "base/filemanagement.h"
+#include "base/teststeps.h"
 
 #include "base/folderaccess.h"
 
@@ -41,6 +42,7 @@ bool Match(const char* n, const char* p) {
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
+    kq::TestWriteStep();
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -90,7 +92,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, bool synce
     const int fd = MakeTemporaryBeside(path, &temp, 0666);
     if (fd < 0) return false;
     errno = 0;
-    bool ok = WriteAll(fd, content.data(), content.size()) && (!synced || ::fsync(fd) == 0);
+    bool ok = WriteAll(fd, content.data(), content.size()) && (!synced || (TestWriteStep(), ::fsync(fd) == 0));
     ok = (::close(fd) == 0) && ok;
     if (ok) {
         // A read-only target is replaced all the same: rename needs rights on the folder only.
@@ -108,6 +110,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, bool synce
     const std::string folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path().string() : ".";
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
+        TestWriteStep();
         ::fsync(dfd);
         ::close(dfd);
     }
@@ -140,6 +143,7 @@ bool CopyFileUnsynced(const std::string& source, const std::string& destination)
 bool SyncFileSystemOf(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    TestWriteStep();
     const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
     return ok;

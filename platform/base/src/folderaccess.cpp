@@ -1,4 +1,5 @@
 #include "base/folderaccess.h"
+#include "base/teststeps.h"
 
 #include <cerrno>
 #include <cstring>
@@ -93,6 +94,7 @@ void CloseKeepingErrno(int fd) {
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
+    TestWriteStep();
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -269,8 +271,10 @@ bool RenameInDataFolder(const std::string& from, const std::string& to) {
         errno = ELOOP;
     else if (there && !S_ISREG(st.st_mode))
         errno = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;  // a FIFO, a socket or a device is named, not replaced
-    else
+    else {
+        TestWriteStep();
         ok = ::renameat(fromDir, fromName.c_str(), toDir, toName.c_str()) == 0;
+    }
     CloseKeepingErrno(fromDir);
     CloseKeepingErrno(toDir);
     return ok;
@@ -283,7 +287,7 @@ bool WriteFileWhole(const std::string& path, const std::string& content, bool sy
     errno = 0;
     bool ok = WriteAll(fd, content.data(), content.size()) &&
               (!programMode || ::fchmod(fd, NewFilesSharedWithGroup() ? 0660 : 0600) == 0) &&
-              (!synced || ::fsync(fd) == 0);
+              (!synced || (TestWriteStep(), ::fsync(fd) == 0));
     if (::close(fd) != 0) ok = false;
     ok = ok && RenameInDataFolder(temporary, path);
     if (!ok) {
@@ -302,6 +306,7 @@ bool WriteFileWhole(const std::string& path, const std::string& content, bool sy
             // The rename itself made durable (an O_PATH descriptor cannot be synced: the folder is opened to read).
             const int readable = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (readable >= 0) {
+                TestWriteStep();
                 static_cast<void>(::fsync(readable));
                 ::close(readable);
             }

@@ -22,6 +22,7 @@
 #include "base/filemanagement.h"
 #include "base/folderaccess.h"
 #include "base/shown.h"
+#include "base/teststeps.h"
 #include "bustax/clientindex.h"
 #include "sharedtypes/dates.h"
 #include "useragent/useragent.h"
@@ -158,6 +159,7 @@ bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string* out) {
 }
 
 bool WriteAll(int fd, const std::string& text) {
+    kq::TestWriteStep();
     const char* data = text.data();
     std::size_t size = text.size();
     while (size > 0) {
@@ -196,7 +198,7 @@ constexpr std::size_t kSyncedOneByOne = 64;
 // Waits until a file or a folder (its entries) is on the disk.
 bool SyncPath(const fs::path& path) {
     const Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    return f.fd >= 0 && ::fsync(f.fd) == 0;
+    return f.fd >= 0 && (kq::TestWriteStep(), ::fsync(f.fd) == 0);
 }
 
 // The line of the index that starts at `offset`, without its '\n': false unless a whole line (one a '\n' ends within
@@ -405,7 +407,7 @@ bool MakeClientLists(int indexFd, std::uint64_t size, std::string* error) {
     // The lists are on the disk: the mark that they are whole is made (its name is all it says, so no temporary
     // file is needed for it).
     const Fd mark(::open(CompletePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (mark.fd < 0 || !WriteAll(mark.fd, "1\n") || ::fsync(mark.fd) != 0 || !SyncPath(ClientListsFolder())) {
+    if (mark.fd < 0 || !WriteAll(mark.fd, "1\n") || (kq::TestWriteStep(), ::fsync(mark.fd) != 0) || !SyncPath(ClientListsFolder())) {
         *error = "the document store's list " + CompletePath().string() + " could not be written: " + Reason();
         return false;
     }
@@ -684,6 +686,7 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
     std::string reason;
     if (!LastWholeLine(index.fd, size, &whole, &last, &reason)) return fail(reason);
     if (whole < size) {
+        kq::TestWriteStep();
         if (::ftruncate(index.fd, static_cast<off_t>(whole)) != 0 || ::fdatasync(index.fd) != 0)
             return fail("the document store's index " + IndexPath().string() + " could not be written: " + Reason());
         size = whole;
@@ -775,7 +778,7 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
         remove_made();
         return fail(reason);
     }
-    if (!WriteAll(index.fd, text) || ::fdatasync(index.fd) != 0) {
+    if (!WriteAll(index.fd, text) || (kq::TestWriteStep(), ::fdatasync(index.fd) != 0)) {
         const std::string why = Reason();
         if (::ftruncate(index.fd, static_cast<off_t>(size)) == 0) static_cast<void>(::fdatasync(index.fd));
         remove_made();

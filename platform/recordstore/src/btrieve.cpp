@@ -56,6 +56,7 @@
 #include "base/folderaccess.h"
 #include "base/filereadcache.h"
 #include "base/shown.h"
+#include "base/teststeps.h"
 #include "btrieve_internal.h"
 #include "recordstore/callersynced.h"
 #include "recordstore/journallink.h"
@@ -1734,7 +1735,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
     if (ok) {
         struct stat log;
         const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0;
+        ok = fd >= 0 && (kq::TestWriteStep(), ::fsync(fd) == 0);
         if (!ok) NoteWriteFailure(path, "create", std::strerror(errno), errno);
         if (fd >= 0) ::close(fd);
         if (ok && ::stat((tmp + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
@@ -1749,6 +1750,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
     }
     // Publish the finished file under its name; link fails when another process created it meanwhile.
     int status = kBsOk;
+    kq::TestWriteStep();
     if (::link(tmp.c_str(), path.c_str()) != 0) {
         if (errno == EEXIST) {
             status = kBsFileAlreadyExists;
@@ -2411,6 +2413,7 @@ void TestHoldCommit() {
 }
 
 bool WriteWhole(int fd, const char* data, std::size_t size) {
+    kq::TestWriteStep();
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -2426,6 +2429,7 @@ bool SyncFolderOf(const std::string& path) {
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return false;
+    kq::TestWriteStep();
     const bool ok = ::fsync(dir) == 0;
     ::close(dir);
     return ok;
@@ -2446,7 +2450,8 @@ bool WriteJournal(const std::string& journal, const std::string& body) {
     if (fd < 0) return false;
     bool ok = ::ftruncate(fd, 0) == 0 && WriteWhole(fd, body.data(), body.size() / 2);
     if (ok) TestStopAt(1);
-    ok = ok && WriteWhole(fd, body.data() + body.size() / 2, body.size() - body.size() / 2) && ::fsync(fd) == 0;
+    ok = ok && WriteWhole(fd, body.data() + body.size() / 2, body.size() - body.size() / 2) &&
+         (kq::TestWriteStep(), ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     ok = ok && kq::RenameInDataFolder(temporary, journal) && SyncFolderOf(journal);
     if (!ok) {
@@ -2571,6 +2576,7 @@ int EndJournaledWriteBatch(bool commit, const std::string& journal) {
     // A file that could not commit keeps the journal: the next process that replays it puts the rest in.
     if (status == kBsOk) {
         TestStopAt(++step);
+        kq::TestWriteStep();
         ::unlink(journal.c_str());
         (void)SyncFolderOf(journal);  // the journal's removal is only tidiness once every file has committed
     }

@@ -1,7 +1,8 @@
 // Write failures of the record store: the reason of the last failed write, and a limit on the bytes a process may
 // write (CTAX_TEST_WRITE_LIMIT), past which every write fails as on a full disk. The limit lets tests run an import
 // into a disk that fills at any chosen moment; it sits under SQLite, so SQLite meets a full disk as it would meet a
-// real one.
+// real one. The same shim makes each write, sync and truncation of a record file, its log and a removal of one a step
+// at which a test may kill the process (base/teststeps.h: CTAX_TEST_KILL_AT_STEP, CTAX_TEST_COUNT_STEPS).
 #include <sqlite3.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/teststeps.h"
 #include "btrieve_internal.h"
 
 namespace recordstore {
@@ -48,14 +50,21 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
 }
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+    kq::TestWriteStep();
     if (!ChargeTestWrite(static_cast<std::size_t>(amount))) {
         errno = ENOSPC;
         return SQLITE_FULL;
     }
     return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
-int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    kq::TestWriteStep();
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int Sync(sqlite3_file* f, int flags) {
+    kq::TestWriteStep();
+    return Real(f)->pMethods->xSync(Real(f), flags);
+}
 int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
 int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
 int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
@@ -101,7 +110,10 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     wrapper->base.pMethods = wrapper->real->pMethods != nullptr ? &g_methods : nullptr;
     return rc;
 }
-int Delete(sqlite3_vfs*, const char* name, int sync_dir) { return g_real->xDelete(g_real, name, sync_dir); }
+int Delete(sqlite3_vfs*, const char* name, int sync_dir) {
+    kq::TestWriteStep();
+    return g_real->xDelete(g_real, name, sync_dir);
+}
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return g_real->xAccess(g_real, name, flags, out); }
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     return g_real->xFullPathname(g_real, name, size, out);
@@ -117,10 +129,13 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_real->xCurrent
 
 void Install() {
     const char* limit = std::getenv("CTAX_TEST_WRITE_LIMIT");
-    if (limit == nullptr || *limit == '\0') return;
-    char* end = nullptr;
-    const long long bytes = std::strtoll(limit, &end, 10);
-    if (end == limit || *end != '\0' || bytes < 0) return;
+    long long bytes = -1;  // no limit
+    if (limit != nullptr && *limit != '\0') {
+        char* end = nullptr;
+        bytes = std::strtoll(limit, &end, 10);
+        if (end == limit || *end != '\0' || bytes < 0) bytes = -1;
+    }
+    if (bytes < 0 && !kq::TestWriteStepsWanted()) return;
     g_real = sqlite3_vfs_find(nullptr);
     if (g_real == nullptr || g_real->iVersion < 2) return;
     g_methods = sqlite3_io_methods{3,         &Close,        &Read,      &Write,   &Truncate,
