@@ -148,13 +148,14 @@ bool LockWithin(int fd, int operation, FolderWait* wait, const char* holder) {
         const int err = errno;
         if (err != EWOULDBLOCK && err != EINTR) return false;
         if (err == EWOULDBLOCK) wait->holders = LockHolders(fd);
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (err == EWOULDBLOCK && !wait->named) {
+        // A command given a wait names it once it meets a held lock, however slowly the holders were read.
+        if (err == EWOULDBLOCK && !wait->named && wait->wait.count() > 0) {
             wait->named = true;
             std::cerr << "ctax: waiting for the data folder: " << holder << "; waiting up to " << wait->wait.count()
                       << " ms (CTAX_LOCK_WAIT_MS)"
                       << (wait->holders.empty() ? std::string() : "; it is held by " + wait->holders) << std::endl;
         }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
