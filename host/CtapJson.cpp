@@ -141,6 +141,8 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
     j["capital_loss_for_period"] = Money(r.capital_loss_for_period);
     j["capital_losses_bf"] = Money(r.capital_losses_bf);
     j["capital_losses_cf"] = Money(r.capital_losses_cf);
+    // Of a CTAP across 1 April 2020 only, once stated: its gains accruing before that date.
+    if (r.gains_before_april_2020_stated != 0) j["gains_before_1_april_2020"] = Money(r.gains_before_april_2020);
     j["net_chargeable_gains"] = Money(GetNetChargeableGains(&r));
     j["total_profits"] = Money(r.total_profits);
     j["loss_against_total_profits"] = Money(r.loss_against_total_profits);

@@ -63,6 +63,10 @@ struct CtapFiguresSpec {
     double chargeable_gains = 0;
     double allowable_losses = 0;            // capital losses of the CTAP
     double capital_losses_brought_forward = 0;
+    // Of a CTAP across 1 April 2020: its chargeable gains accruing before that date less the allowable losses
+    // accruing then, when given.
+    bool has_gains_before_april_2020 = false;
+    double gains_before_april_2020 = 0;
     bool has_distributions = false;
     double non_corporate_distributions = 0;
     bool has_buildings = false;

@@ -11,6 +11,7 @@
 #include "ctax/returnanswers.h"
 #include "ncd/NCDAccountPeriod.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/PeriodPools.h"
 
 namespace host::practicefile {
 
@@ -60,6 +61,9 @@ namespace {
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo)));
         ok = WriteCapAssResults(ref, 0, periodId, code, results) == kBsOk;
     }
+    // The period record holds it for the period's one CTAP across 1 April 2020.
+    if (ok && f.has_gains_before_april_2020)
+        ok = taxdata::periodpools::WriteGainsBeforeFirstApril2020(periodId, f.gains_before_april_2020) == kBsOk;
     if (ok && f.has_distributions)
         ok = WriteNCDDistributions(ref, periodId, ctapNo, f.non_corporate_distributions) == kBsOk;
     if (ok && f.has_buildings) {

@@ -1,8 +1,11 @@
 #include "practicefile/Readers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "btba/StructureRules.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
 
 namespace host::practicefile {
 
@@ -133,6 +136,7 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
+                     "gains_before_1_april_2020",
                      "non_corporate_distributions", "buildings_allowances", "structures_and_buildings", "declaration",
                      "summary", "notes", "trade_buildings_allowances", "northern_ireland",
                      "trading_losses_claimed_against_total_profits",
@@ -217,6 +221,8 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
         !OptionalAmount(c, j, path, "allowable_losses", &out->allowable_losses, &out->has_gains) ||
         !OptionalAmount(c, j, path, "capital_losses_brought_forward", &out->capital_losses_brought_forward,
                         &out->has_gains) ||
+        !OptionalAmount(c, j, path, "gains_before_1_april_2020", &out->gains_before_april_2020,
+                        &out->has_gains_before_april_2020) ||
         !OptionalAmount(c, j, path, "non_corporate_distributions", &out->non_corporate_distributions,
                         &out->has_distributions) ||
         !OptionalAmount(c, j, path, "trading_losses_claimed_against_total_profits",
@@ -224,6 +230,18 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
         !OptionalAmount(c, j, path, "loan_relationship_deficits_claimed_against_total_profits",
                         &out->loan_relationship_deficits_claimed_against_total_profits, nullptr))
         return false;
+    if (out->has_gains_before_april_2020) {
+        // Only a CTAP across 1 April 2020 splits its gains at that date, and the part is of its gains less losses.
+        const long commencement = taxdata::DayNumber(2020, 4, 1);
+        if (ctapStart >= commencement || ctapEnd < commencement)
+            return c.Fail(path + ".gains_before_1_april_2020",
+                          "is given only for a CTAP that begins before 1 April 2020 and ends on or after it");
+        const double most = std::max(0.0, out->chargeable_gains - out->allowable_losses);
+        if (out->gains_before_april_2020 > most + 0.000001)
+            return c.Fail(path + ".gains_before_1_april_2020",
+                          "is a part of the CTAP's chargeable gains less its allowable losses: at most " +
+                              AmountText(most));
+    }
     if (auto b = j.find("buildings_allowances"); b != j.end()) {
         const std::string bp = path + ".buildings_allowances";
         if (!b->is_object()) return c.Fail(bp, "must be an object");

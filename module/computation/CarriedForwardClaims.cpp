@@ -1,6 +1,7 @@
 // The claims against total profits for losses of periods from 1 April 2017 brought forward (CTA 2009 s.463G,
 // CTA 2010 s.45A), within the restriction of losses brought forward (CTA 2010 ss.269ZB-269ZD).
 
+#include "bustax/btshfunctions.h"
 #include "busobjects/LossesDeductionAllowance.h"
 #include "busobjects/MultipleTrade.h"
 #include "computation/CarriedForwardClaims.h"
@@ -142,15 +143,55 @@ double PropertyLossesBroughtForwardUsed(const ctap_datastruct& result, const CT6
     return Min(Floor(s.brought_forward), Floor(r.deductions_and_reliefs.ScheduleALosses - ofPeriod));
 }
 
+namespace {
+
+// The capital losses brought forward a straddling period's gains accruing before 1 April 2020 take, stated: no
+// restriction reaches them, nor do they count among the deductions the restriction of the CTAP counts.
+double CapitalLossesTakenBeforeFirstApril2020(const ctap_datastruct& result) {
+    if (CapitalLossRestrictionReachOf(result) != CapitalLossRestrictionReach::FromFirstApril2020 ||
+        result.gains_before_april_2020_stated == 0)
+        return 0.0;
+    const double gains = Floor(result.gains_for_period - result.capital_loss_for_period);
+    return Min(Floor(result.capital_losses_bf), Min(Floor(result.gains_before_april_2020), gains));
+}
+
+}  // namespace
+
 CapitalLossRestrictionReach CapitalLossRestrictionReachOf(const ctap_datastruct& result) {
-    const long commencement = taxdata::DayNumber(2020, 4, 1);
-    if (result.ctap_start.GetDay() >= commencement) return CapitalLossRestrictionReach::Whole;
-    if (result.ctap_end.GetDay() >= commencement) return CapitalLossRestrictionReach::FromFirstApril2020;
-    return CapitalLossRestrictionReach::None;
+    if (RunsAcrossFirstApril2020(result)) return CapitalLossRestrictionReach::FromFirstApril2020;
+    return result.ctap_start.GetDay() >= taxdata::DayNumber(2020, 4, 1) ? CapitalLossRestrictionReach::Whole
+                                                                       : CapitalLossRestrictionReach::None;
+}
+
+CapitalLossesAcrossFirstApril2020 CapitalLossesAcrossFirstApril2020Of(const ctap_datastruct& result,
+                                                                      const CT600Struct& r, double profits) {
+    CapitalLossesAcrossFirstApril2020 c;
+    if (CapitalLossRestrictionReachOf(result) != CapitalLossRestrictionReach::FromFirstApril2020 ||
+        result.gains_before_april_2020_stated == 0)
+        return c;
+    c.stated = true;
+    const double gains = Floor(result.gains_for_period - result.capital_loss_for_period);
+    c.gains_before = Min(Floor(result.gains_before_april_2020), gains);
+    c.gains_from = Floor(gains - c.gains_before);
+    c.taken_before = CapitalLossesTakenBeforeFirstApril2020(result);
+    // The later part as a period of its own: the CTAP's allowance by the days from 1 April 2020 of its days.
+    const LossesDeductionAllowanceData data = RestrictionData(result, r, profits);
+    const long start = result.ctap_start.GetDay(), end = result.ctap_end.GetDay();
+    const long from = taxdata::DayNumber(2020, 4, 1);
+    c.allowance = BTSHFunctions::round2(CorpLossesDeductionAllowanceWrapper::DeductionsAllowanceOf(data) *
+                                        static_cast<double>(end - from + 1) / static_cast<double>(end - start + 1));
+    c.reaches = kqdoubcmp(c.gains_from, c.allowance) > 0;
+    c.most_from = c.reaches ? BTSHFunctions::round2(c.allowance + (c.gains_from - c.allowance) / 2.0) : c.gains_from;
+    // The whole CTAP's restriction, whose profits hold the earlier gains after their losses.
+    const BroughtForwardRestriction whole = BroughtForwardRestrictionFor(BroughtForwardKind::Capital, result, r, profits);
+    c.most_from = Min(c.most_from, Floor(whole.room));
+    return c;
 }
 
 BroughtForwardRestriction BroughtForwardRestrictionFor(BroughtForwardKind kind, const ctap_datastruct& result,
-                                                       const CT600Struct& r, double profits) {
+                                                       const CT600Struct& r, double profitsBefore) {
+    // A straddling period's gains accruing before 1 April 2020 stand in its profits after the losses they take.
+    const double profits = Floor(profitsBefore - CapitalLossesTakenBeforeFirstApril2020(result));
     const LossesDeductionAllowanceData data = RestrictionData(result, r, profits);
     BroughtForwardRestriction b;
     // The claims are of losses of periods from 1 April 2017, which only the CTAP's part from then takes; the other
@@ -164,7 +205,7 @@ BroughtForwardRestriction BroughtForwardRestrictionFor(BroughtForwardKind kind, 
         before += Min(Floor(GetUtilisedAgainstTradingIncome(&result, &r)), Floor(result.sch_d_case1)) +
                   Floor(r.income.b.NonTradeDeficitsBroughtForward);
     if (kind != BroughtForwardKind::Trading && kind != BroughtForwardKind::Capital)
-        before += CapitalLossesBroughtForwardUsed(result);
+        before += Floor(CapitalLossesBroughtForwardUsed(result) - CapitalLossesTakenBeforeFirstApril2020(result));
     if (kind == BroughtForwardKind::Property || kind == BroughtForwardKind::Intangibles ||
         kind == BroughtForwardKind::Claims)
         before += ManagementExpensesBroughtForwardUsed(r);

@@ -166,6 +166,25 @@ BroughtForwardRestriction BroughtForwardRestrictionOf(BroughtForwardKind kind, c
 // gains accruing in each as if separate periods, the losses brought forward set first against the earlier part's.
 enum class CapitalLossRestrictionReach { None, Whole, FromFirstApril2020 };
 CapitalLossRestrictionReach CapitalLossRestrictionReachOf(const ctap_datastruct& result);
+// The straddling period's capital losses brought forward, once its gains accruing before 1 April 2020 are stated
+// (net of the allowable losses accruing then). The period's net gains are split into the part before and the part
+// from 1 April 2020 (the stated figure, to the net gains at most, and the rest); the losses brought forward are set
+// first against the earlier part's gains without restriction; the later part's gains take at most its deductions
+// allowance (the CTAP's, apportioned by the days from 1 April 2020) and half the gains above it, and no more than
+// the restriction of the whole CTAP leaves them, which counts only the deductions from those gains (para 44(4)).
+// `profits` are the CTAP's total profits before any loss brought forward. `stated` is false for any other CTAP or
+// where nothing is stated: its gains then take the losses whole, as the period's figures cannot tell them apart.
+struct CapitalLossesAcrossFirstApril2020 {
+    bool stated = false;
+    double gains_before = 0.0;  // the net gains of the part before 1 April 2020
+    double gains_from = 0.0;    // those of the part from it
+    double taken_before = 0.0;  // the losses brought forward the earlier gains take, unrestricted
+    double allowance = 0.0;     // the later part's deductions allowance
+    double most_from = 0.0;     // the most the later part's gains may take of the losses brought forward
+    bool reaches = false;       // the later part's gains are above its allowance
+};
+CapitalLossesAcrossFirstApril2020 CapitalLossesAcrossFirstApril2020Of(const ctap_datastruct& result,
+                                                                      const CT600Struct& returnRecord, double profits);
 // The capital losses brought forward the CTAP's gains take: those the gains less the losses of the period take,
 // less what the restriction holds back.
 double CapitalLossesBroughtForwardUsed(const ctap_datastruct& result);

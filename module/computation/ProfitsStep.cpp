@@ -14,9 +14,13 @@
 
 double GetNetChargeableGains(const ctap_datastruct* result) {
     if (result == nullptr) return 0.0;
+    // The gains less the losses of the period, less the capital losses brought forward they take (no more than
+    // them) beyond what the restriction of losses brought forward holds back.
     const double heldBack = result->capital_losses_held_back > 0 ? result->capital_losses_held_back : 0.0;
-    const double gains =
-        (result->gains_for_period - result->capital_loss_for_period) - (result->capital_losses_bf - heldBack);
+    const double ofPeriod = result->gains_for_period - result->capital_loss_for_period;
+    if (ofPeriod <= 0) return 0.0;
+    const double usable = result->capital_losses_bf < ofPeriod ? result->capital_losses_bf : ofPeriod;
+    const double gains = ofPeriod - (usable - heldBack > 0 ? usable - heldBack : 0.0);
     return gains > 0 ? gains : 0.0;
 }
 
@@ -44,13 +48,20 @@ namespace {
 // profits take of the trading losses brought forward.
 double HoldBackCapitalLosses(ctap_datastruct* result, const CT600Struct& r, double total, double used) {
     const double taken = CapitalLossesBroughtForwardUsed(*result);
-    // A CTAP across 1 April 2020 is restricted only for the gains accruing from that date, which the CTAP's figures
-    // do not tell apart: its gains take the losses whole, and `compute` says what the restriction may hold back.
-    if (kqdoubcmp(taken, 0.0) <= 0 || CapitalLossRestrictionReachOf(*result) != CapitalLossRestrictionReach::Whole)
+    const CapitalLossRestrictionReach reach = CapitalLossRestrictionReachOf(*result);
+    if (kqdoubcmp(taken, 0.0) <= 0 || reach == CapitalLossRestrictionReach::None) return 0.0;
+    // A CTAP across 1 April 2020 is restricted only for the gains accruing from that date: without them stated its
+    // gains take the losses whole, and `compute` says what the restriction may hold back.
+    if (reach == CapitalLossRestrictionReach::FromFirstApril2020 && result->gains_before_april_2020_stated == 0)
         return 0.0;
     const double trading = kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? result->sch_d_case1 : 0.0;
     const double profits = total + taken + (used < trading ? used : trading);
-    const double room = BroughtForwardRestrictionFor(BroughtForwardKind::Capital, *result, r, profits).room;
+    double room = BroughtForwardRestrictionFor(BroughtForwardKind::Capital, *result, r, profits).room;
+    if (reach == CapitalLossRestrictionReach::FromFirstApril2020) {
+        // The earlier gains take their losses whole, the later ones what their own restriction leaves.
+        const CapitalLossesAcrossFirstApril2020 c = CapitalLossesAcrossFirstApril2020Of(*result, r, profits);
+        room = c.taken_before + c.most_from;
+    }
     if (kqdoubcmp(taken, room) <= 0) return 0.0;
     const double held = BTSHFunctions::round(taken - (room > 0 ? room : 0.0));
     result->capital_losses_held_back = held;

@@ -262,37 +262,178 @@ TEST_F(LossesRestrictionKindsRunTest, CapitalLossesShareTheDeductionsAllowance) 
 
 // A period across 1 April 2020 (FA 2020 Sch 4 paras 42-44): the part before 1 April 2020 and the part from it take
 // the gains accruing in each as separate periods, the losses brought forward set first against the earlier part's
-// gains without restriction; only those set against the gains accruing from 1 April 2020 are restricted, by the
-// period's own deductions allowance (s.269ZBA applied to the later part as a period of its own). The period's figures
-// do not say when its gains accrued, so the gains take the losses whole and `compute` says what the restriction
-// would hold back were every gain to accrue from 1 April 2020.
-// - ACROSS20, year 1/10/2019 to 30/09/2020: gains 10,000,000, capital losses brought forward 8,000,000: all taken,
-//   2,000,000 chargeable, nothing carried forward; tax 19% x 2,000,000 = 380,000 (19% in FY2019 and FY2020). Were
-//   every gain to accrue from 1 April 2020: allowance 5,000,000 (a year's), relevant maximum 5,000,000 + 50% x
-//   5,000,000 = 7,500,000, 500,000 carried forward: said.
-// - ACRLOW20: the same period, gains 3,000,000 (below the allowance): all 3,000,000 taken wherever they accrued,
-//   5,000,000 carried forward, nothing said.
-TEST_F(LossesRestrictionKindsRunTest, APeriodAcrossFirstAprilTwentyTwentySaysWhatTheRestrictionReaches) {
+// gains without restriction; only those set against the gains accruing from 1 April 2020 are restricted (s.269ZBA
+// applied to the later part as a period of its own), its deductions allowance the period's apportioned by the days
+// from 1 April 2020. The gains accruing before 1 April 2020 (less the losses accruing then) are stated in the
+// practice file. Corporation tax at 19% (FY2019 and FY2020 alike).
+// - ACROSS20, year 1/10/2019 to 30/09/2020 (366 days, 183 of them from 1 April 2020): gains 12,000,000 of which
+//   2,000,000 accrued before 1 April 2020, capital losses brought forward 9,000,000. The earlier 2,000,000 take
+//   2,000,000 without restriction; the later 10,000,000: allowance 5,000,000 x 183/366 = 2,500,000, at most
+//   2,500,000 + 50% x (10,000,000 - 2,500,000) = 6,250,000 of the 7,000,000 left. 8,250,000 taken (box 215),
+//   750,000 carried forward, 3,750,000 chargeable (box 220), tax 712,500 (not 3,000,000 and 570,000).
+// - ACRNIL20: the same with nil stated before 1 April 2020: all 12,000,000 later, at most 2,500,000 + 50% x
+//   9,500,000 = 7,250,000 taken, 1,750,000 carried forward, 4,750,000 chargeable, tax 902,500.
+// - ACRALL20: all 12,000,000 stated before 1 April 2020: the 9,000,000 taken whole, 3,000,000 chargeable,
+//   nothing carried forward or said.
+// - ACRLOW20: gains 4,000,000 of which 1,000,000 before: the later 3,000,000 are above the later part's allowance of
+//   2,500,000: at most 2,500,000 + 250,000 = 2,750,000 of the 8,000,000 left; 3,750,000 taken, 250,000 chargeable,
+//   5,250,000 carried forward.
+// - AFTER21, year from 1/04/2020 (wholly after): gains 12,000,000, 9,000,000 brought forward: allowance
+//   5,000,000, at most 5,000,000 + 3,500,000 = 8,500,000, 3,500,000 chargeable, 500,000 carried forward.
+// - BEFORE20, year to 31/03/2020 (wholly before): the 9,000,000 taken whole, 3,000,000 chargeable.
+TEST_F(LossesRestrictionKindsRunTest, APeriodAcrossFirstAprilTwentyTwentyRestrictsOnlyTheLaterGains) {
+    const auto across = [](long long gains, long long before) {
+        json extra = GainsBesideLosses(gains);
+        extra["ctaps"][0]["capital_losses_brought_forward"] = 9000000;
+        extra["ctaps"][0]["gains_before_1_april_2020"] = before;
+        return extra;
+    };
+    json wholly = GainsBesideLosses(12000000);
+    wholly["ctaps"][0]["capital_losses_brought_forward"] = 9000000;
     Import(json::array(
-        {Company("ACROSS20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(10000000))})),
-         Company("ACRLOW20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(3000000))}))}));
-    const json across = Computed("ACROSS20", "2020-09-30");
+        {Company("ACROSS20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, across(12000000, 2000000))})),
+         Company("ACRNIL20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, across(12000000, 0))})),
+         Company("ACRALL20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, across(12000000, 12000000))})),
+         Company("ACRLOW20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, across(4000000, 1000000))})),
+         Company("AFTER21", json::array({Period("2020-04-01", "2021-03-31", 0, 0, wholly)})),
+         Company("BEFORE20", json::array({Period("2019-04-01", "2020-03-31", 0, 0, wholly)}))}));
+    const struct {
+        const char* id;
+        const char* end;
+        double chargeable, carried, tax;
+    } cases[] = {{"ACROSS20", "2020-09-30", 3750000, 750000, 712500}, {"ACRNIL20", "2020-09-30", 4750000, 1750000, 902500},
+                 {"ACRALL20", "2020-09-30", 3000000, 0, 570000},      {"ACRLOW20", "2020-09-30", 250000, 5250000, 47500},
+                 {"AFTER21", "2021-03-31", 3500000, 500000, 665000},  {"BEFORE20", "2020-03-31", 3000000, 0, 570000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json ctap = Computed(c.id, c.end);
+        EXPECT_NEAR(Figure(ctap, "capital_losses_bf"), 9000000, 0.01) << ctap.dump();
+        EXPECT_NEAR(Figure(ctap, "net_chargeable_gains"), c.chargeable, 0.01) << ctap.dump();
+        EXPECT_NEAR(Figure(ctap, "pcct"), c.chargeable, 0.5) << ctap.dump();
+        EXPECT_NEAR(Figure(ctap, "capital_losses_cf"), c.carried, 0.01) << ctap.dump();
+        EXPECT_NEAR(Figure(ctap, "corporation_tax"), c.tax, 0.01) << ctap.dump();
+        // Named where held back; a period across 1 April 2020 with the split worked names no missing figure.
+        const std::string said = Limited(ctap);
+        EXPECT_EQ(said.find("do not tell apart"), std::string::npos) << said;
+        if (c.carried > 0 && std::string(c.end) == "2020-09-30")
+            EXPECT_NE(said.find("across 1 April 2020"), std::string::npos) << said;
+        if (c.carried == 0) EXPECT_EQ(said.find("capital losses"), std::string::npos) << said;
+    }
+    const std::string said = Limited(Computed("ACROSS20", "2020-09-30"));
+    for (const char* shown : {"capital losses brought forward of £9,000,000.00", "FA 2020 Sch 4 para 44",
+                              "the gains accruing before that date (£2,000,000.00) take £2,000,000.00 without "
+                              "restriction",
+                              "those from it (£10,000,000.00) at most the deductions allowance of £2,500,000.00 for "
+                              "the 183 of the 366 days from 1 April 2020",
+                              "£6,250,000.00 is set against them and £750,000.00 is carried forward"})
+        EXPECT_NE(said.find(shown), std::string::npos) << shown << "\n" << said;
+    // Every output: the losses set against the gains (row 14's line, box 215) and the profits chargeable, and box
+    // 220 and the losses carried forward in the return and row 14; the return passes schema 1.993 and HMRC's rules.
+    ExpectEveryOutput("ACROSS20", "2020-09-30", 3750000, "215", "AllowableLosses", "Losses brought forward", 8250000);
+    EXPECT_NEAR(ReturnFigure(CheckedReturn("ACROSS20", "2020-09-30"), "NetChargeableGains"), 3750000, 0.5);
+    EXPECT_NEAR(LineFigure(Report("ACROSS20", "2020-09-30", 14, "Computation", ".txt"), "Losses carried forward"),
+                750000, 0.5);
+    ExpectEveryOutput("BEFORE20", "2020-03-31", 3000000, "215", "AllowableLosses", "Losses brought forward", 9000000);
+}
+
+// The same period without its earlier gains stated: its figures do not tell the gains apart, so the gains take the
+// losses whole and `compute` says what the restriction would hold back were every gain to accrue from 1 April 2020,
+// and where the figure is stated.
+// - ACRUNS20, year 1/10/2019 to 30/09/2020: gains 10,000,000, capital losses brought forward 8,000,000: all taken,
+//   2,000,000 chargeable, nothing carried forward; tax 19% x 2,000,000 = 380,000. Were every gain to accrue from
+//   1 April 2020, the whole period's allowance 5,000,000 would leave 5,000,000 + 50% x 5,000,000 = 7,500,000 and
+//   500,000 would be carried forward: said.
+TEST_F(LossesRestrictionKindsRunTest, APeriodAcrossFirstAprilTwentyTwentyWithoutTheSplitSaysWhatTheRestrictionReaches) {
+    Import(json::array(
+        {Company("ACRUNS20", json::array({Period("2019-10-01", "2020-09-30", 0, 0, GainsBesideLosses(10000000))}))}));
+    const json across = Computed("ACRUNS20", "2020-09-30");
     EXPECT_NEAR(Figure(across, "net_chargeable_gains"), 2000000, 0.01) << across.dump();
-    EXPECT_NEAR(Figure(across, "pcct"), 2000000, 0.5) << across.dump();
     EXPECT_NEAR(Figure(across, "capital_losses_cf"), 0, 0.01) << across.dump();
     EXPECT_NEAR(Figure(across, "losses_brought_forward.capital_losses_held_back"), 0, 0.01) << across.dump();
     EXPECT_NEAR(Figure(across, "corporation_tax"), 380000, 0.01) << across.dump();
     const std::string said = Limited(across);
     for (const char* shown : {"£8,000,000.00 of capital losses brought forward is set against the gains in full",
-                              "across 1 April 2020", "FA 2020 Sch 4 para 44", "deductions allowance of £5,000,000.00",
+                              "deductions allowance of £5,000,000.00",
                               "would leave £7,500,000.00 for them (CTA 2010 s.269ZBA) and £500,000.00 would be "
-                              "carried forward"})
+                              "carried forward",
+                              "state the gains accruing before 1 April 2020 on Chargeable Gains Totals"})
         EXPECT_NE(said.find(shown), std::string::npos) << shown << "\n" << said;
+}
 
-    const json low = Computed("ACRLOW20", "2020-09-30");
-    EXPECT_NEAR(Figure(low, "net_chargeable_gains"), 0, 0.01) << low.dump();
-    EXPECT_NEAR(Figure(low, "capital_losses_cf"), 5000000, 0.01) << low.dump();
-    EXPECT_EQ(Limited(low).find("capital losses"), std::string::npos) << Limited(low);
+// The gains before 1 April 2020 keyed on Chargeable Gains Totals as a practitioner keys them: the period's totals
+// (gain 12,000,000, brought forward 9,000,000) and, ticked as stated, 2,000,000 before 1 April 2020: the figures of
+// ACROSS20 above (3,750,000 chargeable, 750,000 carried forward); the form opens with them again. More than the
+// period's gains less its losses is refused, naming the most; a year wholly after 1 April 2020 has no such figure.
+TEST_F(LossesRestrictionKindsRunTest, TheGainsBeforeFirstAprilTwentyTwentyAreKeyedOnChargeableGainsTotals) {
+    Import(json::array({Company("ACRKEY20", json::array({Period("2019-10-01", "2020-09-30", 0, 0)})),
+                        Company("AFTKEY21", json::array({Period("2020-04-01", "2021-03-31", 0, 0)}))}));
+    const std::string open = "menu 40001\nexpect form Chargeable Gains Totals\n";
+    const std::string refused = Keyed("ACRKEY20", "2020-09-30",
+                                      open + "tick 21280\nset 1061 = 12,000,000\nset 1058 = 9,000,000\n"
+                                             "tick 21281\nset 21282 = 12,000,001\nok\n"
+                                             "expect box Chargeable Gains Totals\nanswer OK\ncancel\nanswer Yes\n"
+                                             "leave\n");
+    EXPECT_NE(refused.find("at most £12000000.00"), std::string::npos) << refused;
+    EXPECT_NEAR(Figure(Computed("ACRKEY20", "2020-09-30"), "net_chargeable_gains"), 0, 0.01);
+    Keyed("ACRKEY20", "2020-09-30",
+          open + "tick 21280\nset 1061 = 12,000,000\nset 1058 = 9,000,000\ntick 21281\nset 21282 = 2,000,000\n"
+                 "ok\nleave\n");
+    const json ctap = Computed("ACRKEY20", "2020-09-30");
+    EXPECT_NEAR(Figure(ctap, "net_chargeable_gains"), 3750000, 0.01) << ctap.dump();
+    EXPECT_NEAR(Figure(ctap, "capital_losses_cf"), 750000, 0.01) << ctap.dump();
+    EXPECT_NEAR(Figure(ctap, "corporation_tax"), 712500, 0.01) << ctap.dump();
+    EXPECT_NEAR(Figure(ctap, "gains_before_1_april_2020"), 2000000, 0.01) << ctap.dump();
+    Keyed("ACRKEY20", "2020-09-30",
+          open + "expect field 21281 = ticked\nexpect field 21282 = 2,000,000.00\ncancel\nleave\n");
+    const Result after = Ctax("run " + Q(dir_) + " --client AFTKEY21 --period 2021-03-31 --script " +
+                              Q(Write("AFTKEY21.key", open + "tick 21281\nleave\n")));
+    EXPECT_NE(after.code, 0) << after.out;
+    EXPECT_NE((after.err + after.out).find("21281"), std::string::npos) << after.err << after.out;
+    // A practice file gives the figure only for a CTAP across 1 April 2020, and no more than its gains less losses.
+    json wholly = GainsBesideLosses(1000);
+    wholly["ctaps"][0]["gains_before_1_april_2020"] = 500;
+    json over = GainsBesideLosses(1000);
+    over["ctaps"][0]["allowable_losses"] = 400;
+    over["ctaps"][0]["gains_before_1_april_2020"] = 601;
+    for (const auto& [period, said] :
+         {std::pair{Period("2020-04-01", "2021-03-31", 0, 0, wholly), std::string("begins before 1 April 2020")},
+          std::pair{Period("2019-10-01", "2020-09-30", 0, 0, over), std::string("at most 600")}}) {
+        const Result r = Ctax("import " + Q(dir_) + " " +
+                              Q(Write("refused.json",
+                                      json{{"clients", json::array({Company("REFUSED", json::array({period}))})}}
+                                          .dump())));
+        EXPECT_NE(r.code, 0) << r.out;
+        EXPECT_NE((r.err + r.out).find("gains_before_1_april_2020"), std::string::npos) << r.err << r.out;
+        EXPECT_NE((r.err + r.out).find(said), std::string::npos) << r.err << r.out;
+    }
+}
+
+// An 18-month period 1/12/2018 to 31/05/2020: its first CTAP (to 30/11/2019) is wholly before 1 April 2020, its
+// second (1/12/2019 to 31/05/2020, 183 days, 61 of them from 1 April 2020) runs across it, and the gains before
+// 1 April 2020 given for the second CTAP are its own. The first CTAP has no gains and carries its 9,000,000 of
+// capital losses brought forward into the second; the second's gains 12,000,000, 2,000,000 of them before 1 April
+// 2020. The second CTAP's allowance 5,000,000 x 183/365 = 2,506,849.32, its later part's 2,506,849.32 x 61/183 =
+// 835,616.44; the later 10,000,000 take at most 835,616.44 + 50% x (10,000,000 - 835,616.44) = 5,417,808.22 of the
+// 7,000,000 the earlier 2,000,000 leave: 1,582,191.78 held back, to the pound 1,582,192 carried forward;
+// 3,000,000 + 1,582,192 = 4,582,192 chargeable, tax 19% 870,616.48.
+TEST_F(LossesRestrictionKindsRunTest, TheSecondCTAPOfALongPeriodAcrossFirstAprilTwentyTwentyTakesItsOwnSplit) {
+    json extra = {{"ctaps", json::array({{{"capital_losses_brought_forward", 9000000}},
+                                         {{"chargeable_gains", 12000000}, {"gains_before_1_april_2020", 2000000}}})}};
+    Import(json::array({Company("LONG20", json::array({Period("2018-12-01", "2020-05-31", 0, 0, extra)}))}));
+    const Result r = Ctax("compute " + Q(dir_) + " --client LONG20 --period 2020-05-31 --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json j = json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.contains("ctaps") && j["ctaps"].size() == 2) << r.out;
+    EXPECT_NEAR(Figure(j["ctaps"][0], "capital_losses_cf"), 9000000, 0.01) << j["ctaps"][0].dump();
+    EXPECT_TRUE(std::isnan(Figure(j["ctaps"][0], "gains_before_1_april_2020"))) << j["ctaps"][0].dump();
+    const json second = j["ctaps"][1];
+    EXPECT_NEAR(Figure(second, "gains_before_1_april_2020"), 2000000, 0.01) << second.dump();
+    EXPECT_NEAR(Figure(second, "capital_losses_bf"), 9000000, 0.01) << second.dump();
+    EXPECT_NEAR(Figure(second, "net_chargeable_gains"), 4582192, 0.01) << second.dump();
+    EXPECT_NEAR(Figure(second, "capital_losses_cf"), 1582192, 0.01) << second.dump();
+    EXPECT_NEAR(Figure(second, "corporation_tax"), 870616.48, 0.01) << second.dump();
+    EXPECT_NE(Limited(second).find("allowance of £835,616.44 for the 61 of the 183 days"), std::string::npos)
+        << Limited(second);
 }
 
 // Management expenses brought forward (CTA 2009 s.1223) by an investment company, across Edit > Bring Forward:

@@ -222,6 +222,48 @@ TEST_F(PeriodPoolsTest, TheGainsTotalsMarkerLeavesARecordWithoutItAsItWas) {
     EXPECT_DOUBLE_EQ(back.field_40, 0.0);
 }
 
+// The gains of a CTAP across 1 April 2020 accruing before that date (fields 46 and 47): a record stored without them
+// (every record before them) reads as nothing stated and keeps its bytes when stored back whole; the import's write
+// merges them into the record, its other fields kept; nil stated is kept as stated.
+TEST_F(PeriodPoolsTest, TheGainsBeforeFirstAprilTwentyTwentyLeaveARecordWithoutThemAsItWas) {
+    PERIOD_DATA before{};
+    before.field_40 = 12000000.0;
+    before.field_42 = 9000000.0;
+    before.field_45 = 1;
+    {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(pp::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+        std::vector<FAC_ROW> rows;
+        for (const FAC_ROW& row : pp::PeriodRecordFields(before))
+            if (row.field_id != 46 && row.field_id != 47) rows.push_back(row);
+        EXPECT_EQ(pp::StoreFields(fcb, 4500, pp::kPeriodRecordCode, 0, rows.data(), true, "test", __LINE__), kBsOk);
+        _btclose(&fcb, "test", __LINE__, 1);
+    }
+    const std::string stored = Raw(4500);
+    PERIOD_DATA got{};
+    got.field_46 = 5.0;  // cleared by the read
+    got.field_47 = 1;
+    ASSERT_TRUE(Read(4500, 0, &got));
+    EXPECT_DOUBLE_EQ(got.field_46, 0.0);
+    EXPECT_EQ(got.field_47, 0);
+    StoreWhole(4500, got);
+    EXPECT_EQ(Raw(4500), stored);
+
+    ASSERT_EQ(pp::WriteGainsBeforeFirstApril2020(4500, 2000000.0), kBsOk);
+    ASSERT_TRUE(Read(4500, 0, &got));
+    EXPECT_DOUBLE_EQ(got.field_46, 2000000.0);
+    EXPECT_EQ(got.field_47, 1);
+    EXPECT_DOUBLE_EQ(got.field_40, 12000000.0);
+    EXPECT_DOUBLE_EQ(got.field_42, 9000000.0);
+    EXPECT_EQ(got.field_45, 1);
+
+    ASSERT_EQ(pp::WriteGainsBeforeFirstApril2020(4501, 0.0), kBsOk);
+    PERIOD_DATA nil{};
+    ASSERT_TRUE(Read(4501, 0, &nil)) << "nil stated is kept";
+    EXPECT_DOUBLE_EQ(nil.field_46, 0.0);
+    EXPECT_EQ(nil.field_47, 1);
+}
+
 TEST_F(PeriodPoolsTest, AMissingFileIsAFailure) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);

@@ -98,6 +98,10 @@ std::vector<FAC_ROW> CTAPRecordFields(ctap_datastruct& r) {
         Number(44, &r.capital_gains_collected, 4),
         // "Record totals only" as ticked: the figures of 40 to 42 are the CTAP's keyed totals, nil ones too.
         Number(45, &r.gains_totals_only, 1),
+        // Of a CTAP across 1 April 2020: the gains accruing before that date (net of the losses accruing then), and
+        // a 1 once they are stated.
+        Number(46, &r.gains_before_april_2020, 8),
+        Number(47, &r.gains_before_april_2020_stated, 1),
         Number(50, &r.trading_losses_bf, 8),
         Number(261, &r.trading_losses_bf_pre, 8),
         Number(262, &r.trading_losses_bf_post, 8),

@@ -114,6 +114,14 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     // module's own to them.
     if (first->capital_gains_collected == 0) p.field_42 = first->capital_losses_bf;
     p.field_45 = first->gains_totals_only;
+    // The gains accruing before 1 April 2020 of the period's CTAP across that date, whichever CTAP it is.
+    p.field_46 = 0;
+    p.field_47 = 0;
+    for (const ctap_datastruct* r = first; r != nullptr; r = r->next)
+        if (RunsAcrossFirstApril2020(*r)) {
+            p.field_46 = r->gains_before_april_2020;
+            p.field_47 = r->gains_before_april_2020_stated;
+        }
     p.field_43 = last->capital_losses_cf;
     p.field_50 = first->trading_losses_bf;
     p.field_261 = first->trading_losses_bf_pre;

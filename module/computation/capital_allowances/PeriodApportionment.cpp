@@ -4,6 +4,7 @@
 
 #include "busobjects/PeriodData.h"
 #include "records/capital_allowances/AssetCTAPDataAccess.h"
+#include "records/client/CTAPAccessors.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -63,6 +64,10 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
         // The period record keeps only keyed capital-gains figures.
         r->capital_gains_collected = 0;
         r->gains_totals_only = r == first ? p.field_45 : 0;
+        // The gains accruing before 1 April 2020 are of the one CTAP across that date.
+        const bool across = RunsAcrossFirstApril2020(*r);
+        r->gains_before_april_2020 = across ? p.field_46 : 0;
+        r->gains_before_april_2020_stated = across ? p.field_47 : 0;
         if (r == first) {
             r->gains_for_period = p.field_40;
             r->capital_loss_for_period = p.field_41;

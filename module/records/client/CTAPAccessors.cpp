@@ -290,3 +290,8 @@ bool FinancialYearHelper::StraddlesFinancialYear(long start, long end) {
     SplitPeriodAtFinancialYear(start, end);
     return g_FY2Start != 0;
 }
+
+bool RunsAcrossFirstApril2020(const ctap_datastruct& result) {
+    const long commencement = taxdata::DayNumber(2020, 4, 1);
+    return result.ctap_start.GetDay() < commencement && result.ctap_end.GetDay() >= commencement;
+}

@@ -69,6 +69,10 @@ bool GetLastCTAPDatesOfPeriod(const PMCO_INT_REF& client, long periodNo, std::in
 
 bool CTAPStartsBeforeLegislationDate(std::int32_t code);
 
+// The CTAP of the result record begins before 1 April 2020 and ends on or after it: its capital gains accruing
+// before that date are kept apart from the later ones (at most one CTAP of a period).
+bool RunsAcrossFirstApril2020(const ctap_datastruct& result);
+
 // ---- Associated companies and 51% group companies ----
 // Associated companies (a control test) share the small profits limits and marginal relief: before 1 April 2015
 // and again for a CTAP ending on or after 1 April 2023. 51% group companies share the quarterly instalment

@@ -55,6 +55,7 @@ std::vector<FAC_ROW> PeriodRecordFields(PERIOD_DATA& p) {
         n(226, &p.green_flag, 4), n(227, &p.field_227, 4), n(228, &p.field_228, 4), n(245, &p.aia_limit, 8),
         n(246, &p.aia_used, 8), n(247, &p.aia_limit_override, 4), n(248, &p.pooled_additions_at_100_percent, 8),
         n(249, &p.field_249, 1), n(17, &p.field_17, 4), n(18, &p.field_18, 4), n(45, &p.field_45, 1),
+        n(46, &p.field_46, 8), n(47, &p.field_47, 1),
         FAC_ROW{},
     };
 }
@@ -123,6 +124,22 @@ int WriteLossCarriedBack(std::uint32_t periodId, double value) {
     const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 1);
     if (opened != kBsOk) return opened;
     const int status = StoreFields(fcb, periodId, kPeriodRecordCode, 0, rows, false, kSource, __LINE__);
+    _btclose(&fcb, kSource, __LINE__, 1);
+    return status;
+}
+
+int WriteGainsBeforeFirstApril2020(std::uint32_t periodId, double value) {
+    PERIOD_DATA p{};
+    p.field_46 = value;
+    p.field_47 = 1;
+    std::vector<FAC_ROW> rows;
+    for (const FAC_ROW& row : PeriodRecordFields(p))
+        if (row.field_id == 46 || row.field_id == 47) rows.push_back(row);
+    rows.push_back(FAC_ROW{});
+    KQ_FCB* fcb = nullptr;
+    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 1);
+    if (opened != kBsOk) return opened;
+    const int status = StoreFields(fcb, periodId, kPeriodRecordCode, 0, rows.data(), false, kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 1);
     return status;
 }

@@ -1,6 +1,7 @@
 #include "records/pages/return/IncomeDataAccess.h"
 
 #include "bustax/ctaxlog.h"
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -207,9 +208,13 @@ void CalculateIncome(CT600Struct* R, int c) {
 
     // 9. Chargeable gains.
     B.GrossChargeableGains = D->gains_for_period;
-    // The capital losses brought forward less those the restriction of losses brought forward holds back.
-    const double L = D->capital_loss_for_period + D->capital_losses_bf -
-                     (D->capital_losses_held_back > 0 ? D->capital_losses_held_back : 0.0);
+    // The capital losses brought forward the gains take (no more than the gains less the losses of the period),
+    // less those the restriction of losses brought forward holds back.
+    const double heldBack = D->capital_losses_held_back > 0 ? D->capital_losses_held_back : 0.0;
+    const double usable =
+        heldBack > 0 ? std::min(D->capital_losses_bf, FloorAtZero(D->gains_for_period - D->capital_loss_for_period))
+                     : D->capital_losses_bf;
+    const double L = D->capital_loss_for_period + FloorAtZero(usable - heldBack);
     B.AllowableLosses = kqdoubcmp(B.GrossChargeableGains, L) <= 0 ? B.GrossChargeableGains : L;
     B.NetChargeableGains = kqdoubcmp(B.GrossChargeableGains, 0.0) == 0 && kqdoubcmp(L, 0.0) == 0
                                ? 0.0

@@ -29,6 +29,7 @@
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/daynumber.h"
 
 CT600Deductions g_TaxPayableImage{};
 
@@ -301,15 +302,32 @@ void SayBroughtForwardHeldBack(const ctap_datastruct& result, const CT600Struct&
                        pounds(taken) + " " + against + " and " + pounds(Floor(broughtForward - taken)) +
                        " is carried forward");
     };
-    if (kqdoubcmp(result.capital_losses_held_back, 0.0) > 0)
-        say("capital losses", Floor(result.capital_losses_bf), CapitalLossesBroughtForwardUsed(result),
-            BroughtForwardKind::Capital, "s.269ZBA", "is set against the gains");
-    // A CTAP across 1 April 2020: the restriction reaches only the deductions from the gains accruing from that date,
-    // which its figures do not tell apart, so its gains take the losses whole; said where gains all accruing from
-    // that date would have some held back.
+    const bool across = CapitalLossRestrictionReachOf(result) == CapitalLossRestrictionReach::FromFirstApril2020;
     const double capitalTaken = CapitalLossesBroughtForwardUsed(result);
-    if (CapitalLossRestrictionReachOf(result) == CapitalLossRestrictionReach::FromFirstApril2020 &&
-        kqdoubcmp(capitalTaken, 0.0) > 0) {
+    if (kqdoubcmp(result.capital_losses_held_back, 0.0) > 0 && across) {
+        // A CTAP across 1 April 2020 with its earlier gains stated: each part's gains and what they take.
+        const double profits = Floor(result.total_profits) +
+                               std::min(Floor(GetUtilisedAgainstTradingIncome(&result, &r)), Floor(result.sch_d_case1)) +
+                               capitalTaken;
+        const CapitalLossesAcrossFirstApril2020 c = CapitalLossesAcrossFirstApril2020Of(result, r, profits);
+        const long end = result.ctap_end.GetDay();
+        const long days = end - result.ctap_start.GetDay() + 1, later = end - taxdata::DayNumber(2020, 4, 1) + 1;
+        said.push_back("capital losses brought forward of " + pounds(Floor(result.capital_losses_bf)) +
+                       ": the period runs across 1 April 2020 (FA 2020 Sch 4 para 44); the gains accruing before that "
+                       "date (" + pounds(c.gains_before) + ") take " + pounds(c.taken_before) +
+                       " without restriction, those from it (" + pounds(c.gains_from) + ") at most the deductions "
+                       "allowance of " + pounds(c.allowance) + " for the " + std::to_string(later) + " of the " +
+                       std::to_string(days) + " days from 1 April 2020 and half the gains above it (CTA 2010 "
+                       "s.269ZBA): " + pounds(Floor(capitalTaken - c.taken_before)) + " is set against them and " +
+                       pounds(Floor(result.capital_losses_bf - capitalTaken)) + " is carried forward");
+    } else if (kqdoubcmp(result.capital_losses_held_back, 0.0) > 0) {
+        say("capital losses", Floor(result.capital_losses_bf), capitalTaken, BroughtForwardKind::Capital, "s.269ZBA",
+            "is set against the gains");
+    }
+    // A CTAP across 1 April 2020 without its earlier gains stated: the restriction reaches only the deductions from
+    // the gains accruing from that date, which its figures do not tell apart, so its gains take the losses whole;
+    // said where gains all accruing from that date would have some held back.
+    if (across && result.gains_before_april_2020_stated == 0 && kqdoubcmp(capitalTaken, 0.0) > 0) {
         const BroughtForwardRestriction b = BroughtForwardRestrictionOf(BroughtForwardKind::Capital, result, r);
         const double room = Floor(b.room);
         if (b.reaches && kqdoubcmp(capitalTaken, room) > 0)
@@ -321,7 +339,8 @@ void SayBroughtForwardHeldBack(const ctap_datastruct& result, const CT600Struct&
                            "from 1 April 2020, the deductions allowance of " +
                            pounds(b.allowance) + " and half the profits above it would leave " + pounds(room) +
                            " for them (CTA 2010 s.269ZBA) and " + pounds(Floor(capitalTaken - room)) +
-                           " would be carried forward");
+                           " would be carried forward; state the gains accruing before 1 April 2020 on Chargeable "
+                           "Gains Totals for the restriction to be worked out");
     }
     // A kind whose use is keyed is the user's; one the room did not bound took all the profits let it.
     const auto bound = [&](BroughtForwardKind kind, double broughtForward, double taken) {

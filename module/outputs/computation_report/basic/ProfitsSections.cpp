@@ -3,6 +3,7 @@
 // total profits, charges paid with the closing profits line, group relief, and the franked investment income
 // workings with the associated-companies text.
 
+#include <algorithm>
 #include <string>
 
 #include "records/client/PostingMasterCTAX.h"
@@ -55,7 +56,11 @@ void PrintChargeableGains() {
         Heading("CHARGEABLE GAINS");
         const double gains = d.gains_for_period;
         const double ofYear = d.capital_loss_for_period;
-        const double broughtForward = d.capital_losses_bf;
+        // The losses brought forward the restriction of losses brought forward holds back are carried forward.
+        const double heldBack = kqdoubcmp(d.capital_losses_held_back, 0.0) > 0 ? d.capital_losses_held_back : 0.0;
+        const double broughtForward =
+            NonZero(heldBack) ? std::min(d.capital_losses_bf, std::max(0.0, gains - ofYear)) - heldBack
+                              : d.capital_losses_bf;
         if (!NonZero(ofYear) && !NonZero(broughtForward)) {
             rp_print("@Gross gains@%ulf\n", 1000, 1003, gains, kZeroSpec);
         } else {
@@ -79,8 +84,9 @@ void PrintChargeableGains() {
             }
             SingleRule(1002);
             TotalLine(1003, kqdoubcmp(net, 0.0) >= 0 ? net : 0.0, kZeroSpec);
-            if (Below(net)) {
-                rp_print("@Losses carried forward@%ulf\n\n", 1000, 1002, -net, kNilSpec);
+            if (Below(net) || NonZero(heldBack)) {
+                rp_print("@Losses carried forward@%ulf\n\n", 1000, 1002,
+                         NonZero(heldBack) ? d.capital_losses_bf - broughtForward : -net, kNilSpec);
                 DoubleRule(1002);
                 NewLine();
             }

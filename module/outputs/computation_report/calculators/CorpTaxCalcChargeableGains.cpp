@@ -1,5 +1,7 @@
 #include "outputs/computation_report/calculators/CorpTaxCalcChargeableGains.h"
 
+#include <algorithm>
+
 #include "bustax/bustaxerror.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/Brokers.h"
@@ -23,7 +25,12 @@ void CorpTaxCalcChargeableGains::Calculate() {
         return;
     }
     double net = 0;
-    const double a = result->gains_for_period, b = result->capital_loss_for_period, c = result->capital_losses_bf;
+    // The capital losses brought forward the restriction of losses brought forward holds back are carried forward,
+    // not set against the gains.
+    const double heldBack = kqdoubcmp(result->capital_losses_held_back, 0.0) > 0 ? result->capital_losses_held_back : 0.0;
+    const double a = result->gains_for_period, b = result->capital_loss_for_period,
+                 c = heldBack > 0 ? std::min(result->capital_losses_bf, std::max(0.0, a - b)) - heldBack
+                                  : result->capital_losses_bf;
     if (!NonZero(a) && !NonZero(b) && !NonZero(c)) {
         // Nothing capital in the computation: the capital-assets module's results of the CTAP, when it has any.
         CCapAssDataCollection* collection = g_CapAssDataCollection;
@@ -67,6 +74,7 @@ void CorpTaxCalcChargeableGains::Calculate() {
             }
             if (NonZero(a) && NonZero(b) && NonZero(c)) total_losses = -(b + c);
             if (kqdoubcmp(net, 0.0) < 0) losses_carried_forward = -net;
+            if (heldBack > 0) losses_carried_forward = result->capital_losses_bf - c;
         }
     }
     net_chargeable_gains = kqdoubcmp(net, 0.0) >= 0 ? net : 0.0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bustax/btshfunctions.h"
+#include "computation/ComputationSteps.h"
 #include "computation/pages/losses/ResultRecordForms.h"
 #include "forms/format.h"
 #include "forms/oldforms.h"
@@ -21,6 +22,8 @@ namespace {
 
 long OnGainsTotalsOnly(long field, long word, int event);
 long OnGainsBroughtForward(long field, long word, int event);
+long OnGainsBeforeStated(long field, long word, int event);
+long GainsFormExit();
 
 fp_FIELDDEF g_gainsRows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kGainsForPeriod},
@@ -28,19 +31,24 @@ fp_FIELDDEF g_gainsRows[] = {
     {FPT_MONEY, OnGainsBroughtForward, nullptr, 14, FP_FLAG_NO_NEGATIVES, kGainsBroughtForward},
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kGainsCarriedForward},
     {FPT_TICK, OnGainsTotalsOnly, nullptr, 1, 0, kGainsTotalsOnly},
+    {FPT_TICK, OnGainsBeforeStated, nullptr, 1, 0, kGainsBeforeStated},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kGainsBeforeFirstApril2020},
 };
 fp_FORMDEF g_gainsForm{kGainsTotalsDialog, g_gainsRows, static_cast<int>(sizeof g_gainsRows / sizeof g_gainsRows[0]),
-                       nullptr, nullptr};
-const fp_DIALOG_REGISTRATION kGainsDialog{{kGainsTotalsDialog,
-                                           "Chargeable Gains Totals",
-                                           {{1062, "Chargeable gains totals", fp_CONTROL_KIND::Group},
-                                            {kGainsTotalsOnly, "Record totals only"},
-                                            {kGainsForPeriod, "Gain for period"},
-                                            {kGainsLossForPeriod, "Loss for Period"},
-                                            {kGainsBroughtForward, "Brought forward"},
-                                            {kGainsCarriedForward, "Carried forward"},
-                                            {1, "OK"},
-                                            {2, "Cancel"}}}};
+                       GainsFormExit, nullptr};
+const fp_DIALOG_REGISTRATION kGainsDialog{
+    {kGainsTotalsDialog,
+     "Chargeable Gains Totals",
+     {{1062, "Chargeable gains totals", fp_CONTROL_KIND::Group},
+      {kGainsTotalsOnly, "Record totals only"},
+      {kGainsForPeriod, "Gain for period"},
+      {kGainsLossForPeriod, "Loss for Period"},
+      {kGainsBroughtForward, "Brought forward"},
+      {kGainsCarriedForward, "Carried forward"},
+      {kGainsBeforeStated, "Period across 1 April 2020: gains before that date stated"},
+      {kGainsBeforeFirstApril2020, "Gains accruing before 1 April 2020 less losses accruing then"},
+      {1, "OK"},
+      {2, "Cancel"}}}};
 
 constexpr long kGainsAmounts[] = {kGainsForPeriod, kGainsLossForPeriod, kGainsBroughtForward, kGainsCarriedForward};
 
@@ -78,6 +86,47 @@ long OnGainsBroughtForward(long, long, int event) {
                                            fp_getmoney(&g_gainsForm, kGainsLossForPeriod),
                                            fp_getmoney(&g_gainsForm, kGainsBroughtForward)));
     return 0;
+}
+
+// Whether the CTAP the form is open for runs across 1 April 2020: only then are its earlier gains stated.
+bool g_gainsAcross = false;
+
+// The gains before 1 April 2020 open while stated, of a CTAP across that date only.
+void ShowGainsBeforeStated() {
+    if (!g_gainsAcross) {
+        fp_disablefield(&g_gainsForm, kGainsBeforeStated, 1, 0);
+        fp_disablefield(&g_gainsForm, kGainsBeforeFirstApril2020, 1, 0);
+    } else if (fp_getcheckbox(&g_gainsForm, kGainsBeforeStated) != 0) {
+        fp_enablefield(&g_gainsForm, kGainsBeforeStated, 1);
+        fp_enablefield(&g_gainsForm, kGainsBeforeFirstApril2020, 1);
+    } else {
+        fp_enablefield(&g_gainsForm, kGainsBeforeStated, 1);
+        fp_disablefield(&g_gainsForm, kGainsBeforeFirstApril2020, 1, 0);
+    }
+}
+
+long OnGainsBeforeStated(long, long, int event) {
+    if (event != FP_EXIT_PUSHED) return 0;
+    ShowGainsBeforeStated();
+    return 0;
+}
+
+// The gains before 1 April 2020 are a part of the CTAP's gains less its losses of the period: more is refused,
+// naming the most.
+long GainsFormExit() {
+    if (!g_gainsAcross || fp_getcheckbox(&g_gainsForm, kGainsBeforeStated) == 0) return 0;
+    const bool totals = fp_getcheckbox(&g_gainsForm, kGainsTotalsOnly) != 0;
+    const double gains = totals ? fp_getmoney(&g_gainsForm, kGainsForPeriod) - fp_getmoney(&g_gainsForm, kGainsLossForPeriod)
+                                : g_gainsWithoutTotals.gain - g_gainsWithoutTotals.loss;
+    const double most = kqdoubcmp(gains, 0.0) > 0 ? gains : 0.0;
+    if (kqdoubcmp(fp_getmoney(&g_gainsForm, kGainsBeforeFirstApril2020), most) <= 0) return 0;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "^eThe gains accruing before 1 April 2020 are a part of the period's gains less its losses: at most "
+                  "\u00a3%.2lf.",
+                  most);
+    wp_messagebox("Chargeable Gains Totals", text);
+    return kGainsBeforeFirstApril2020;
 }
 
 // ---- Advance corporation tax -----------------------------------------------------------------------------------
@@ -265,7 +314,15 @@ bool EditChargeableGainsTotals(std::int32_t code) {
             if (kqdoubcmp(v, 0.0) > 0) ticked = true;
     fp_setcheckbox(&g_gainsForm, kGainsTotalsOnly, ticked ? 1 : 0);
     ShowGainsTotalsOnly(ticked);
+    g_gainsAcross = CapitalLossRestrictionReachOf(*result) == CapitalLossRestrictionReach::FromFirstApril2020;
+    fp_setcheckbox(&g_gainsForm, kGainsBeforeStated, g_gainsAcross && result->gains_before_april_2020_stated != 0);
+    fp_pokemoney(&g_gainsForm, kGainsBeforeFirstApril2020, g_gainsAcross ? result->gains_before_april_2020 : 0.0);
+    ShowGainsBeforeStated();
     return RunAndStore(code, opened, "Chargeable Gains Totals", [](ctap_datastruct& r) {
+        // Stated, of a CTAP across 1 April 2020, whichever gains it takes; nothing for any other CTAP.
+        const bool stated = g_gainsAcross && fp_getcheckbox(&g_gainsForm, kGainsBeforeStated) != 0;
+        r.gains_before_april_2020_stated = stated ? 1 : 0;
+        r.gains_before_april_2020 = stated ? fp_getmoney(&g_gainsForm, kGainsBeforeFirstApril2020) : 0.0;
         if (fp_getcheckbox(&g_gainsForm, kGainsTotalsOnly) == 0) {
             // No totals recorded: the computation takes the capital-assets module's figures afresh, with the
             // losses brought forward the CTAP carries in.

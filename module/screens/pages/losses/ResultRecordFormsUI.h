@@ -12,6 +12,9 @@ inline constexpr long kGainsLossForPeriod = 1054;
 inline constexpr long kGainsBroughtForward = 1058;
 inline constexpr long kGainsCarriedForward = 1056;
 inline constexpr long kGainsTotalsOnly = 21280;
+// Of a CTAP across 1 April 2020 only: the gains accruing before that date, once ticked as stated.
+inline constexpr long kGainsBeforeStated = 21281;
+inline constexpr long kGainsBeforeFirstApril2020 = 21282;
 
 inline constexpr int kACTDialog = 9550;
 inline constexpr long kACTBroughtForward = 9551;

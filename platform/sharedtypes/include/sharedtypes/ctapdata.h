@@ -261,4 +261,7 @@ struct ctap_datastruct {
                                             // the capital-assets module's results, not keyed for the CTAP
     std::uint8_t gains_totals_only;      // f45: 1 when "Record totals only" is ticked: the CTAP's gains are the
                                          // totals keyed (nil ones too), never the capital-assets module's
+    double gains_before_april_2020;      // f46: of a CTAP across 1 April 2020, the chargeable gains accruing before
+                                         // that date less the allowable losses accruing then, as stated
+    std::uint8_t gains_before_april_2020_stated;  // f47: 1 once that figure is stated (nil ones too)
 };

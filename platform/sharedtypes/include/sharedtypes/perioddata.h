@@ -101,4 +101,7 @@ struct PERIOD_DATA {
     char field_249;                      // 'Y' or not
     std::uint8_t field_45;               // chargeable gains: 1 when "Record totals only" was ticked for the
                                          // first CTAP (kept even with every figure nil)
+    double field_46;                     // chargeable gains of the period's CTAP across 1 April 2020 accruing
+                                         // before that date, net of the allowable losses accruing then
+    std::uint8_t field_47;               // 1 when field 46 is stated (nil too)
 };

@@ -8,7 +8,10 @@
 //   fields 13 and 14 hold the associated companies of each financial year, 17 the 51% group companies and 18 a
 //   1 once those are kept apart (a record without them has the one count of 13 and 14 for both); field 45 (one
 //   byte, in the CTAP records too) a 1 when the chargeable gains are recorded as totals ("Record totals only"),
-//   which a record without it works out from the figures of fields 40 to 42
+//   which a record without it works out from the figures of fields 40 to 42; field 46 (eight bytes, in the CTAP
+//   records too) the chargeable gains of the period's CTAP across 1 April 2020 accruing before that date, net of
+//   the allowable losses accruing then, and field 47 (one byte) a 1 once that figure is stated, nil too: a record
+//   without them has no figure stated
 //
 // A record is kept only while it holds a field: a write that leaves it none deletes it.
 
@@ -69,5 +72,10 @@ struct ImportedPeriodFields {
 [[nodiscard]] int ReadLossCarriedBack(std::uint32_t periodId, double* out);
 // Merges it into the period record; the record's other fields stay as they were. Status as the store's.
 [[nodiscard]] int WriteLossCarriedBack(std::uint32_t periodId, double value);
+
+// The chargeable gains of the period's CTAP across 1 April 2020 accruing before that date (fields 46 and 47 of its
+// period record, trade 0): merged into the record, stated; the record's other fields stay as they were. Status as
+// the store's.
+[[nodiscard]] int WriteGainsBeforeFirstApril2020(std::uint32_t periodId, double value);
 
 }  // namespace taxdata::periodpools
