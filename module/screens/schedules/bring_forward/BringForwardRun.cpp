@@ -312,12 +312,30 @@ void ReloadNewPeriod(std::int32_t newPeriod) {
     for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = 0;
 }
 
+// The page records that hold a kind of loss a period brings forward and carries forward: the field brought forward
+// (in the first CTAP) and the field carried forward (in the last CTAP that holds the record).
+struct CarriedPage {
+    std::uint16_t type;
+    std::uint32_t brought, carried;
+    const char* what;
+};
+constexpr CarriedPage kCarriedPages[] = {
+    {kNonTradingFixedAssetsRecordType, 6934, 6935, "non-trading losses on intangible fixed assets"},
+    {86, 3200, 3202, "non-trade deficits on loan relationships"},
+    {96, 4300, 4303, "property losses"},
+    {202, 5200, 5203, "management expenses"},
+    {210, 5700, 5701, "miscellaneous losses"}};
+
+// Adds "what amount" to a list of figures, ", " between them.
+void AddFigure(std::string* named, const char* what, double amount) {
+    *named += (named->empty() ? "" : ", ") + std::string(what) + " " + fp::FormatMoney(amount);
+}
+
 // The figures a period holds brought forward into its first CTAP, each named, those that are not nil.
 std::string FiguresBroughtForwardInto(std::int32_t periodId) {
     std::string named;
     const auto add = [&named](const char* what, double amount) {
-        if (kqdoubcmp(amount, 0.0) == 0) return;
-        named += (named.empty() ? "" : ", ") + std::string(what) + " " + fp::FormatMoney(amount);
+        if (kqdoubcmp(amount, 0.0) != 0) AddFigure(&named, what, amount);
     };
     PERIOD_DATA period{};
     if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periodId),
@@ -327,18 +345,9 @@ std::string FiguresBroughtForwardInto(std::int32_t periodId) {
         add("surplus ACT", period.field_72);
     }
     constexpr std::int32_t kFirstCTAPCode = 6;
-    const struct {
-        std::uint16_t type;
-        std::uint32_t field;
-        const char* what;
-    } pages[] = {{kNonTradingFixedAssetsRecordType, 6934, "non-trading losses on intangible fixed assets"},
-                 {86, 3200, "non-trade deficits on loan relationships"},
-                 {96, 4300, "property losses"},
-                 {202, 5200, "management expenses"},
-                 {210, 5700, "miscellaneous losses"}};
-    for (const auto& page : pages) {
+    for (const CarriedPage& page : kCarriedPages) {
         double amount = 0.0;
-        const FAC_ROW rows[] = {{page.field, 8, kFacNumber, &amount}, {}};
+        const FAC_ROW rows[] = {{page.brought, 8, kFacNumber, &amount}, {}};
         if (ReadPageRecordOfPeriod(static_cast<std::uint32_t>(periodId), page.type, kFirstCTAPCode, 0, rows,
                                    kSource) == 0)
             add(page.what, amount);
@@ -651,44 +660,34 @@ std::string FiguresCarriedForwardByLoadedPeriod() {
         held.field_229 != bringforward::kBroughtForwardMark)
         return {};
     std::string named;
-    const auto add = [&named](const char* what, double amount) {
-        named += std::string(named.empty() ? "" : ", ") + what + " " + fp::FormatMoney(amount);
-    };
     PERIOD_DATA period{};
     if (bringforward::ReadPeriodPoolsRecord(client.period_id, taxdata::periodpools::kPeriodRecordCode, &period) == 0) {
-        add("trading losses", period.field_51);
-        add("before 1 April 2017", period.field_263);
-        add("chargeable losses", period.field_43);
-        add("ACT", period.field_71);
-        add("shadow ACT", period.field_77);
-        add("property losses", period.field_82);
+        AddFigure(&named, "trading losses", period.field_51);
+        AddFigure(&named, "before 1 April 2017", period.field_263);
+        AddFigure(&named, "chargeable losses", period.field_43);
+        AddFigure(&named, "ACT", period.field_71);
+        AddFigure(&named, "shadow ACT", period.field_77);
+        AddFigure(&named, "property losses", period.field_82);
     }
     // The page records as the bring forward reads them: of the period's last CTAP that holds each.
     BringForwardPeriods from{};
     from.previousPeriod = static_cast<std::int32_t>(client.period_id);
-    const struct {
-        std::uint16_t type;
-        std::uint32_t field;
-        const char* what;
-    } pages[] = {{kNonTradingFixedAssetsRecordType, 6935, "intangibles losses"},
-                 {86, 3202, "deficits"},
-                 {96, 4303, "property losses"},
-                 {202, 5203, "management expenses"},
-                 {210, 5701, "miscellaneous losses"}};
-    for (const auto& page : pages) {
+    for (const CarriedPage& page : kCarriedPages) {
         double amount = 0.0;
         bool found = false;
-        const bringforward::FieldTable read{bringforward::Number(page.field, &amount, 8)};
-        if (bringforward::ReadPreviousRecordOrNothing(from, page.type, read, &found)) add(page.what, amount);
+        const bringforward::FieldTable read{bringforward::Number(page.carried, &amount, 8)};
+        if (bringforward::ReadPreviousRecordOrNothing(from, page.type, read, &found))
+            AddFigure(&named, page.what, amount);
     }
     // The expenditure credit and the notional tax its last CTAP carries forward.
     std::int32_t lastCTAP = 0;
     long start = 0, end = 0;
     if (GetLastCTAPDatesOfPeriod(client.client_ref, client.period_id, &lastCTAP, &start, &end)) {
-        const counted_ptr<CAboveTheLine> credit = busobjects::GetAboveTheLine(client.client_ref, client.period_id, lastCTAP, 0);
+        const counted_ptr<CAboveTheLine> credit =
+            busobjects::GetAboveTheLine(client.client_ref, client.period_id, lastCTAP, 0);
         if (credit && credit->EnsurePopulated(false)) {
-            add("expenditure credit", credit->GetExpenditureCreditCarriedForward());
-            add("notional tax", credit->GetNotionalTaxCfwd());
+            AddFigure(&named, "expenditure credit", credit->GetExpenditureCreditCarriedForward());
+            AddFigure(&named, "notional tax", credit->GetNotionalTaxCfwd());
         }
     }
     return named;
