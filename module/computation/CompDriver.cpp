@@ -339,15 +339,17 @@ bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::
     });
 }
 
-bool ComputeOtherPeriodOfLoadedClient(long end) {
-    const bool computed = WithLoadedRecordSetAside(g_CTaxCurrency.client_ref.client_no, [end](G_CURRENCY& record) {
+bool ComputeOtherPeriodOfLoadedClient(long end) { return WithOtherPeriodOfLoadedClient(end, [] { return true; }); }
+
+bool WithOtherPeriodOfLoadedClient(long end, const std::function<bool()>& whileLoaded) {
+    const bool computed = WithLoadedRecordSetAside(g_CTaxCurrency.client_ref.client_no, [&](G_CURRENCY& record) {
         record.period_end.SetDay(static_cast<std::int32_t>(end));
         record.external_driver = 1;
         bool done = ComputeNamedClientPeriod(end) && record.account_period != nullptr &&
                     record.period_end.GetDay() == static_cast<std::int32_t>(end) && record.ctap_data != nullptr;
         for (const ctap_datastruct* r = record.ctap_data; done && r != nullptr; r = r->next)
             if (r->computed != kCTAPComputed) done = false;
-        return done;
+        return done && whileLoaded();
     });
     // The loaded period is loaded again, so that the session holds it as before.
     G_CURRENCY& record = g_CTaxCurrency;

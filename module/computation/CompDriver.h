@@ -162,6 +162,10 @@ bool RunComputation(long clientNo, long period);
 // and computes the loaded period again so that the session holds it as before. True when the other period was
 // loaded and every CTAP of it computed to the end, and the loaded period loaded again.
 [[nodiscard]] bool ComputeOtherPeriodOfLoadedClient(long end);
+// As ComputeOtherPeriodOfLoadedClient, running `whileLoaded` while the other period is the loaded one (only when it
+// was computed to the end). True when it was computed, `whileLoaded` answered true and the loaded period was loaded
+// again.
+[[nodiscard]] bool WithOtherPeriodOfLoadedClient(long end, const std::function<bool()>& whileLoaded);
 
 // The client record's posting entry saved before the first driver run since the last restore; 0 when none.
 extern std::uint32_t g_SavedPostingEntryNo;

@@ -593,7 +593,21 @@ std::uint32_t ToolbarButtonToCommand(int button) {
 }
 
 void RunMenuCommand(MenuCommandHandler handler, HWND frame, bool launchedByHost) {
+    // A command that changed what the period carries forward brings the later periods forward again from it (a
+    // bring forward does so itself: it marks the period after the one it brought forward).
+    const bool bringsForward = handler == &JumpBringForward;
+    // A period left marked by a save whose bring forward again was stopped or refused is brought forward again
+    // before a command reads it (a return, a report, a page).
+    if (!bringsForward) BringForwardAgainWhereMarked();
+    const std::string carried = bringsForward ? std::string() : FiguresCarriedForwardByLoadedPeriod();
     if (handler != nullptr) handler(frame, launchedByHost);
+    if (!bringsForward) {
+        // What the command stored (postings among it) is read and computed as the next command would, so that what
+        // the period carries forward now is known; a load or computation that fails has said why.
+        if (!carried.empty() && g_CTaxCurrency.account_period != nullptr)
+            static_cast<void>(EnsureComputedFiguresCurrent());
+        BringForwardAgainAfterChange(carried);
+    }
     g_CurrentCTAPCode = 6;
     g_ComputeCTAPCode = 6;
 }

@@ -8,6 +8,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
+#include "records/schedules/bring_forward/BringForward.h"
 #include "computation/CompDriverAccess.h"
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "forms/format.h"
@@ -122,8 +123,11 @@ bool OpenPageForScript(long page) {
     if (client.ct600 == nullptr || page < 1 || page > 99) return false;
     CorporationTaxTreeviewPanel* panel = GetCorporationTaxTreeviewPanel();
     const CTAPNo ctap = panel->GetSelectedCTAP();
+    const std::string carried = FiguresCarriedForwardByLoadedPeriod();
     SectionRunContext context(client.client_ref, client.period_id, ctap);
     (void)context.RunSection(static_cast<std::int32_t>(page), nullptr, client.period_start, ctap);
+    // A page that changed what the period carries forward brings the later periods forward again from it.
+    BringForwardAgainAfterChange(carried);
     panel->RefreshTree(static_cast<std::int32_t>(page));
     return true;
 }
@@ -484,5 +488,9 @@ HWND GetNavigationTreeWindow() {
     return CorporationTaxTreeviewPanelExists() ? GetCorporationTaxTreeviewPanel()->Tree().window : nullptr;
 }
 bool OpenSelectedNavigationPage() {
-    return CorporationTaxTreeviewPanelExists() && GetCorporationTaxTreeviewPanel()->Tree().OpenSelectedPage();
+    if (!CorporationTaxTreeviewPanelExists()) return false;
+    const std::string carried = FiguresCarriedForwardByLoadedPeriod();
+    const bool opened = GetCorporationTaxTreeviewPanel()->Tree().OpenSelectedPage();
+    BringForwardAgainAfterChange(carried);
+    return opened;
 }

@@ -169,6 +169,65 @@ TEST_F(BringForwardKeepsClaimsRunTest, InEveryOrderWithAComputeOrNoneBetweenTheL
     }
 }
 
+// P4 brought forward before the loss year's claims were keyed holds the whole 30,000 brought forward (chargeable on
+// 50,000 - 30,000 = 20,000). The save that changes what P3 carries forward brings P4 forward again, in the same
+// command, and says so: no Edit > Bring Forward into P4 follows, and nothing is computed between. Edit > Losses on
+// P3 carrying back 25,000 (P2 10,000, P1 15,000) leaves 5,000 to carry forward: P4 brings forward 5,000, chargeable
+// on 45,000, tax 45,000 x 19% = 8,550. Page 45 of P1 then brings back 5,000 in place of 15,000: P3 carries back
+// 15,000 and forward 15,000, and P4 brings forward 15,000: chargeable 35,000, tax 6,650, what the plain chain gives
+// (`InEveryOrder...` above: the claims keyed first, the periods brought forward after). Page 45 keyed on P1 before any
+// bring forward into P4 reaches it the same way once P4 is brought forward after it. Every pound of the 30,000 once,
+// and the returns state it.
+TEST_F(BringForwardKeepsClaimsRunTest, ALaterPeriodBroughtForwardBeforeTheClaimsIsBroughtForwardAgainByTheirSaves) {
+    ASSERT_NO_FATAL_FAILURE(ImportFourPeriods());
+    const fs::path start = dir_.string() + "_start";
+    written_.push_back(start);
+    fs::copy(dir_, start, fs::copy_options::recursive);
+    const std::string page45 =
+        "page 45\nexpect form Trading Losses\nset Loss brought back from a later period = 5,000\nok\n";
+    const std::string losses =
+        "menu 40007\nexpect form Trading Losses\nset Loss carried back to the previous period = 25,000\nok\n";
+
+    // P2, P3 and P4 brought forward in turn first: P4 takes the whole loss.
+    ASSERT_NO_FATAL_FAILURE(BringForwardInTurn({kP1, kP2, kP3, kP4}));
+    ExpectHeld({0, 0, 0, 30000, 30000, 20000});
+
+    std::string said = Keyed(kP3, losses);
+    EXPECT_TRUE(Has(said, "The period ending 31/03/2025 was brought forward before the period before it changed, and "
+                          "is brought forward again: trading losses 5,000.00 brought forward (before: trading "
+                          "losses 30,000.00)"))
+        << said;
+    {
+        SCOPED_TRACE("Edit > Losses on P3 after P4 was brought forward");
+        ExpectHeld({15000, 10000, 25000, 5000, 5000, 45000});
+        EXPECT_NEAR(Figure(Computed(kP4), "ct_chargeable"), 8550, 0.005);
+    }
+    said = Keyed(kP1, page45);
+    EXPECT_TRUE(Has(said, "trading losses 15,000.00 brought forward (before: trading losses 5,000.00)")) << said;
+    {
+        SCOPED_TRACE("page 45 on P1 after P4 was brought forward");
+        ExpectHeld({5000, 10000, 15000, 15000, 15000, 35000});
+    }
+    std::string xml = FiledReturn(kP4);
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 35000, 0.005) << "box 315";
+    EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), 6650, 0.005) << "box 440";
+
+    // The claims keyed with P4 brought forward between them, and a compute of the loss year between: the same.
+    fs::remove_all(dir_);
+    fs::copy(start, dir_, fs::copy_options::recursive);
+    Keyed(kP3, losses);
+    ASSERT_NO_FATAL_FAILURE(BringForwardInTurn({kP1, kP2, kP3, kP4}));
+    ExpectHeld({15000, 10000, 25000, 5000, 5000, 45000});
+    ASSERT_NO_FATAL_FAILURE(Compute(kP3));
+    Keyed(kP1, page45);
+    ExpectHeld({5000, 10000, 15000, 15000, 15000, 35000});
+    credentialsKept_ = false;  // the gateway's settings go with the folder
+    xml = FiledReturn(kP4);
+    EXPECT_NEAR(Amount(xml, "ChargeableProfits"), 35000, 0.005) << "box 315";
+    EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), 6650, 0.005) << "box 440";
+    EXPECT_NEAR(Amount(FiledReturn(kP1), "ChargeableProfits"), 15000, 0.005) << "box 315";
+}
+
 // A relief of the period's own keyed after a later period's carry-back reached it, on the first period the folder
 // holds (which has no Edit > Bring Forward): SMALL04's year to 31 March 2023 with profits of 30,000 brings back
 // 20,000 of the next year's loss of 30,000 (Edit > Losses): 10,000 chargeable. Its page 17 then keys 25,000 of

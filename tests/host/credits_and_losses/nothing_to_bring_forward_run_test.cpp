@@ -26,11 +26,11 @@ class NothingToBringForwardRunTest : public CreditsAndLossesTest {};
 //   brought forward against its total profits (s.463H, page 46): chargeable 180,938, tax 45,234.50 - 1,035.93 =
 //   44,198.57.
 // Year 1 is then amended: 60,000 more turnover (Edit > Update Profits): trading profit 230,631 takes the whole
-// deficit, 3,031 chargeable (tax 575.89 at 19%) and nothing carried forward. Years 2 and 3 brought forward again in
-// order (each after the year before is computed) take nothing: year 2 sets nothing against its interest and is
-// chargeable on 207,273 (tax 51,818.25 - 640.905 = 51,177.34), naming year 3 as still holding the 16,969 it was
-// brought before; year 3's claim finds nothing to take: chargeable 197,907, tax 49,476.75 - 781.395 = 48,695.35, as
-// its return states.
+// deficit, 3,031 chargeable (tax 575.89 at 19%) and nothing carried forward. The save brings years 2 and 3 forward
+// again in order, saying so, with no Edit > Bring Forward after it: year 2 sets nothing against its interest and is
+// chargeable on 207,273 (tax 51,818.25 - 640.905 = 51,177.34); year 3's claim finds nothing to take: chargeable
+// 197,907, tax 49,476.75 - 781.395 = 48,695.35, as its return states. Edit > Bring Forward run again into year 2
+// says "Nothing to bring forward" for the deficits and changes nothing.
 TEST_F(NothingToBringForwardRunTest, ADeficitTheAmendedYearNoLongerCarriesIsTakenOutOfTheLaterYears) {
     client_ = "ACME01";
     ASSERT_NO_FATAL_FAILURE(ImportPractice(AcmeYears(
@@ -47,18 +47,20 @@ TEST_F(NothingToBringForwardRunTest, ADeficitTheAmendedYearNoLongerCarriesIsTake
     ASSERT_NEAR(Carried(year3, "deficits_claimed_against_total_profits"), 16969, 0.005);
     ASSERT_NEAR(Figure(year3, "ct_chargeable"), 44198.57, 0.005);
 
-    Keyed(kAcmeYear1, "menu 29015\nexpect box Warning\nanswer yes\nexpect form Update Profits\n"
-                      "set Turnover = 60,000\nok\n");
+    const std::string amended = Keyed(kAcmeYear1, "menu 29015\nexpect box Warning\nanswer yes\n"
+                                                  "expect form Update Profits\nset Turnover = 60,000\nok\n");
+    EXPECT_TRUE(Has(amended, "The period ending 31/03/2025 was brought forward before the period before it changed, "
+                             "and is brought forward again: nothing brought forward (before: non-trade deficits on "
+                             "loan relationships 56,969.00)"))
+        << amended;
+    EXPECT_TRUE(Has(amended, "The period ending 31/03/2026 was brought forward before the period before it changed, "
+                             "and is brought forward again: nothing brought forward (before: non-trade deficits on "
+                             "loan relationships 16,969.00)"))
+        << amended;
     year1 = Computed(kAcmeYear1);
     EXPECT_NEAR(Figure(year1, "pcct"), 3031, 0.005);
     EXPECT_NEAR(Figure(year1, "ct_chargeable"), 575.89, 0.005);
     EXPECT_NEAR(Carried(year1, "deficits_carried_forward"), 0, 0.005);
-    const std::string said = BringForwardInTurn({kAcmeYear1, kAcmeYear2}, true);
-    EXPECT_TRUE(Has(said, "Non-trade deficits on loan relationships | Nothing to bring forward")) << said;
-    EXPECT_TRUE(Has(said, "still holds what it brought forward then: non-trade deficits on loan relationships "
-                          "16,969.00 brought forward"))
-        << said;
-    Keyed(kAcmeYear3, kBringForwardAgain);
 
     year2 = Computed(kAcmeYear2);
     EXPECT_NEAR(Carried(year2, "deficits_brought_forward"), 0, 0.005);
@@ -71,6 +73,9 @@ TEST_F(NothingToBringForwardRunTest, ADeficitTheAmendedYearNoLongerCarriesIsTake
     EXPECT_NEAR(Carried(year3, "deficits_carried_forward"), 0, 0.005);
     EXPECT_NEAR(Figure(year3, "pcct"), 197907, 0.005);
     EXPECT_NEAR(Figure(year3, "ct_chargeable"), 48695.35, 0.005);
+    const std::string said = BringForwardInTurn({kAcmeYear1, kAcmeYear2}, true);
+    EXPECT_TRUE(Has(said, "Non-trade deficits on loan relationships | Nothing to bring forward")) << said;
+    EXPECT_NEAR(Figure(Computed(kAcmeYear3), "ct_chargeable"), 48695.35, 0.005);
 
     EXPECT_NEAR(Amount(FiledReturn(kAcmeYear1), "ChargeableProfits"), 3031, 0.005) << "box 315";
     std::string xml = FiledReturn(kAcmeYear2);
@@ -86,8 +91,8 @@ TEST_F(NothingToBringForwardRunTest, ADeficitTheAmendedYearNoLongerCarriesIsTake
 // 2023, 5,000 repaid on 28 June 2024 (within nine months of the year's end), leaves 10,000 outstanding at 31 March
 // 2024: tax on it at 33.75% (CTA 2010 s.455) 3,375, and 10,000 brought forward into year 2 and from year 2 into
 // year 3 (page 20). Year 1 is then amended: the whole 15,000 repaid within the nine months (page 20), so that
-// nothing is outstanding at its end, nothing charged and nothing carried forward. Years 2 and 3 brought forward
-// again in order (each after the year before is computed) bring the loan as nothing, saying so: year 3's page 20
+// nothing is outstanding at its end, nothing charged and nothing carried forward. Year 2 brought forward again (after
+// year 1 is computed) brings the loan as nothing, saying so, and brings year 3 forward again from it: year 3's page 20
 // shows no loan, nothing is there to key a repayment against, and its return states none. Year 2 had keyed a
 // repayment of 4,000 against the 10,000 brought forward before: that stays as keyed, the loan brought forward as
 // nothing beside it, and the run names it to be looked at (a repayment of a loan the year before no longer carries).
@@ -131,9 +136,10 @@ TEST_F(NothingToBringForwardRunTest, ALoanRepaidInFullInTheAmendedYearIsTakenOut
         << year2Said;
     Transcript(years[1], "page 20\nexpect field Brought forward = 0.00\n"
                          "expect field Repaid within nine months = 4,000.00\ncancel\n");
-    const std::string year3Said = BringForwardInTurn({years[1], years[2]}, true);
-    EXPECT_TRUE(Has(year3Said, "Loans to Participators | Repaid loans brought forward as nothing: Tom Grange\n"))
-        << year3Said;
+    // Year 3 was brought forward from year 2 before: the run into year 2 brings it forward again, saying so.
+    EXPECT_TRUE(Has(year2Said, "The period ending 31/03/2026 was brought forward before the period before it "
+                               "changed, and is brought forward again"))
+        << year2Said;
     const std::string year3Shown = Transcript(years[2], "page 20\nexpect field Brought forward = 0.00\ncancel\n");
     EXPECT_FALSE(Has(year3Shown, "Tom Grange")) << year3Shown;
     EXPECT_NEAR(Amount(FiledReturn(years[0]), "LoansToParticipators"), 0, 0.005) << "box 480: nothing outstanding";

@@ -105,8 +105,9 @@ TEST_F(TerminalLossBroughtForwardRunTest, TheFinalYearBroughtForwardAgainKeepsIt
 // save holds year 3's 129,104 to 107,273 and names the 21,831 that goes back, left unrelieved in year 3 (its trade
 // ceased then: nothing is carried forward). Either way Edit > Bring Forward into
 // year 2 keeps year 2's own carry-back of 42,727, never the 150,000 year 1 brings back in all (year 2's loss is
-// 82,727), changes no carry-back and names none; it names year 3 as still holding the 42,727 brought forward from
-// year 2 before, and year 3 brought forward again takes nothing and keeps its 107,273. Year 1: 150,000 brought back,
+// 82,727), changes no carry-back and names none; year 3, brought forward from year 2 before year 2 carried its loss
+// back, was brought forward again by that save and is again by this run (each said), taking nothing, and keeps its
+// 107,273. Year 1: 150,000 brought back,
 // nothing chargeable; the three returns pass.
 TEST_F(TerminalLossBroughtForwardRunTest, BroughtForwardAfterAnAmendedYearOneTheLaterYearsKeepTheirOwnCarryBacks) {
     const std::string amend = "page 17\nset Non-trading losses on intangible fixed assets arising = 21,831\nok\n";
@@ -133,8 +134,10 @@ TEST_F(TerminalLossBroughtForwardRunTest, BroughtForwardAfterAnAmendedYearOneThe
 
         const std::string said = BringForwardInTurn({kAcmeYear1, kAcmeYear2}, true);
         EXPECT_FALSE(Has(said, "carried back from the period ending")) << said;
-        EXPECT_TRUE(Has(said, "The next period (ending  31/03/2026) Was brought forward from this period before and "
-                              "still holds what it brought forward then: trading losses 42,727.00 brought forward"))
+        // Year 3 was brought forward again by year 2's carry-back (all of year 2's loss carried back: nothing
+        // forward), and is again now, taking nothing.
+        EXPECT_TRUE(Has(said, "The period ending 31/03/2026 was brought forward before the period before it changed, "
+                              "and is brought forward again: nothing brought forward, as before"))
             << said;
         ExpectCarriedBack("year 2 brought forward again", 42727, 107273, 0);
 

@@ -62,12 +62,29 @@ bool IsBringForwardDone(std::int32_t periodId);
 // written.
 [[nodiscard]] bool MarkBringForwardDone(std::int32_t periodId);
 
+// Brings forward again, in turn, every period of the loaded client marked as brought forward before the period it
+// came from changed (bringforward::MarkNextPeriodToBringForwardAgain), earliest first, and says each on the status
+// line. Nothing without write access, or during a bring forward.
+void BringForwardAgainWhereMarked();
+// What the loaded period carries forward as its records hold it (losses, deficits, expenses, the expenditure
+// credit), as text to compare; empty when no period after it was brought forward from it.
+std::string FiguresCarriedForwardByLoadedPeriod();
+// After a command on the loaded period: when what it carries forward is no longer `carriedBefore` (taken before the
+// command), the period brought forward from it is marked to be brought forward again; then every marked period is
+// (BringForwardAgainWhereMarked).
+void BringForwardAgainAfterChange(const std::string& carriedBefore);
+
 class BringForward {
 public:
     BringForward() = default;
     ~BringForward() = default;
 
     void BringForwardAll();
+    // Brings the loaded period forward again, unasked, from the period before it: a period brought forward before the
+    // period it came from changed. Only the carried figures (losses, deficits, expenses, credits, loans, pools and
+    // assets) are brought; the period's standing data and its own claims stay. What it met is added to `said`. True
+    // when it was stored.
+    [[nodiscard]] bool BringForwardAgain(std::string* said);
     // Fills the period pair and asks the person; true when the run is to go ahead.
     bool ConfirmBringForward(BringForwardPeriods& periods);
 
@@ -113,6 +130,10 @@ public:
     void AskBringForwardNotes(BringForwardPeriods& p);
 
 private:
+    // The run after the confirmation: `again` null for a run the person asked for (boxes and the window), else the
+    // run brought forward again unasked, whose words go into it.
+    [[nodiscard]] bool Run(BringForwardPeriods& periods, std::string* again);
+
     enum class NotesAnswer { None, No, Yes };
     NotesAnswer notes_answer_ = NotesAnswer::None;
     std::uint16_t notes_sequence_ = 0;

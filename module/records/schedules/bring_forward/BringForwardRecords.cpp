@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "apperiods/BusinessAccountingPeriods.h"
 #include "bustax/paths.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/ClientRecord.h"
@@ -61,11 +62,41 @@ bool ClearPeriodComputedMark(std::uint32_t periodId) {
     // The loaded period's data, which a later write of it keeps, holds the mark no longer either.
     if (periodId == g_CTaxCurrency.period_id && g_PeriodData.field_228 == kPeriodComputedMark)
         g_PeriodData.field_228 = kPeriodChangedSinceComputedMark;
+    if (!MarkNextPeriodToBringForwardAgain(periodId)) return false;
     if (ReadPeriodPoolsRecord(periodId, periodpools::kPeriodRecordCode, &p) != 0 || p.field_228 != kPeriodComputedMark)
         return true;  // no record, never computed, or changed since already: nothing to take off
     p.field_228 = kPeriodChangedSinceComputedMark;
     const std::vector<FAC_ROW> rows = PeriodRecordRows(p, {228});
     return StorePeriodPoolsFields(periodId, periodpools::kPeriodRecordCode, rows.data());
+}
+
+bool MarkNextPeriodToBringForwardAgain(std::uint32_t periodId) {
+    const std::uint32_t clientNo = g_CTaxCurrency.client_no;
+    fvex_BAP period{}, next{};
+    if (!fvex_BAP::find_by_id(clientNo, periodId, &period) || period.end <= 0 ||
+        !fvex_BAP_FCB::find_for_date(clientNo, period.end + 1, &next) || next.id == periodId)
+        return true;  // no period after it
+    if (next.id == g_CTaxCurrency.period_id && g_PeriodData.field_229 == kBroughtForwardMark)
+        g_PeriodData.field_229 = kBroughtForwardBeforeSourceChangedMark;
+    PERIOD_DATA p{};
+    if (ReadPeriodPoolsRecord(next.id, periodpools::kPeriodRecordCode, &p) != 0 || p.field_229 != kBroughtForwardMark)
+        return true;  // never brought forward, or marked already
+    p.field_229 = kBroughtForwardBeforeSourceChangedMark;
+    const std::vector<FAC_ROW> rows = PeriodRecordRows(p, {229});
+    return StorePeriodPoolsFields(next.id, periodpools::kPeriodRecordCode, rows.data());
+}
+
+std::vector<std::uint32_t> PeriodsToBringForwardAgain() {
+    std::vector<std::uint32_t> marked;
+    fvex_BAP p{};
+    for (bool more = fvex_BAP_FCB::first_by_client(g_CTaxCurrency.client_no, &p); more;
+         more = fvex_BAP_FCB::next_by_client(&p)) {
+        PERIOD_DATA d{};
+        if (ReadPeriodPoolsRecord(p.id, periodpools::kPeriodRecordCode, &d) == 0 &&
+            d.field_229 == kBroughtForwardBeforeSourceChangedMark)
+            marked.push_back(p.id);
+    }
+    return marked;
 }
 
 std::string BringForwardJournalPath(std::uint32_t clientNo, std::int32_t periodId) {

@@ -20,10 +20,26 @@ inline constexpr std::int32_t kPeriodComputedMark = 1;
 // does itself. A period never computed holds 0, and a bring forward refuses it.
 inline constexpr std::int32_t kPeriodChangedSinceComputedMark = 2;
 
+// Field 229 of a period record brought forward from the period before it.
+inline constexpr std::int32_t kBroughtForwardMark = 1;
+// Field 229 of a period brought forward before the period it came from changed (a loss carried back, a figure keyed,
+// a carry-back refitted, that period brought forward again): what it holds as brought forward may no longer be what
+// that period carries forward, and it is brought forward again before it is used.
+inline constexpr std::int32_t kBroughtForwardBeforeSourceChangedMark = 2;
+
+// Marks the period following `periodId` (of the loaded client) as brought forward before its source changed, when it
+// was brought forward (in the loaded period's data too, which a later write of it keeps). Called in the save that
+// changes what `periodId` carries forward, so the mark and the change are stored together. False when the store
+// refused.
+[[nodiscard]] bool MarkNextPeriodToBringForwardAgain(std::uint32_t periodId);
+// The loaded client's periods marked brought forward before their source changed, earliest first.
+std::vector<std::uint32_t> PeriodsToBringForwardAgain();
+
 // Takes the computation's mark off the period's record, when it holds it, and leaves the mark of a period changed
 // since it was computed (in the loaded period's data too, which a later write of it keeps): figures keyed since have
 // changed what the period carries forward, and a bring forward takes it only once the period has been computed
-// again. False when the store refused (the mark then stays).
+// again. What it carries forward may change with it: the period brought forward from it is marked to be brought
+// forward again (MarkNextPeriodToBringForwardAgain). False when the store refused (the mark then stays).
 [[nodiscard]] bool ClearPeriodComputedMark(std::uint32_t periodId);
 
 // Reads the record {period, code, 0} of the period-pools file through its field table into *out (cleared first).

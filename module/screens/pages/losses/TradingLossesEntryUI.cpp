@@ -484,6 +484,9 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         own.SetLoss_bb(keyed.broughtBack);
         stored = stored && own.EnsurePersisted();
         stored = stored && WriteTradingLosses(code) == 1;
+        // What the period carries forward changes with its carry-back: the period brought forward from it is
+        // brought forward again.
+        stored = stored && bringforward::MarkNextPeriodToBringForwardAgain(client.period_id);
         for (const auto& [l, now] : cuts) {
             if (!stored) break;
             if (now < 0) continue;

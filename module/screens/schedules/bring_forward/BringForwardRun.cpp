@@ -1,11 +1,13 @@
 // The bring-forward run: the confirmation, the done marker, write access and the period's lock, the new period's
 // set-up and computation, and the items in their fixed order with the progress window around them.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apperiods/BusinessAccountingPeriods.h"
+#include "busobjects/AboveTheLine.h"
 #include "bustax/writeaccess.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "computation/capital_allowances/PeriodApportionment.h"
@@ -28,6 +30,7 @@
 #include "helpers/kqhelpers.h"
 #include "screens/posting_screens/PostingScreens.h"
 #include "records/schedules/bring_forward/BringForward.h"
+#include "records/schedules/bring_forward/BringForwardPageCopy.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/journallink.h"
@@ -74,7 +77,7 @@ bool IsBringForwardDone(std::int32_t periodId) {
     PERIOD_DATA record{};
     return bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periodId),
                                                taxdata::periodpools::kPeriodRecordCode, &record) == 0 &&
-           record.field_229 == 1;
+           record.field_229 != 0;
 }
 
 bool MarkBringForwardDone(std::int32_t periodId) {
@@ -174,10 +177,14 @@ bool SetUpNewPeriod(std::int32_t newPeriod) {
 
 // Marks the new period as brought forward, in its period record and in the period data the run writes back.
 bool NoteNewPeriodBroughtForward(std::int32_t newPeriod) {
-    g_PeriodData.field_229 = 1;
-    if (IsBringForwardDone(newPeriod)) return true;
+    g_PeriodData.field_229 = bringforward::kBroughtForwardMark;
     PERIOD_DATA record{};
-    record.field_229 = 1;
+    if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(newPeriod),
+                                            taxdata::periodpools::kPeriodRecordCode, &record) == 0 &&
+        record.field_229 == bringforward::kBroughtForwardMark)
+        return true;
+    record = PERIOD_DATA{};
+    record.field_229 = bringforward::kBroughtForwardMark;
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(record, {229});
     return bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(newPeriod),
                                                 taxdata::periodpools::kPeriodRecordCode, rows.data());
@@ -259,7 +266,7 @@ bool ComputePreviousPeriodAgain(const BringForwardPeriods& periods) {
 // computed before whose figures have changed since is computed here first, as a computation of it does, and taken
 // once it holds the mark again. When the period was never computed, or cannot be computed again, the run says so
 // and brings nothing (what the previous period carries forward is known only once it is computed).
-bool PreviousPeriodComputed(const BringForwardPeriods& periods) {
+bool PreviousPeriodComputed(const BringForwardPeriods& periods, std::string* said) {
     const std::int32_t mark = PreviousPeriodMark(periods);
     if (mark == bringforward::kPeriodComputedMark) return true;
     char date[16];
@@ -281,7 +288,10 @@ bool PreviousPeriodComputed(const BringForwardPeriods& periods) {
                "forward again.";
         AddBringForwardProgressLine("Previous period not computed", "Nothing brought forward");
     }
-    wp_messagebox(kCaption, ("^e" + text).c_str());
+    if (said != nullptr)
+        *said += (said->empty() ? "" : "\n") + text;
+    else
+        wp_messagebox(kCaption, ("^e" + text).c_str());
     return false;
 }
 
@@ -302,12 +312,30 @@ void ReloadNewPeriod(std::int32_t newPeriod) {
     for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = 0;
 }
 
+// The page records that hold a kind of loss a period brings forward and carries forward: the field brought forward
+// (in the first CTAP) and the field carried forward (in the last CTAP that holds the record).
+struct CarriedPage {
+    std::uint16_t type;
+    std::uint32_t brought, carried;
+    const char* what;
+};
+constexpr CarriedPage kCarriedPages[] = {
+    {kNonTradingFixedAssetsRecordType, 6934, 6935, "non-trading losses on intangible fixed assets"},
+    {86, 3200, 3202, "non-trade deficits on loan relationships"},
+    {96, 4300, 4303, "property losses"},
+    {202, 5200, 5203, "management expenses"},
+    {210, 5700, 5701, "miscellaneous losses"}};
+
+// Adds "what amount" to a list of figures, ", " between them.
+void AddFigure(std::string* named, const char* what, double amount) {
+    *named += (named->empty() ? "" : ", ") + std::string(what) + " " + fp::FormatMoney(amount);
+}
+
 // The figures a period holds brought forward into its first CTAP, each named, those that are not nil.
 std::string FiguresBroughtForwardInto(std::int32_t periodId) {
     std::string named;
     const auto add = [&named](const char* what, double amount) {
-        if (kqdoubcmp(amount, 0.0) == 0) return;
-        named += (named.empty() ? "" : ", ") + std::string(what) + " " + fp::FormatMoney(amount);
+        if (kqdoubcmp(amount, 0.0) != 0) AddFigure(&named, what, amount);
     };
     PERIOD_DATA period{};
     if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periodId),
@@ -317,46 +345,20 @@ std::string FiguresBroughtForwardInto(std::int32_t periodId) {
         add("surplus ACT", period.field_72);
     }
     constexpr std::int32_t kFirstCTAPCode = 6;
-    const struct {
-        std::uint16_t type;
-        std::uint32_t field;
-        const char* what;
-    } pages[] = {{kNonTradingFixedAssetsRecordType, 6934, "non-trading losses on intangible fixed assets"},
-                 {86, 3200, "non-trade deficits on loan relationships"},
-                 {96, 4300, "property losses"},
-                 {202, 5200, "management expenses"},
-                 {210, 5700, "miscellaneous losses"}};
-    for (const auto& page : pages) {
+    for (const CarriedPage& page : kCarriedPages) {
         double amount = 0.0;
-        const FAC_ROW rows[] = {{page.field, 8, kFacNumber, &amount}, {}};
+        const FAC_ROW rows[] = {{page.brought, 8, kFacNumber, &amount}, {}};
         if (ReadPageRecordOfPeriod(static_cast<std::uint32_t>(periodId), page.type, kFirstCTAPCode, 0, rows,
                                    kSource) == 0)
             add(page.what, amount);
     }
+    const counted_ptr<CAboveTheLine> credit =
+        busobjects::GetAboveTheLine(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(periodId), 1, 0);
+    if (credit && credit->EnsurePopulated(false)) {
+        add("expenditure credit", credit->GetBfwdExpenditureCredit());
+        add("notional tax", credit->GetNotionalTaxBfwd());
+    }
     return named;
-}
-
-// A later period brought forward from this one before keeps the figures this period carried forward then: what a
-// run changes here (an earlier year amended and brought forward again) does not reach it by itself. The run says
-// so, in its window and on the status line, naming the figures that period holds.
-void SayNextPeriodKeepsEarlierFigures() {
-    const G_CURRENCY& client = g_CTaxCurrency;
-    const std::int32_t next =
-        AccountPeriodHelper().GetFollowingPeriodNumber(&client, client.period_end.GetDay());
-    if (next <= 0 || next == static_cast<std::int32_t>(client.period_id) || !IsBringForwardDone(next)) return;
-    std::int32_t ctap = 0;
-    long start = 0, end = 0;
-    if (!GetLastCTAPDatesOfPeriod(client.client_ref, next, &ctap, &start, &end)) return;
-    char date[16];
-    const std::string ending = FormatBringForwardDate(date, static_cast<std::int32_t>(end));
-    const std::string figures = FiguresBroughtForwardInto(next);
-    const std::string item = "The next period (ending" + ending + ")";
-    const std::string status =
-        "Was brought forward from this period before and still holds what it brought forward then" +
-        (figures.empty() ? std::string(" (nothing)") : ": " + figures + " brought forward") +
-        ". Compute this period, then bring that period forward again to carry the change on";
-    AddBringForwardProgressLine(item.c_str(), status.c_str());
-    wp_display((item + " " + status + ".").c_str());
 }
 
 // Whether a CTAP of the loaded period brings a loss or a deficit back from a later period, as its records keep it.
@@ -411,8 +413,8 @@ bool FitLaterCarryBacks(std::vector<LaterCarryBackFitted>* fitted) {
 }
 
 // Says each carry-back of a later period the run held to what this period leaves, in the window and on the status
-// line.
-void SayLaterCarryBacksFitted(const std::vector<LaterCarryBackFitted>& fitted) {
+// line (or adds the lines to `said`, for a run brought forward again unasked).
+void SayLaterCarryBacksFitted(const std::vector<LaterCarryBackFitted>& fitted, std::string* kept) {
     std::string said;
     for (const LaterCarryBackFitted& l : fitted) {
         const std::string line = LaterCarryBackFittedText(l);
@@ -421,8 +423,12 @@ void SayLaterCarryBacksFitted(const std::vector<LaterCarryBackFitted>& fitted) {
         AddBringForwardProgressLine(("Carried back from the period ending " + ending).c_str(), line.c_str());
         said += (said.empty() ? "" : "\n") + line;
     }
-    if (!said.empty())
-        wp_display((said + ": this period's own reliefs and group relief take its profits first.").c_str());
+    if (said.empty()) return;
+    said += ": this period's own reliefs and group relief take its profits first.";
+    if (kept != nullptr)
+        *kept += (kept->empty() ? "" : "\n") + said;
+    else
+        wp_display(said.c_str());
 }
 
 }  // namespace
@@ -431,11 +437,50 @@ void BringForward::BringForwardAll() {
     BringForwardPeriods periods{};
     if (!ConfirmBringForward(periods)) return;
     BeginBringForwardProgress();
+    static_cast<void>(Run(periods, nullptr));  // it says what it met
+    EndBringForwardProgress();
+    // The periods brought forward from this one before hold what it carried forward then: each is brought forward
+    // again, the next from it in turn.
+    BringForwardAgainWhereMarked();
+}
+
+bool BringForward::BringForwardAgain(std::string* said) {
+    G_CURRENCY& client = g_CTaxCurrency;
+    BringForwardPeriods periods{};
+    periods.newPeriod = static_cast<std::int32_t>(client.period_id);
+    periods.previousPeriod = AccountPeriodHelper().GetPeriodNumber(&client, client.period_end.GetDay(), false);
+    if (periods.previousPeriod <= 0) {
+        *said += (said->empty() ? "" : "\n") + std::string("The period before it could not be found");
+        return false;
+    }
+    periods.previousPostingEntry =
+        static_cast<std::int32_t>(ChoosePostingFileEntry(static_cast<std::uint32_t>(periods.previousPeriod)));
+    periods.currentPostingEntry = static_cast<std::int32_t>(client.bt_posting_entry);
+    CreateBringForwardDataCollection(&client);
+    client.bring_forward_running = 1;
+    const bool done = Run(periods, said);
+    DestroyBringForwardDataCollection(&client);
+    client.bring_forward_running = 0;
+    return done;
+}
+
+bool BringForward::Run(BringForwardPeriods& periods, std::string* again) {
+    // A run brought forward again unasked says what it met in `again` (no box, no window) and brings the carried
+    // figures only: the standing data the period holds (its notes, bank details, declaration and the rest) may have
+    // been keyed since and stay as they are.
+    const auto refuse = [again](const std::string& text) {
+        if (again != nullptr)
+            *again += (again->empty() ? "" : "\n") + text;
+        else
+            wp_messagebox(kCaption, ("^e" + text).c_str());
+    };
     if (!write_access()) {
         AddBringForwardProgressLine("You do not have write access to the database", nullptr);
-        wp_messagebox("Error", "Cannot proceed");
-        EndBringForwardProgress();
-        return;
+        if (again != nullptr)
+            refuse("You do not have write access to the database");
+        else
+            wp_messagebox("Error", "Cannot proceed");
+        return false;
     }
     g_BringForwardLockPeriod = periods.newPeriod;
     // The loaded period is held from its load until the module lets it go: the run keeps it held after its commit,
@@ -447,24 +492,24 @@ void BringForward::BringForwardAll() {
             static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));
     };
     if (!CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4)) {
-        wp_messagebox("Period error", "Period in use for this client");
-        EndBringForwardProgress();
-        return;
+        if (again != nullptr)
+            refuse("The period is in use for this client");
+        else
+            wp_messagebox("Period error", "Period in use for this client");
+        return false;
     }
     ClearWhatAStoppedRunLeft(periods);
-    if (!PreviousPeriodComputed(periods)) {
+    if (!PreviousPeriodComputed(periods, again)) {
         release();
-        EndBringForwardProgress();
-        return;
+        return false;
     }
     // The one question of the items is asked before anything is written: the run's writes are one batch, committed
     // at its end, so that a run stopped or refused a write leaves the period as it was.
-    AskBringForwardNotes(periods);
+    if (again == nullptr) AskBringForwardNotes(periods);
     if (recordstore::BeginJournaledWriteBatch() != kBsOk) {
-        wp_messagebox(kCaption, "^eThe bring forward cannot start: another update is in progress.");
+        refuse("The bring forward cannot start: another update is in progress.");
         release();
-        EndBringForwardProgress();
-        return;
+        return false;
     }
     ResetBringForwardFailure();
     recordstore::ClearWriteFailure();
@@ -474,40 +519,49 @@ void BringForward::BringForwardAll() {
     if (!NoteNewPeriodBroughtForward(periods.newPeriod))
         ReportBringForwardFailure("The period could not be marked as brought forward", kSource, __LINE__);
 
-    BringForwardBankDetails(periods);
+    const bool standing = again == nullptr;
+    if (standing) BringForwardBankDetails(periods);
     BringForwardBuildingsAllowance(periods);
-    BringForwardECBusinessSize(periods);
-    BringForwardUKBusinessSize(periods);
+    if (standing) {
+        BringForwardECBusinessSize(periods);
+        BringForwardUKBusinessSize(periods);
+    }
     BringForwardCapitalGains(periods);
-    const bool exemptions = BringForwardCharityExemptions(periods);
-    const bool assets = BringForwardCharityAssets(periods);
-    if (exemptions || assets) AddBringForwardProgressLine("Standing CT600E data", kBroughtForward);
-    BringForwardCompanyInformation(periods);
-    BringForwardDeclaration(periods);
-    BringForwardDeferredTaxRate(periods);
+    if (standing) {
+        const bool exemptions = BringForwardCharityExemptions(periods);
+        const bool assets = BringForwardCharityAssets(periods);
+        if (exemptions || assets) AddBringForwardProgressLine("Standing CT600E data", kBroughtForward);
+        BringForwardCompanyInformation(periods);
+        BringForwardDeclaration(periods);
+        BringForwardDeferredTaxRate(periods);
+    }
     BringForwardIndividualAssets(periods);
     BringForwardManagementExpenses(periods);
-    static_cast<void>(BringForwardNonCorporateDistributions(periods));  // it reports its own line
+    if (standing) static_cast<void>(BringForwardNonCorporateDistributions(periods));  // it reports its own line
     BringForwardNonTradingIntangibles(periods);
     BringForwardTradingCharges(periods);
     BringForwardPools(periods);
-    static_cast<void>(BringForwardPostingData(periods));  // it reports its own line
+    if (standing) static_cast<void>(BringForwardPostingData(periods));  // it reports its own line
     BringForwardCorpLoans(periods);
     BringForwardScheduleALosses(periods);
     BringForwardLoanRelationshipDeficits(periods);
     BringForwardScheduleDV(periods);
     BringForwardScheduleDVILosses(periods);
-    static_cast<void>(BringForwardSummaryInformation(periods));  // it reports its own lines
+    if (standing) static_cast<void>(BringForwardSummaryInformation(periods));  // it reports its own lines
     BringForwardLosses(periods);
-    BringForwardAssociatedCompanies(periods);
-    AddBringForwardProgressLine("Tax avoidance",
-                                BringForwardTaxAvoidance(periods) ? kBroughtForward : kNothingToBringForward);
+    if (standing) {
+        BringForwardAssociatedCompanies(periods);
+        AddBringForwardProgressLine("Tax avoidance",
+                                    BringForwardTaxAvoidance(periods) ? kBroughtForward : kNothingToBringForward);
+    }
     BringForwardAboveTheLine(periods);
-    const bool tonnageInfo = BringForwardTonnageTaxInfo(periods);
-    const bool tonnageProfits = BringForwardTonnageTaxProfits(periods);
-    if (tonnageInfo || tonnageProfits) AddBringForwardProgressLine("Standing CT600F data", kBroughtForward);
-    BringForwardNotes(periods);
-    BringForwardNorthernIreland(periods);
+    if (standing) {
+        const bool tonnageInfo = BringForwardTonnageTaxInfo(periods);
+        const bool tonnageProfits = BringForwardTonnageTaxProfits(periods);
+        if (tonnageInfo || tonnageProfits) AddBringForwardProgressLine("Standing CT600F data", kBroughtForward);
+        BringForwardNotes(periods);
+        BringForwardNorthernIreland(periods);
+    }
 
     if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency))
         ReportBringForwardFailure("The new period's pool figures could not be stored", kSource, __LINE__);
@@ -518,7 +572,8 @@ void BringForward::BringForwardAll() {
                                   kSource, __LINE__);
     // The period was computed before the run stored what it brings (its losses, credits and pools brought forward),
     // so what it carries forward is not yet worked out from them: it is marked changed since computed in the same
-    // batch, and a bring forward into the next period computes it first.
+    // batch, and a bring forward into the next period computes it first. The next period, when it was brought
+    // forward from this one before, is marked to be brought forward again with it.
     if (!BringForwardFailed() && recordstore::LastWriteFailure().empty() &&
         !bringforward::ClearPeriodComputedMark(static_cast<std::uint32_t>(periods.newPeriod)))
         ReportBringForwardFailure("The period could not be marked as changed since it was computed", kSource,
@@ -535,18 +590,141 @@ void BringForward::BringForwardAll() {
         ReloadNewPeriod(periods.newPeriod);
         if (journaled) {
             AddBringForwardProgressLine("Bring forward", "Kept in its journal: the next command stores the rest");
-            wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward in the "
-                                     "period's files; it is kept whole in its journal, and the next command on the "
-                                     "data folder stores the rest." + reason).c_str());
+            refuse("The bring forward could not store everything it brought forward in the period's files; it is "
+                   "kept whole in its journal, and the next command on the data folder stores the rest." +
+                   reason);
         } else {
             AddBringForwardProgressLine("Bring forward", "Not stored: nothing was changed");
-            wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward; nothing was "
-                                     "changed in either period." + reason).c_str());
+            refuse("The bring forward could not store everything it brought forward; nothing was changed in either "
+                   "period." +
+                   reason);
         }
     } else {
-        SayLaterCarryBacksFitted(fitted);
-        SayNextPeriodKeepsEarlierFigures();
+        SayLaterCarryBacksFitted(fitted, again);
     }
     release();
-    EndBringForwardProgress();
+    return stored;
+}
+
+namespace {
+
+// "dd/mm/yyyy" of the end of the loaded client's period; empty when it has none.
+std::string PeriodEndText(std::uint32_t periodId) {
+    fvex_BAP period{};
+    if (!fvex_BAP::find_by_id(g_CTaxCurrency.client_no, periodId, &period) || period.end <= 0) return {};
+    return fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(period.end)).string_value();
+}
+
+// Brings the period forward again from the period before it (loaded for the run, and the loaded period loaded again
+// after it, unless it is the loaded one) and says what it holds brought forward now, or why it could not be.
+void BringForwardAgainInto(std::uint32_t periodId, std::string* said) {
+    fvex_BAP period{};
+    if (!fvex_BAP::find_by_id(g_CTaxCurrency.client_no, periodId, &period) || period.end <= 0) return;
+    const std::string ending = PeriodEndText(periodId);
+    const std::string before = FiguresBroughtForwardInto(static_cast<std::int32_t>(periodId));
+    std::string met;
+    const auto run = [&met] {
+        BringForward again;
+        return again.BringForwardAgain(&met);
+    };
+    const bool done = periodId == g_CTaxCurrency.period_id ? run() : WithOtherPeriodOfLoadedClient(period.end, run);
+    std::string line;
+    if (done) {
+        const std::string now = FiguresBroughtForwardInto(static_cast<std::int32_t>(periodId));
+        line = "The period ending " + ending +
+               " was brought forward before the period before it changed, and is brought forward again: " +
+               (now.empty() ? std::string("nothing") : now) + " brought forward" +
+               (now == before ? std::string(", as before")
+                              : " (before: " + (before.empty() ? std::string("nothing") : before) + ")");
+    } else {
+        line = "The period ending " + ending +
+               " was brought forward before the period before it changed and could not be brought forward again: "
+               "bring it forward (Edit > Bring Forward) before using it";
+    }
+    if (!met.empty()) line += "\n" + met;
+    *said += (said->empty() ? "" : "\n") + line;
+}
+
+}  // namespace
+
+std::string FiguresCarriedForwardByLoadedPeriod() {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    if (client.account_period == nullptr || client.period_id == 0) return {};
+    // Only a period another was brought forward from is watched.
+    fvex_BAP loaded{}, next{};
+    if (!fvex_BAP::find_by_id(client.client_no, client.period_id, &loaded) || loaded.end <= 0 ||
+        !fvex_BAP_FCB::find_for_date(client.client_no, loaded.end + 1, &next) || next.id == client.period_id)
+        return {};
+    PERIOD_DATA held{};
+    if (bringforward::ReadPeriodPoolsRecord(next.id, taxdata::periodpools::kPeriodRecordCode, &held) != 0 ||
+        held.field_229 != bringforward::kBroughtForwardMark)
+        return {};
+    std::string named;
+    PERIOD_DATA period{};
+    if (bringforward::ReadPeriodPoolsRecord(client.period_id, taxdata::periodpools::kPeriodRecordCode, &period) == 0) {
+        AddFigure(&named, "trading losses", period.field_51);
+        AddFigure(&named, "before 1 April 2017", period.field_263);
+        AddFigure(&named, "chargeable losses", period.field_43);
+        AddFigure(&named, "ACT", period.field_71);
+        AddFigure(&named, "shadow ACT", period.field_77);
+        AddFigure(&named, "property losses", period.field_82);
+    }
+    // The page records as the bring forward reads them: of the period's last CTAP that holds each.
+    BringForwardPeriods from{};
+    from.previousPeriod = static_cast<std::int32_t>(client.period_id);
+    for (const CarriedPage& page : kCarriedPages) {
+        double amount = 0.0;
+        bool found = false;
+        const bringforward::FieldTable read{bringforward::Number(page.carried, &amount, 8)};
+        if (bringforward::ReadPreviousRecordOrNothing(from, page.type, read, &found))
+            AddFigure(&named, page.what, amount);
+    }
+    // The expenditure credit and the notional tax its last CTAP carries forward.
+    std::int32_t lastCTAP = 0;
+    long start = 0, end = 0;
+    if (GetLastCTAPDatesOfPeriod(client.client_ref, client.period_id, &lastCTAP, &start, &end)) {
+        const counted_ptr<CAboveTheLine> credit =
+            busobjects::GetAboveTheLine(client.client_ref, client.period_id, lastCTAP, 0);
+        if (credit && credit->EnsurePopulated(false)) {
+            AddFigure(&named, "expenditure credit", credit->GetExpenditureCreditCarriedForward());
+            AddFigure(&named, "notional tax", credit->GetNotionalTaxCfwd());
+        }
+    }
+    return named;
+}
+
+void BringForwardAgainAfterChange(const std::string& carriedBefore) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    if (client.account_period == nullptr || client.bring_forward_running != 0 || !write_access()) return;
+    // What the loaded period carries forward changed in the command (its computation stored since): the period
+    // brought forward from it is marked, as the saves that change another period's figures mark it.
+    if (!carriedBefore.empty() && FiguresCarriedForwardByLoadedPeriod() != carriedBefore &&
+        !bringforward::MarkNextPeriodToBringForwardAgain(client.period_id))
+        wp_display("The period after this one could not be marked to be brought forward again: bring it forward "
+                   "(Edit > Bring Forward) before using it.");
+    BringForwardAgainWhereMarked();
+}
+
+void BringForwardAgainWhereMarked() {
+    G_CURRENCY& client = g_CTaxCurrency;
+    static bool running = false;
+    if (running || client.account_period == nullptr || client.bring_forward_running != 0 || !write_access()) return;
+    running = true;
+    std::string said;
+    // Each run marks the period after it in turn: the marked periods are taken earliest first until none is left,
+    // each at most once (a period that could not be brought forward again keeps its mark, and says so).
+    std::vector<std::uint32_t> tried;
+    for (;;) {
+        std::uint32_t next = 0;
+        for (std::uint32_t marked : bringforward::PeriodsToBringForwardAgain())
+            if (std::find(tried.begin(), tried.end(), marked) == tried.end()) {
+                next = marked;
+                break;
+            }
+        if (next == 0) break;
+        tried.push_back(next);
+        BringForwardAgainInto(next, &said);
+    }
+    running = false;
+    if (!said.empty()) wp_display((said + ".").c_str());
 }
