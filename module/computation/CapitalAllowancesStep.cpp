@@ -220,7 +220,13 @@ void AddIndividualAsset(G_CURRENCY* client, ctap_datastruct* result, const CCTAP
     }
 
     const double addition = period.GetAddition(numberOfCTAPs, static_cast<int>(result->ctap_no));
-    if (addition > 0) {
+    // No first-year allowance in the final chargeable period (CAA 2001 s.46(2) general exclusion 1).
+    const bool finalPeriod = !asset.IsPatentAndLicences() &&
+                             CCapitalAllowancesShared::IsFinalChargeablePeriod(client, static_cast<int>(result->ctap_no),
+                                                                              asset.GetMultipleTradeID());
+    if (addition > 0 && finalPeriod) {
+        result->non_fya_expenditure += BTSHFunctions::round(addition);
+    } else if (addition > 0) {
         CAsset working = asset;  // the FYA-100 flag is changed for this one rate only
         if (working.GetEnvironFriendFlag() == 'Y' &&
             QualifiesForEnvironAllow(client->period_start.GetDay(), client->period_end.GetDay()))
@@ -254,6 +260,13 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* perio
     const auto periods =
         busobjects::GetAssetPeriodCollection(client->client_ref, client->chart_code, client->period_id);
 
+    // The last trading CTAP closes the pools when the trade ceases at its end (or the period record says this is
+    // the trade's last period): the cessation date is the date the trade ended, never the period's end, which every
+    // period's last CTAP would match. The assets treated on their own read the same flags.
+    const bool keep = periodData != nullptr && periodData->last_yr == 'Y';
+    PoolsLastYearFlags().Update(collection, keep, static_cast<std::int32_t>(client->trade_ended.GetDay()),
+                                static_cast<std::int32_t>(client->trade_no));
+
     bool environmental = false;
     bool assetPeriodSeen = false;
     for (int i = 0; i < periods->GetNumberOfAssetPeriods(); ++i) {
@@ -273,12 +286,6 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* perio
             AddIndividualAsset(client, result, ctap, numberOfCTAPs, *asset, *period);
     }
 
-    // The last trading CTAP closes the pools when the trade ceases at its end (or the period record says this is
-    // the trade's last period): the cessation date is the date the trade ended, never the period's end, which every
-    // period's last CTAP would match.
-    const bool keep = periodData != nullptr && periodData->last_yr == 'Y';
-    PoolsLastYearFlags().Update(collection, keep, static_cast<std::int32_t>(client->trade_ended.GetDay()),
-                                static_cast<std::int32_t>(client->trade_no));
     // A company with several trades of which one ceases carries its pools forward trade by trade.
     TradeByTradeAdjustments byTrade;
     const bool tradeByTrade = CarryForwardPoolsTradeByTrade(client, result, byTrade);

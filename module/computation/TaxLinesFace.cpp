@@ -4,6 +4,7 @@
 #include "bustax/btshfunctions.h"
 #include "records/client/CTAPAccessors.h"
 #include "computation/CTAPComputation.h"
+#include "computation/capital_allowances/assets/AssetsHeldAtCessation.h"
 #include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/ResearchAndDevelopmentCalculations.h"
@@ -78,6 +79,9 @@ TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& r) {
     if (client != nullptr)
         for (std::string& said : SpecialRateFirstYearTicksNotGiven(*client, r.ctap_start.GetDay(), r.ctap_end.GetDay()))
             t.reliefs_limited.push_back(std::move(said));
+    // So is a disposal value taken as nil for plant still held when the trade ceased.
+    if (client != nullptr)
+        for (std::string& said : AssetsHeldAtCessation(*client, r)) t.reliefs_limited.push_back(std::move(said));
     t.net_liability = Money(d.NetCorporationTaxLiability);
     t.tax_chargeable = Money(d.TaxChargeable);
     t.income_tax_deducted = Money(d.IncomeTaxDeducted);

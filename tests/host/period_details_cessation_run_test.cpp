@@ -44,8 +44,9 @@ TEST_F(PeriodDetailsCessationRunTest, TradeCeasedClosesThePoolsWithABalancingAll
     ASSERT_DOUBLE_EQ(Money(open, "wda"), 115810);  // the WDAs and the AIA
     ASSERT_DOUBLE_EQ(Money(open, "balancing_allowances"), 0);
 
-    // Ticked, and in the same run the pools screen already shows the main pool closed: no WDA or AIA, the additions
-    // kept in the pool and the whole pool given as a balancing allowance.
+    // Ticked, and in the same run the pools screen already shows the main pool closed: no WDA or AIA (CAA 2001 s.38B
+    // general exclusion 1: none in the final chargeable period), the additions kept in the pool and the whole pool
+    // given as a balancing allowance; the computation agrees with the screen without the screen being confirmed.
     r = Run("cease.txt", "menu 40003\nexpect form Account Period Details\nexpect field 1013 = not ticked\n"
                          "tick 1013\nok\n"
                          "menu 11844\npush E\nexpect form Maintain Asset Pools\nexpect field 4127 = 0\n"
@@ -55,7 +56,9 @@ TEST_F(PeriodDetailsCessationRunTest, TradeCeasedClosesThePoolsWithABalancingAll
     const json ceased = FirstCTAP();
     const json& main = ceased["general_pool"];
     EXPECT_DOUBLE_EQ(Money(main, "wda"), 0);
-    EXPECT_DOUBLE_EQ(Money(main, "bchg"), -42000);
+    EXPECT_DOUBLE_EQ(Money(main, "aia"), 0);
+    EXPECT_DOUBLE_EQ(Money(main, "add"), 92500);
+    EXPECT_DOUBLE_EQ(Money(main, "bchg"), -134500);
     EXPECT_DOUBLE_EQ(Money(main, "wdvcf"), 0);
     EXPECT_EQ(main["balca"].get<int>(), 1);
     EXPECT_EQ(main["last_yr"].get<int>(), 1);
@@ -66,11 +69,11 @@ TEST_F(PeriodDetailsCessationRunTest, TradeCeasedClosesThePoolsWithABalancingAll
     EXPECT_DOUBLE_EQ(Money(special, "bchg"), -27500);
     EXPECT_DOUBLE_EQ(Money(special, "wdvcf"), 0);
     EXPECT_EQ(special["balca"].get<int>(), 1);
-    EXPECT_DOUBLE_EQ(Money(ceased, "balancing_allowances"), 69500);
+    EXPECT_DOUBLE_EQ(Money(ceased, "balancing_allowances"), 162000);
     EXPECT_DOUBLE_EQ(Money(ceased, "balancing_charges"), 0);
-    // The whole of both pools is relieved: 69,500 of balancing allowances and the main pool's AIA of 92,500 in
-    // place of 115,810 of WDAs and AIA, so the trading profit falls by 46,190.
-    EXPECT_DOUBLE_EQ(Money(ceased, "wda"), 92500);
+    // The whole of both pools is relieved: 134,500 + 27,500 = 162,000 of balancing allowances in place of 115,810 of
+    // WDAs and AIA, so the trading profit falls by 46,190.
+    EXPECT_DOUBLE_EQ(Money(ceased, "wda"), 0);
     EXPECT_DOUBLE_EQ(Money(open, "sch_d_case1") - Money(ceased, "sch_d_case1"), 46190);
 
     // Unticked: the computation is as before the trade ceased.

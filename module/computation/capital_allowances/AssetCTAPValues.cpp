@@ -20,7 +20,20 @@ void CalculateAssetCTAPValues(const G_CURRENCY* client, const CCTAP& wanted, Ass
         const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
         if (ctap == nullptr) continue;
         AssetCTAPValues v{};
-        if (ctap->IsAssetInCTAP(purchase, disposal)) {
+        const bool finalPeriod = !asset.IsPatentAndLicences() &&
+                                 CCapitalAllowancesShared::IsFinalChargeablePeriod(client, n, asset.GetMultipleTradeID());
+        if (ctap->IsAssetInCTAP(purchase, disposal) && finalPeriod) {
+            // The trade's permanent discontinuance is a disposal event for the asset still held (CAA 2001
+            // s.61(1)): no allowance but a balancing figure on the disposal value keyed (nil when none is).
+            v.additions = (n == 1 && count == 1) || ctap->IsInPeriod(purchase) ? period.GetAdd_value()
+                                                                                : period.GetCTAPAddition(n);
+            if (!ctap->IsInPeriod(purchase)) v.wdv_bf = running;
+            v.has_additions = v.additions > 0 ? 1 : 0;
+            v.disposed = 1;
+            v.disposals = ctap->IsInPeriod(disposal) ? period.GetDisp() : 0.0;
+            v.balancing = v.disposals - v.wdv_bf - v.additions;
+            running = 0;
+        } else if (ctap->IsAssetInCTAP(purchase, disposal)) {
             if (n == 1 && count == 1) {
                 v.wda = period.GetWda();
                 v.aia = period.GetAia();

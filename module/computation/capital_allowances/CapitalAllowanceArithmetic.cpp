@@ -8,6 +8,7 @@
 #include "computation/capital_allowances/PoolsLastYearFlags.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
 
@@ -37,14 +38,32 @@ long PeriodStart() {
 
 bool CeasedBeforePeriod(long periodStart, long ceased) { return ceased != 0 && periodStart > ceased; }
 
+// Whether a pool closing in the final chargeable period takes its AIA and first-year additions in as plain additions.
+// A company with several trades keeps its pools' figures as before: the last-year flags its pools are loaded with do
+// not yet tell a trade carried on from the one that ceased, and the figures folded would be stored for both.
+bool FoldsFinalPeriodAdditions() {
+    return !MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
+}
+
 }  // namespace
 
 void CapitalAllowancesPeriodCalculation::cfwd_apdata(ap_data* pool, int poolType, long periodStart,
                                                      long tradeCeased) {
     if (pool == nullptr) return;
+    const bool finalPeriod = pool->last_yr == 1 || CeasedBeforePeriod(periodStart, tradeCeased);
+    if (finalPeriod && FoldsFinalPeriodAdditions()) {
+        // No AIA, first-year allowance or small-pool write-off in the final chargeable period (CAA 2001 s.38B and
+        // s.46(2), general exclusion 1; s.56A): what was spent stays in the pool as a plain addition, and the pool
+        // closes with its balancing figure.
+        ap_data& p = *pool;
+        p.add += p.add_aia + p.add_fya + p.add_fya40 + p.add_fya100;
+        p.add_aia = p.add_aia_fy1 = p.add_aia_fy2 = p.add_aia_fy3 = 0;
+        p.add_fya = p.add_fya40 = p.add_fya100 = 0;
+        p.aia = p.fya = p.fya40 = p.fya100 = 0;
+        p.write_off_small_pool_value = 0;
+    }
     const double total = Total(*pool);
-    const bool closed = pool->last_yr == 1 || CeasedBeforePeriod(periodStart, tradeCeased) ||
-                        (poolType == kPoolTypeMotor && pool->alldisp != 0);
+    const bool closed = finalPeriod || (poolType == kPoolTypeMotor && pool->alldisp != 0);
     if (closed) {
         pool->wda = 0;
         pool->bchg = total == 0 ? 0.0 : -total;
@@ -111,9 +130,18 @@ void CarryForwardPool(ap_data* pool, int poolType) {
 void CarryForwardSpecialPool(ap_data* pool) {
     if (pool == nullptr) return;
     ap_data& p = *pool;
+    const bool finalPeriod = p.last_yr == 1 || CeasedBeforePeriod(PeriodStart(), g_CTaxCurrency.trade_ended.GetDay());
+    const bool folded = finalPeriod && FoldsFinalPeriodAdditions();
+    if (folded) {
+        // As the main pool's: no AIA, first-year allowance or small-pool write-off in the final chargeable period.
+        p.add += p.add_fya100 + p.add_aia;
+        ClearSpecialPoolAIA(pool);
+        p.add_fya100 = p.fya100 = 0;
+        p.write_off_small_pool_value = 0;
+    }
     const double total = BTSHFunctions::round(p.wdv_bf) + p.fromLLP + p.add + p.add_fya100 + p.add_aia - p.fya100 -
                          p.aia - p.disp - p.write_off_small_pool_value;
-    if (p.last_yr != 1 && !CeasedBeforePeriod(PeriodStart(), g_CTaxCurrency.trade_ended.GetDay())) {
+    if (!finalPeriod) {
         if (total >= 0) {
             p.bchg = 0;
             p.wdvcf = total - BTSHFunctions::round(p.wda);
@@ -127,13 +155,15 @@ void CarryForwardSpecialPool(ap_data* pool) {
         return;
     }
     const double addAIA = p.add_aia;
-    ClearSpecialPoolAIA(pool);
+    if (!folded) ClearSpecialPoolAIA(pool);
     p.wda = 0;
     p.bchg = total == 0 ? 0.0 : -total;
-    p.fya100 = 0;
     p.wdvcf = 0;
     p.balca = 1;
-    p.add = p.add + p.add_fya100 + addAIA;
+    if (!folded) {
+        p.fya100 = 0;
+        p.add = p.add + p.add_fya100 + addAIA;
+    }
 }
 
 void AddBalancingAdjustment(double adjustment, double& charges, double& allowances) {

@@ -26,6 +26,7 @@
 #include "records/client/StringTableCTax.h"
 #include "taxdata/daynumber.h"
 #include "outputs/computation_report/output/ReportOutput.h"
+#include "computation/capital_allowances/assets/AssetsHeldAtCessation.h"
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "outputs/efiling/AttachmentFiles.h"
@@ -453,6 +454,9 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
     }
     // A claim or relief keyed above what it may relieve goes out as the computation limits it, and is said.
     for (const std::string& limited : ReliefLimitWarnings(code, false)) NoteElectronicReturnWarning(limited);
+    // So does a disposal value taken as nil for plant still held when the trade ceased.
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr)
+        for (const std::string& held : AssetsHeldAtCessation(g_CTaxCurrency, *result)) NoteElectronicReturnWarning(held);
     // A claim to group relief with no profits left for it to relieve has no place in the return: box 310 or 312 is
     // then 0 beside the claim.
     const CT600DeductionsAndReliefs& relieved = record->deductions_and_reliefs;

@@ -8,6 +8,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/HybridRateCalculation.h"
+#include "busobjects/MultipleTrade.h"
 #include "busobjects/AIALimitCalculation.h"
 #include "taxdata/CapitalAllowanceRates.h"
 #include "taxdata/LegislationDates.h"
@@ -81,8 +82,8 @@ bool CTAPDates(const G_CURRENCY* client, int ctapNo, long* start, long* end) {
 }
 
 // Calls `visit` with each individually treated asset of the client's period that counts for allowances and is
-// held in CTAP `ctapNo`, with its figures for the period, the number of CTAPs and whether it was disposed of in
-// the CTAP.
+// held in CTAP `ctapNo`, with its figures for the period and its figures of the CTAP
+// (`CCapitalAllowancesShared::SingleAssetFiguresOfCTAP`, the final chargeable period's included).
 template <class Visit>
 void ForEachNonPooledAssetOfCTAP(const G_CURRENCY* client, int ctapNo, Visit visit) {
     long ctapStart = 0;
@@ -100,7 +101,9 @@ void ForEachNonPooledAssetOfCTAP(const G_CURRENCY* client, int ctapNo, Visit vis
         const auto a = assets->GetAsset(p->GetGroupNo(), p->GetAssetNo());
         if (!a || !Counts(*a) || a->GetPooled_flag() == 'Y') continue;
         if (!ctap.IsAssetInCTAP(a->GetPurchase_date(), a->GetDisposal_date())) continue;
-        visit(*a, *p, ctaps, a->GetWasAssetDisposedOfInPeriod(ctapStart, ctapEnd));
+        const bool last = CCapitalAllowancesShared::IsFinalChargeablePeriod(client, ctapNo, a->GetMultipleTradeID());
+        visit(*a, *p, CCapitalAllowancesShared::SingleAssetFiguresOfCTAP(*a, *p, ctaps, ctapNo, ctapStart, ctapEnd,
+                                                                         last));
     }
 }
 
@@ -122,6 +125,8 @@ double CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(const G_CURRENC
         const auto a = assets->GetAsset(p->GetGroupNo(), p->GetAssetNo());
         if (!a || !Counts(*a) || a->GetPooled_flag() == 'Y') continue;
         if (tradeNo > 0 && a->GetMultipleTradeID() != tradeNo) continue;
+        // No AIA in the final chargeable period (CAA 2001 s.38B general exclusion 1).
+        if (IsFinalChargeablePeriod(client, ctapNo, a->GetMultipleTradeID()) && !a->IsPatentAndLicences()) continue;
         total += p->GetAIAForCTAP(ctaps, ctapNo);
     }
     return total;
@@ -182,6 +187,46 @@ double CCapitalAllowancesShared::NonPooledBalancingFigure(const CAssetPeriod& p)
     return p.GetDisp() + p.GetWda() + p.GetAia() - p.GetWdv_bf() - p.GetAdd_value();
 }
 
+bool CCapitalAllowancesShared::IsFinalChargeablePeriod(const G_CURRENCY* client, int ctapNo, std::uint32_t tradeId) {
+    if (client == nullptr) return false;
+    for (const ctap_datastruct* r = client->ctap_data; r != nullptr; r = r->next) {
+        if (static_cast<int>(r->ctap_no) != ctapNo) continue;
+        using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+        CMultipleTrade trade;
+        if (tradeId != 0 && CMultipleTrade::HasMultipleTrades(client->client_ref) &&
+            CMultipleTrade::FindTrade(client->client_ref, static_cast<long>(tradeId), &trade)) {
+            const long end = trade.GetEndDate();
+            return end != 0 && end >= r->ctap_start.GetDay() && end <= r->ctap_end.GetDay();
+        }
+        for (const ap_data* pool : {r->general_pool, r->motor_pool, r->special_pool})
+            if (pool != nullptr && pool->last_yr == 1) return true;
+        return false;
+    }
+    return false;
+}
+
+CCapitalAllowancesShared::SingleAssetFigures CCapitalAllowancesShared::SingleAssetFiguresOfCTAP(
+    const CAsset& a, const CAssetPeriod& p, int numberOfCTAPs, int ctapNo, long ctapStart, long ctapEnd,
+    bool finalPeriod) {
+    SingleAssetFigures f;
+    const bool disposedHere = a.GetWasAssetDisposedOfInPeriod(ctapStart, ctapEnd);
+    if (!finalPeriod || a.IsPatentAndLicences()) {
+        f.wda = WDAForCTAP(p, numberOfCTAPs, ctapNo);
+        f.aia = p.GetAIAForCTAP(numberOfCTAPs, ctapNo);
+        f.disposed = disposedHere;
+        if (f.disposed) f.balancing = NonPooledBalancingFigure(p);
+        return f;
+    }
+    // The allowances of the period's earlier CTAPs stand; those stored for this one are not given.
+    double earlier = 0.0;
+    for (int n = 1; n < ctapNo; ++n)
+        earlier += WDAForCTAP(p, numberOfCTAPs, n) + p.GetAIAForCTAP(numberOfCTAPs, n);
+    f.disposed = true;
+    const double value = disposedHere ? p.GetDisp() : 0.0;
+    f.balancing = value + earlier - p.GetWdv_bf() - p.GetAdd_value();
+    return f;
+}
+
 namespace {
 
 // trade < 0: the assets of every trade.
@@ -230,13 +275,12 @@ void CCapitalAllowancesShared::CalculateIndividualPatentAssets(const G_CURRENCY*
     double c = 0.0;
     double q = 0.0;
     ForEachNonPooledAssetOfCTAP(client, ctapNo,
-                                [&](const CAsset& a, const CAssetPeriod& p, int ctaps, bool disposed) {
+                                [&](const CAsset& a, const CAssetPeriod&, const SingleAssetFigures& f) {
                                     if (!a.IsPatentAndLicences()) return;
-                                    w += WDAForCTAP(p, ctaps, ctapNo);
-                                    if (!disposed) return;
-                                    const double balancing = NonPooledBalancingFigure(p);
-                                    if (balancing > 0.0) c += balancing;
-                                    else q += -balancing;
+                                    w += f.wda;
+                                    if (!f.disposed) return;
+                                    if (f.balancing > 0.0) c += f.balancing;
+                                    else q += -f.balancing;
                                 });
     if (allowances != nullptr) *allowances = w;
     if (charges != nullptr) *charges = c;
@@ -245,28 +289,26 @@ void CCapitalAllowancesShared::CalculateIndividualPatentAssets(const G_CURRENCY*
 
 CNonPooledMachineryAndPlant::CNonPooledMachineryAndPlant(const G_CURRENCY& client, int ctapNo) {
     ForEachNonPooledAssetOfCTAP(&client, ctapNo,
-                                [&](const CAsset& a, const CAssetPeriod& p, int ctaps, bool disposed) {
+                                [&](const CAsset& a, const CAssetPeriod&,
+                                    const CCapitalAllowancesShared::SingleAssetFigures& f) {
                                     if (a.IsPatentAndLicences() || a.GetPool_type() == 'M') return;
-                                    const double aia = p.GetAIAForCTAP(ctaps, ctapNo);
-                                    aia_ += aia;
-                                    allowances_ += WDAForCTAP(p, ctaps, ctapNo) + aia;
-                                    if (!disposed) return;
-                                    const double balancing = CCapitalAllowancesShared::NonPooledBalancingFigure(p);
-                                    if (balancing > 0.0) charges_ += balancing;
-                                    else allowances_ += -balancing;
+                                    aia_ += f.aia;
+                                    allowances_ += f.wda + f.aia;
+                                    if (!f.disposed) return;
+                                    if (f.balancing > 0.0) charges_ += f.balancing;
+                                    else allowances_ += -f.balancing;
                                 });
 }
 
 CSpecialRateSingleAssets::CSpecialRateSingleAssets(const G_CURRENCY& client, int ctapNo, bool cars) {
-    ForEachNonPooledAssetOfCTAP(&client, ctapNo, [&](const CAsset& a, const CAssetPeriod& p, int ctaps, bool disposed) {
+    ForEachNonPooledAssetOfCTAP(&client, ctapNo, [&](const CAsset& a, const CAssetPeriod& p,
+                                                     const CCapitalAllowancesShared::SingleAssetFigures& f) {
         if (a.IsPatentAndLicences() || (a.GetPool_type() == 'M') != cars) return;
         if (p.GetAppliesAtTenPercent() != 'Y' && a.GetPool_type() != 'S') return;
-        const double wda = WDAForCTAP(p, ctaps, ctapNo);
-        allowances_ += cars ? BTSHFunctions::round(wda) : wda;
-        if (!disposed) return;
-        const double balancing = CCapitalAllowancesShared::NonPooledBalancingFigure(p);
-        if (balancing > 0.0) charges_ += balancing;
-        else allowances_ += -balancing;
+        allowances_ += cars ? BTSHFunctions::round(f.wda) : f.wda;
+        if (!f.disposed) return;
+        if (f.balancing > 0.0) charges_ += f.balancing;
+        else allowances_ += -f.balancing;
     });
 }
 

@@ -10,11 +10,13 @@
 //   A trading loss of 300,000 - 380,500 - 2,227 = 82,727; its total profits of 40,000 take 40,000 of it first
 //   (s.37(3)(a)), and the other 42,727 are carried back to year 1 (Edit > Losses): 171,831 - 42,727 = 129,104 left
 //   chargeable there.
-// - Year 3, to 31 March 2026, the trade's last: sales 100,000, cost of sales 400,000, allowances (37,111 - 2,227 =
-//   34,884) x 6% = 2,093: a loss of 302,093, all of it the loss of the final 12 months (a terminal loss, s.39),
+// - Year 3, to 31 March 2026, the trade's last: sales 100,000, cost of sales 400,000; the car, still held when the
+//   trade ceased and no disposal keyed, is taken at nil (named): no WDA in the final period but a balancing
+//   allowance of its value left, 37,111 - 2,227 = 34,884 (CAA 2001 s.61, s.65). A loss of 334,884, all of it the
+//   loss of the final 12 months (a terminal loss, s.39),
 //   carried back three years, latest first: year 2's profits are taken by its own loss, year 1's 129,104 left take
 //   129,104 (Edit > Losses). Year 1 brings back 42,727 + 129,104 = 171,831 and is chargeable on nothing; the
-//   302,093 - 129,104 = 172,989 left cannot be carried forward once the trade has ceased.
+//   334,884 - 129,104 = 205,780 left cannot be carried forward once the trade has ceased.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ namespace terminal_loss_brought_forward {
 using namespace credits_and_losses;
 
 constexpr double kYear2Loss = 82727;
-constexpr double kYear3Loss = 302093;
+constexpr double kYear3Loss = 334884;
 
 class TerminalLossBroughtForwardRunTest : public CreditsAndLossesTest {
 protected:

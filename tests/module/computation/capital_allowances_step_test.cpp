@@ -110,10 +110,12 @@ TEST_F(CapitalAllowancesStepTest, TheLastYearOfTheTradeClosesEveryPool) {
     do_capallow(&g_CTaxCurrency, r, &g_PeriodData);
     g_PeriodData.last_yr = 'N';
     EXPECT_EQ(r->general_pool->last_yr, 1);
-    // general 5040, special 2000 left unrelieved become balancing allowances; no writing-down allowance
-    EXPECT_DOUBLE_EQ(r->balancing_allowances, 7040);
+    // No writing-down allowance, AIA or first-year allowance in the final chargeable period (CAA 2001 s.38B and
+    // s.46(2), general exclusion 1): the main pool's 5,000 + 40 + 200 bought at 100% + 500 bought with the AIA =
+    // 5,740 and the special rate pool's 2,000 are balancing allowances.
+    EXPECT_DOUBLE_EQ(r->balancing_allowances, 7740);
     EXPECT_DOUBLE_EQ(r->motor_balancing_allowances, 3005);
-    EXPECT_DOUBLE_EQ(r->wda, 700);  // the first-year allowance and AIA stay given
+    EXPECT_DOUBLE_EQ(r->wda, 0);
     EXPECT_DOUBLE_EQ(r->motor_wda, 0);
 }
 

@@ -22,6 +22,7 @@
 #include "records/client/ClientSetup.h"
 #include "records/pages/PageHelpers.h"
 #include "computation/ComputationSteps.h"
+#include "computation/capital_allowances/assets/AssetsHeldAtCessation.h"
 #include "computation/capital_allowances/assets/FullExpensingDisposals.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
@@ -195,13 +196,15 @@ bool CheckPoolAdditionsAgainstAssets(const PMCO_INT_REF* client, const std::stri
 }
 
 void PrintNCDWarningsMemo(RP_INIT_t* report, bool additionsDisagree, bool ncdWarnings, bool nonTradingAdditions,
-                          CCTAP* ctap, ctap_datastruct* /*result*/) {
+                          CCTAP* ctap, ctap_datastruct* result) {
     if (Quit()) return;
     const bool trading = ctap != nullptr && ctap->GetIsTrading();
     const bool additionsCheck = additionsDisagree && trading;
     const std::vector<std::string> expensed =
         trading ? FullExpensingDisposals(g_CTaxCurrency) : std::vector<std::string>{};
-    if (!additionsCheck && !ncdWarnings && !nonTradingAdditions && expensed.empty()) return;
+    const std::vector<std::string> held =
+        trading && result != nullptr ? AssetsHeldAtCessation(g_CTaxCurrency, *result) : std::vector<std::string>{};
+    if (!additionsCheck && !ncdWarnings && !nonTradingAdditions && expensed.empty() && held.empty()) return;
     if (IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting(); wrapper != nullptr)
         wrapper->SetReportPeriod(0, g_CTaxCurrency.client_ref, g_CurrentCTAPData.ctap_start.GetDay(),
                                  g_CurrentCTAPData.ctap_end.GetDay(), false);
@@ -213,6 +216,10 @@ void PrintNCDWarningsMemo(RP_INIT_t* report, bool additionsDisagree, bool ncdWar
     if (!expensed.empty()) {
         rp_print("%aDisposal of assets that had full expensing.%a\n", 2, 0);
         rp_print("@%s\n", 1000, FullExpensingDisposalsWarning(expensed).c_str());
+    }
+    if (!held.empty()) {
+        rp_print("%aPlant still held when the trade ceased.%a\n", 2, 0);
+        for (const std::string& said : held) rp_print("@%s\n", 1000, said.c_str());
     }
     g_LastReportLastPage = 1;
 }

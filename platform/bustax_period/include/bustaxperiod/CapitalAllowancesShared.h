@@ -92,6 +92,28 @@ public:
     // (brought forward and added, less the allowances of the period); above 0 a charge, below 0 an allowance.
     static double NonPooledBalancingFigure(const CAssetPeriod& period);
 
+    // Whether CTAP `ctapNo` of the client record is the final chargeable period of the trade an asset of
+    // `tradeId` (0 for none) belongs to (CAA 2001 s.65(1)): for an asset of one of a company's several trades the
+    // CTAP in which that trade ends; otherwise the CTAP whose pools carry the last-year flag (the trade ended at its
+    // end, or the period's "trade ceased" tick).
+    static bool IsFinalChargeablePeriod(const G_CURRENCY* client, int ctapNo, std::uint32_t tradeId);
+
+    // The figures of an individually treated asset held in CTAP `ctapNo` of a period of `numberOfCTAPs` CTAPs.
+    // In the final chargeable period (`finalPeriod`) the permanent discontinuance of the trade is a disposal event
+    // for every asset still held (CAA 2001 s.61(1)): no writing-down allowance, no AIA (s.38B general exclusion 1)
+    // nor first-year allowance (s.46(2)), and a balancing figure of the disposal value keyed for the asset (its
+    // disposal dated in the CTAP; nil when none is keyed) less its value left. A patent or licence is not plant and
+    // keeps its own treatment.
+    struct SingleAssetFigures {
+        double wda = 0;
+        double aia = 0;
+        double balancing = 0;  // above 0 a charge, below 0 an allowance; 0 unless `disposed`
+        bool disposed = false;
+    };
+    static SingleAssetFigures SingleAssetFiguresOfCTAP(const CAsset& asset, const CAssetPeriod& period,
+                                                       int numberOfCTAPs, int ctapNo, long ctapStart, long ctapEnd,
+                                                       bool finalPeriod);
+
     // The value carried forward of a pool or an asset: brought forward and added, less the disposals, the value
     // written off, the writing-down allowance and the AIA.
     static double CalculateWDVCarriedForward(double wdvBf, double additions, double disposals, double writtenOff,

@@ -77,7 +77,9 @@ TEST_F(PoolCarryForwardTest, SpecialRatePoolInItsLastYear) {
     p.fya100 = 200;
     p.last_yr = 1;
     CarryForwardSpecialPool(&p);
-    EXPECT_DOUBLE_EQ(p.bchg, -3000);
+    // No AIA or first-year allowance in the final chargeable period: the 1,000 spent stays in the pool, which closes
+    // with a balancing allowance of 3,000 + 1,000 = 4,000 (the 1,000 was relieved by nothing before).
+    EXPECT_DOUBLE_EQ(p.bchg, -4000);
     EXPECT_DOUBLE_EQ(p.aia, 0);
     EXPECT_DOUBLE_EQ(p.fya100, 0);
     EXPECT_DOUBLE_EQ(p.add, 1000);  // the AIA and 100% additions become plain additions
@@ -89,6 +91,35 @@ TEST_F(PoolCarryForwardTest, SpecialRatePoolInItsLastYear) {
     CarryForwardSpecialPool(&open);
     EXPECT_DOUBLE_EQ(open.bchg, 250);
     EXPECT_EQ(open.balca, 0);
+}
+
+// The main pool in the final chargeable period: no AIA, first-year allowance or small-pool write-off (CAA 2001 s.38B
+// and s.46(2), general exclusion 1; s.56A): 5,000 brought forward + 2,000 bought with the AIA + 1,000 at 100% - 1,500
+// of disposals = 6,500 of balancing allowance. The same pool in an earlier period keeps its AIA and 100% allowance.
+TEST_F(PoolCarryForwardTest, MainPoolInItsLastYearTakesNoAIAOrFirstYearAllowance) {
+    ap_data p{};
+    p.wdv_bf = 5000;
+    p.add_aia = 2000;
+    p.aia = 2000;
+    p.add_fya100 = 1000;
+    p.fya100 = 1000;
+    p.disp = 1500;
+    p.write_off_small_pool_value = 300;
+    ap_data open = p;
+    p.last_yr = 1;
+    CarryForwardPool(&p, kPoolTypeGeneral);
+    EXPECT_DOUBLE_EQ(p.bchg, -6500);
+    EXPECT_DOUBLE_EQ(p.aia + p.fya100 + p.write_off_small_pool_value + p.wda, 0);
+    EXPECT_DOUBLE_EQ(p.add, 3000);
+    EXPECT_DOUBLE_EQ(p.wdvcf, 0);
+    EXPECT_EQ(p.balca, 1);
+
+    open.wda = 500;
+    CarryForwardPool(&open, kPoolTypeGeneral);
+    EXPECT_DOUBLE_EQ(open.aia, 2000);
+    EXPECT_DOUBLE_EQ(open.fya100, 1000);
+    EXPECT_DOUBLE_EQ(open.bchg, 0);
+    EXPECT_DOUBLE_EQ(open.wdvcf, 5000 - 1500 - 300 - 500);  // the AIA and 100% additions are written off
 }
 
 TEST_F(PoolCarryForwardTest, ShortCTAPAndRateChangeGiveAProportionedAllowance) {
