@@ -86,11 +86,11 @@ void EncodeLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, 
 // A loan that counts towards the CTAP's tax: one made in the CTAP and outstanding at its end, or repaid, released
 // or written off after it.
 bool Taxed(const CorpLoanEntry& e) {
-    return !CorpLoanMadeEarlier(e) &&
+    return !CorpLoanMadeEarlier(e) && !CorpLoanLendsNothing(e) &&
            (e.advanced != 0.0 || e.within_9_months.GetTotal() != 0.0 || e.after_9_months.GetTotal() != 0.0);
 }
 // A loan the CT600A shows: one that counts towards the tax, or one made and cleared within the CTAP (box A1).
-bool Shown(const CorpLoanEntry& e) { return Taxed(e) || e.released_in_period != 0.0; }
+bool Shown(const CorpLoanEntry& e) { return !CorpLoanLendsNothing(e) && (Taxed(e) || e.released_in_period != 0.0); }
 
 int g_readFailures = 0;
 
@@ -175,6 +175,10 @@ bool CorpLoanMadeEarlier(const CorpLoanEntry& loan) {
     return loan.brought_forward != 0.0 && loan.advanced == 0.0 && loan.released_in_period == 0.0;
 }
 
+bool CorpLoanLendsNothing(const CorpLoanEntry& loan) {
+    return loan.brought_forward == 0.0 && loan.advanced == 0.0 && loan.released_in_period == 0.0;
+}
+
 bool CorpLoanRepaymentDateFits(bool within, bool madeEarlier, long ctapStart, long ctapEnd, long date) {
     if (date == 0) return true;
     if (madeEarlier && date >= ctapStart && date <= ctapEnd) return true;
@@ -206,6 +210,7 @@ void CCorpLoanParticipant::AddLoan(const CorpLoanEntry& loan, long ctapEnd) {
     brought_forward_ += loan.brought_forward;
     outstanding_ += loan.advanced;
     loans_.push_back(loan);
+    if (CorpLoanLendsNothing(loan)) return;  // nothing repaid of a loan, nothing relieved
     if (CorpLoanMadeEarlier(loan)) {
         cleared_in_ctap_ += CorpLoanClearedInCTAP(loan, ctapEnd);
         return;
@@ -251,6 +256,7 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
     for (const CorpLoanEntry& e : loans) {
         brought_forward_ += e.brought_forward;
         outstanding_at_end_ += e.brought_forward + e.advanced - CorpLoanClearedInCTAP(e, ctapEnd);
+        if (CorpLoanLendsNothing(e)) continue;  // nothing repaid of a loan, nothing relieved
         const double rate = CorpLoanTaxRate(e.date_made);
         if (CorpLoanMadeEarlier(e)) {
             earlier_repaid_ += e.within_9_months.GetTotal() + e.after_9_months.GetTotal();

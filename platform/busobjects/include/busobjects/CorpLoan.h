@@ -180,6 +180,11 @@ double CorpLoanTaxRate(long dateMade);
 // is given for that period, never on this CTAP's CT600A.
 bool CorpLoanMadeEarlier(const CorpLoanEntry& loan);
 
+// True for an entry that lends nothing: nothing brought forward into the CTAP, nothing advanced in it and nothing made
+// and released within it (a loan the previous period no longer carries, kept only for what was keyed against it). What is keyed against it repays no
+// loan: no tax was charged on it (CTA 2010 s.455), so none is relieved (s.458), and the CT600A shows none of it.
+bool CorpLoanLendsNothing(const CorpLoanEntry& loan);
+
 // Whether a repayment's date fits its window (`within` the nine months after the CTAP's end, or later than them)
 // for a loan of the CTAP that starts on `ctapStart` and ends on `ctapEnd`. A loan made in an earlier period is
 // also repaid, released or written off within the CTAP itself, in either window.
