@@ -463,7 +463,7 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders)
         for (const counted_ptr<CCorpLoanParticipant>& p : loans->GetParticipants())
             for (const CorpLoanEntry& e : p->GetLoans()) {
                 const long ctapEnd = r->company_information.ctap_end.GetDay();
-                if (CorpLoanLendsNothing(e)) {
+                if (CorpLoanLendsNothing(e, ctapEnd)) {
                     const double keyed = e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
                     if (keyed > 0.005)
                         said.push_back(pounds(keyed) + " repaid, released or written off is keyed against " + e.name +
