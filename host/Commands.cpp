@@ -118,8 +118,8 @@ const std::map<std::string, std::string> kHelp = {
             "unattended as the options form's defaults and OK make it: the kept message's path is printed and the "
             "exit code is 0, or the reasons go to stderr with exit code 1; a return already generated for the CTAP is "
             "kept, and the run ends with exit code 1, unless --overwrite answers Yes to overwriting it), 1006-1008 the transmission of every client's "
-            "returns (a kept return of the client, of any of its periods, that no longer states its period's computation "
-            "is named on stderr, exit code 1), 1009 the client account, 1010 the quarterly instalments (the form of the suite's instalments "
+            "returns (a kept return of the client or of any other client, of any of its periods, that no longer states its "
+            "period's computation is named on stderr, a line for each, exit code 1), 1009 the client account, 1010 the quarterly instalments (the form of the suite's instalments "
             "module for CTAP K, else the first: OK prints the \"Quarterly Instalment Payments Workings\" into the "
             "output folder, the files written named on stderr; without --script or --interactive it is taken as it "
             "stands, with the tick \"Show instalments on the report\" as last kept; a CTAP without a computation or "
@@ -1150,7 +1150,14 @@ int CmdRun(const std::vector<std::string>& args) {
         o.Value("--script").empty() && !o.Flag("--interactive")) {
         bool stale = false;
         for (const std::string& box : agent->transcript().Of(ua::EntryKind::Box)) {
-            std::cerr << "ctax: client " << client.id << ": " << kq::Quoted(box, 600) << "\n";
+            // A box of several lines (one for each kept return it names) is said a line at a time, each whole: cut
+            // at a length, the returns after the first would not be seen.
+            for (std::size_t from = 0; from <= box.size();) {
+                const std::size_t to = std::min(box.find('\n', from), box.size());
+                std::cerr << "ctax: client " << client.id << ": "
+                          << kq::Quoted(std::string_view(box).substr(from, to - from), 600) << "\n";
+                from = to + 1;
+            }
             if (box.find(ctax::kKeptReturnNoLongerStated) != std::string::npos) stale = true;
         }
         if (stale) return 1;

@@ -339,6 +339,23 @@ bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::
     });
 }
 
+bool WithOtherClientPeriodComputed(std::uint32_t clientNo, long end, const std::function<void(G_CURRENCY& record)>& use,
+                                   bool* locked) {
+    return WithLoadedRecordSetAside(clientNo, [&](G_CURRENCY& record) {
+        record.period_end.SetDay(static_cast<std::int32_t>(end));
+        record.external_driver = 1;
+        // The loads follow the toolbar: it names the record's client while the period is loaded and used.
+        const RecordClientOnToolbar named;
+        const int refusedBefore = CLogicalLock::RefusedCount();
+        const bool computed = ComputeNamedClientPeriod(end) && record.account_period != nullptr &&
+                              record.client_ref.client_no == clientNo &&
+                              record.period_end.GetDay() == static_cast<std::int32_t>(end);
+        if (computed) use(record);
+        if (locked != nullptr) *locked = !computed && CLogicalLock::RefusedCount() != refusedBefore;
+        return computed;
+    });
+}
+
 bool ComputeOtherPeriodOfLoadedClient(long end) { return WithOtherPeriodOfLoadedClient(end, [] { return true; }); }
 
 bool WithOtherPeriodOfLoadedClient(long end, const std::function<bool()>& whileLoaded) {

@@ -127,6 +127,14 @@ void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId);
 // worked out from that period first. The loaded client is not computed again here. Whether the run succeeded.
 bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::PostingEntry& entry, long end,
                              const std::function<void(G_CURRENCY& record)>& use);
+// Computes the period ending `end` of client `clientNo` (another client than the loaded one) on a cleared record with
+// that client named on the toolbar, as a command given the client loads it (a company with several trades with its
+// trades' results worked out first), hands the record with the period loaded to `use` when the run succeeded, then
+// gives back what the load left (the period's lock among it) and puts the kept record and the toolbar back. The loaded
+// client is not computed again here. Whether the run succeeded; `*locked` (when given) says whether a lock it needed
+// was refused (the period in use by another user).
+bool WithOtherClientPeriodComputed(std::uint32_t clientNo, long end, const std::function<void(G_CURRENCY& record)>& use,
+                                   bool* locked = nullptr);
 // While it lives, the toolbar names the client the record g_CTaxCurrency names (its visible id, number and chart),
 // as a command that selected the client leaves it: the loads that follow the toolbar, and the readers that take
 // the chart from it, work on that client. The toolbar is put back at its end.

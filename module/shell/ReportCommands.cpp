@@ -327,13 +327,15 @@ void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
 
 namespace {
 
-// The returns kept for the loaded client that no longer state what their periods' computations give (figures they
-// came from changed after they were made: a keying, a carry-back from a later period) are named before the
-// transmission lists what is kept: sent as they stand, they would file old figures.
-void NameKeptReturnsNoLongerStated() {
-    if (g_CTaxCurrency.client_no == 0 || g_CTaxCurrency.account_period == nullptr) return;
-    if (!EnsureComputedFiguresCurrent()) return;  // the load or the computation has said why
-    const std::string said = KeptReturnsOfLoadedClientNoLongerStated();
+// The returns kept for the loaded client (and with `otherClients`, for every other client) that no longer state what
+// their periods' computations give (figures they came from changed after they were made: a keying, a carry-back from
+// a later period) are named before the transmission lists what is kept: sent as they stand, they would file old
+// figures.
+void NameKeptReturnsNoLongerStated(bool otherClients) {
+    const bool loaded = g_CTaxCurrency.client_no != 0 && g_CTaxCurrency.account_period != nullptr;
+    if (!loaded && !otherClients) return;
+    if (loaded && !EnsureComputedFiguresCurrent()) return;  // the load or the computation has said why
+    const std::string said = KeptReturnsNoLongerStated(otherClients);
     if (said.empty()) return;
     ua::ShowStatus(said);
     wp_messagebox("Transmit Internet Return", ("^e" + said).c_str());
@@ -342,7 +344,7 @@ void NameKeptReturnsNoLongerStated() {
 }  // namespace
 
 void JumpTransmitAllClients(HWND, bool) {
-    NameKeptReturnsNoLongerStated();
+    NameKeptReturnsNoLongerStated(true);
     if (!TransmitXML(nullptr)) wp_messagebox("Transmit Internet Return", "^eThe transmission log could not be written.");
 }
 
@@ -356,7 +358,7 @@ void JumpTransmitSelectedClient(HWND, bool) {
     CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_start.GetDay(),
                                         g_CTaxCurrency.period_end.GetDay());
     if (!options.CheckGeneratedReturnsVersion()) return;
-    NameKeptReturnsNoLongerStated();
+    NameKeptReturnsNoLongerStated(false);
     if (!TransmitXML(reference.c_str()))
         wp_messagebox("Transmit Internet Return", "^eThe transmission log could not be written.");
 }

@@ -76,6 +76,14 @@ protected:
         ASSERT_EQ(_btcreate(folder_.c_str(), "pages.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
     }
     void TearDown() override { recordstore::CloseAllFiles(); }
+    // `count` records of client 1 written into pages.kql, and every file closed.
+    void Filled(std::uint32_t count) {
+        KQ_FCB* f = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        for (std::uint32_t seq = 0; seq < count; ++seq) ASSERT_EQ(Insert(f, 1, seq), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+        recordstore::CloseAllFiles();
+    }
     TempFolder folder_;
 };
 
@@ -443,13 +451,7 @@ TEST_F(FileCacheTest, AnUpdateThatChangesNothingWritesNothing) {
 // A record file checked whole stays open for the next open of it; a file that fails the check is never kept, and a
 // file changed on disk since this process opened it is checked as it now is.
 TEST_F(FileCacheTest, ACheckedFileStaysOpenAndADamagedOneIsNotKept) {
-    {
-        KQ_FCB* f = OpenPages(folder_, "pages.kql");
-        ASSERT_NE(f, nullptr);
-        for (std::uint32_t seq = 0; seq < 300; ++seq) ASSERT_EQ(Insert(f, 1, seq), kBsOk);
-        _btclose(&f, kHere, __LINE__, 0);
-    }
-    recordstore::CloseAllFiles();
+    ASSERT_NO_FATAL_FAILURE(Filled(300));
     std::string reason;
     const recordstore::FileCounters before = recordstore::Counters();
     ASSERT_EQ(recordstore::CheckRecordFile(folder_.File("pages.kql"), &reason), kBsOk) << reason;
@@ -474,6 +476,72 @@ TEST_F(FileCacheTest, ACheckedFileStaysOpenAndADamagedOneIsNotKept) {
     reason.clear();
     EXPECT_NE(recordstore::CheckRecordFile(folder_.File("pages.kql"), &reason), kBsOk);
     EXPECT_NE(reason.find("damaged"), std::string::npos) << reason;
+}
+
+// The file system record files are opened through, made to refuse the opening of a record file's log as SQLite
+// refuses a log that needs recovering while its shared-memory index cannot be written: SQLite's refusal, with no
+// system error behind it. (On this machine's SQLite such a refusal is not met by a test run as the superuser, which
+// may write every file: so it is made here.)
+sqlite3_vfs* g_refusing_vfs = nullptr;
+int (*g_plain_open)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*) = nullptr;
+int OpenRefusingTheLog(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* out) {
+    if ((flags & SQLITE_OPEN_WAL) != 0) {
+        file->pMethods = nullptr;
+        return SQLITE_READONLY_RECOVERY;
+    }
+    return g_plain_open(vfs, name, file, flags, out);
+}
+
+// While it lives, the record files' logs cannot be opened (see OpenRefusingTheLog).
+class LogRefused {
+public:
+    LogRefused() {
+        g_refusing_vfs = sqlite3_vfs_find("kq-record-files");
+        if (g_refusing_vfs == nullptr) return;
+        g_plain_open = g_refusing_vfs->xOpen;
+        g_refusing_vfs->xOpen = OpenRefusingTheLog;
+    }
+    ~LogRefused() {
+        if (g_refusing_vfs != nullptr) g_refusing_vfs->xOpen = g_plain_open;
+    }
+    LogRefused(const LogRefused&) = delete;
+    LogRefused& operator=(const LogRefused&) = delete;
+    bool active() const { return g_refusing_vfs != nullptr; }
+};
+
+// A record file SQLite refuses to read without a system error (its log needs recovering and the shared-memory index
+// cannot be written) is not a permission refused: the open fails as the system's failures do (never taken as a
+// missing or damaged file), naming SQLite's own reason, and never "Permission denied", which no system call said.
+// Once the log can be opened, the file reads whole.
+TEST_F(FileCacheTest, ARefusalOfSQLiteWithoutASystemErrorIsNamedAsSQLitesNotAsAPermission) {
+    ASSERT_NO_FATAL_FAILURE(Filled(5));
+    {
+        const LogRefused refused;
+        ASSERT_TRUE(refused.active()) << "the record files' file system is registered once a file was opened";
+        recordstore::ClearStorageFailure();
+        int status = kBsOk;
+        KQ_FCB* f = OpenPages(folder_, "pages.kql", kBtModeNormal, &status);
+        EXPECT_EQ(f, nullptr);
+        if (f != nullptr) _btclose(&f, kHere, __LINE__, 0);
+        EXPECT_EQ(status, kBsIoError) << "neither missing nor damaged";
+        const recordstore::StorageFailure failure = recordstore::FirstStorageFailure();
+        EXPECT_EQ(failure.system_error, 0);
+        const std::string text = failure.Text();
+        EXPECT_NE(text.find("pages.kql: cannot be opened: SQLite refused it without a system error: its log needs "
+                            "recovering"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("Permission denied"), std::string::npos) << text;
+        std::string reason;
+        int err = -1;
+        EXPECT_EQ(recordstore::CheckRecordFile(folder_.File("pages.kql"), &reason, &err), kBsIoError);
+        EXPECT_EQ(err, 0);
+        EXPECT_NE(reason.find("its log needs recovering"), std::string::npos) << reason;
+        EXPECT_EQ(reason.find("Permission denied"), std::string::npos) << reason;
+        recordstore::ClearStorageFailure();
+    }
+    recordstore::CloseAllFiles();
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 1), 5);
 }
 
 // A writer with files kept open, killed at random moments: one record at a time (open, insert, close), or a batch

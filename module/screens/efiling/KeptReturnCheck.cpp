@@ -1,5 +1,6 @@
 #include "screens/efiling/KeptReturnCheck.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "computation/CompDriver.h"
 #include "computation/UpdateCT600Values.h"
@@ -19,6 +21,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "recordstore/kqhelpers.h"
+#include "sharedtypes/client.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
 
@@ -62,23 +65,29 @@ std::int32_t CodeOf(CTAPNo ctap) {
     return static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
 }
 
-// The end days of the CTAPs of client `clientNo` for which a return is kept: the data folder's Internet folder holds
+// The end days of the CTAPs for which a return is kept, by client number: the data folder's Internet folder holds
 // each as CT<client number>_<CTAP end day number>.
-std::set<long> KeptReturnEnds(const PMCO_INT_REF& client) {
+std::map<std::uint32_t, std::set<long>> KeptReturnEnds() {
     namespace fs = std::filesystem;
-    std::set<long> ends;
-    const std::string prefix = "CT" + std::to_string(client.client_no) + "_";
+    std::map<std::uint32_t, std::set<long>> ends;
     std::error_code ec;
     for (auto it = fs::directory_iterator(fs::path(GetDBPath()) / "Internet", ec);
          !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        const std::size_t underscore = name.find('_');
+        if (name.rfind("CT", 0) != 0 || underscore == std::string::npos || underscore < 3 || underscore > 12) continue;
+        const std::string numberText = name.substr(2, underscore - 2);
+        const std::string digits = name.substr(underscore + 1);
+        if (numberText.find_first_not_of("0123456789") != std::string::npos || digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
+        const unsigned long long clientNo = std::stoull(numberText);
+        if (clientNo == 0 || clientNo > 0xFFFFFFFFull) continue;
+        const std::uint32_t number = static_cast<std::uint32_t>(clientNo);
         const long end = std::stol(digits);
-        if (StoredReturnName(client.client_no, end) == name && IsThereAnActiveReturn(client, end, 1) != 0)
-            ends.insert(end);
+        if (StoredReturnName(number, end) == name &&
+            IsThereAnActiveReturn(PMCO_INT_REF{kClientKindCompany, number}, end, 1) != 0)
+            ends[number].insert(end);
     }
     return ends;
 }
@@ -135,58 +144,91 @@ std::string KeptReturnNoLongerStated(const PMCO_INT_REF& client, std::int32_t ct
            " (figures it came from have changed since it was made); make it again.";
 }
 
-std::string KeptReturnsOfLoadedClientNoLongerStated() {
-    const G_CURRENCY& loaded = g_CTaxCurrency;
-    const PMCO_INT_REF client = loaded.client_ref;
-    std::set<long> ends = KeptReturnEnds(client);
-    std::string said;
-    CheckLoadedCTAPs(client, &ends, &said);
-    if (ends.empty()) return said;
-    // The other periods of the client with a kept return, by their end: each is computed once for all of them.
+namespace {
+
+// The kept returns of `client` (end days `ends`) that are not of the loaded period, each checked against its own
+// period's computation: each period with a kept return is computed once for all of them, on a record of its own (the
+// loaded client's other periods, or the periods of another client with that client on the toolbar). A line for each
+// that no longer states its computation or cannot be checked goes to `said`, each beginning with `who`; *computed
+// says whether any period was computed (the loaded period is then to be loaded again).
+void CheckKeptReturnsOfPeriods(const PMCO_INT_REF& client, bool loadedClient, const std::set<long>& ends,
+                               const std::string& who, std::string* said, bool* computed) {
+    auto add = [said, &who](const std::string& line) { *said += (said->empty() ? "" : "\n") + who + line; };
+    // The periods of the client with a kept return, by their end.
     std::map<long, std::set<long>> byPeriod;
-    std::vector<long> unplaced;
     for (const long end : ends) {
         G_CURRENCY probe{};
-        probe.client_no = client.client_no;
+        SetClientNumber(probe, client.client_no);
         probe.client_ref = client;
         const std::int32_t period = AccountPeriodHelper().GetFollowingPeriodNumber(&probe, end - 1);
         const long periodEnd = period > 0 ? CDatesDataAccess::GetPeriodEndDate(period) : 0;
         if (periodEnd >= end)
             byPeriod[periodEnd].insert(end);
         else
-            unplaced.push_back(end);
+            add("The return kept as " + StoredReturnName(client.client_no, end) + " (a CTAP ending " +
+                kq::DateText(end) + ") is of no period the client has now: it cannot be taken to state a computation.");
     }
-    auto add = [&said](const std::string& line) { said += (said.empty() ? "" : "\n") + line; };
-    for (const long end : unplaced)
-        add("The return kept as " + StoredReturnName(client.client_no, end) + " (a CTAP ending " + kq::DateText(end) +
-            ") is of no period the client has now: it cannot be taken to state a computation.");
-    bool computedOther = false;
     for (const auto& [periodEnd, keptEnds] : byPeriod) {
         const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, periodEnd);
         std::set<long> left = keptEnds;
-        bool computed = false;
+        std::string lines;
+        bool ran = false;
+        bool locked = false;
         if (entry.posting_entry_no != 0) {
-            computedOther = true;
-            computed = WithOtherPeriodComputed(client.client_no, entry, periodEnd, [&](G_CURRENCY& record) {
-                CheckLoadedCTAPs(record.client_ref, &left, &said);
-            });
+            *computed = true;
+            const auto check = [&](G_CURRENCY& record) { CheckLoadedCTAPs(record.client_ref, &left, &lines); };
+            ran = loadedClient ? WithOtherPeriodComputed(client.client_no, entry, periodEnd, check)
+                               : WithOtherClientPeriodComputed(client.client_no, periodEnd, check, &locked);
+        }
+        for (std::size_t from = 0; from < lines.size();) {
+            const std::size_t to = std::min(lines.find('\n', from), lines.size());
+            add(lines.substr(from, to - from));
+            from = to + 1;
         }
         for (const long end : left)
             add("The return kept as " + StoredReturnName(client.client_no, end) + " (a CTAP ending " +
                 kq::DateText(end) + ") cannot be checked against its computation: " +
                 (entry.posting_entry_no == 0 ? std::string("its period has no accounts")
-                 : computed                  ? std::string("its period has no such CTAP now")
+                 : ran                       ? std::string("its period has no such CTAP now")
+                 : locked                    ? std::string("its period is in use by another user")
                                              : std::string("its period could not be computed")) +
                 ".");
     }
-    if (computedOther) {
+}
+
+}  // namespace
+
+std::string KeptReturnsNoLongerStated(bool otherClients) {
+    const G_CURRENCY& loaded = g_CTaxCurrency;
+    const bool anyLoaded = loaded.client_no != 0 && loaded.account_period != nullptr;
+    const PMCO_INT_REF client = loaded.client_ref;
+    const std::uint32_t loadedNo = client.client_no;
+    std::map<std::uint32_t, std::set<long>> kept = KeptReturnEnds();
+    std::string said;
+    bool computedOther = false;
+    if (anyLoaded) {
+        std::set<long> ends = kept[loadedNo];
+        CheckLoadedCTAPs(client, &ends, &said);
+        if (!ends.empty()) CheckKeptReturnsOfPeriods(client, true, ends, "", &said, &computedOther);
+    }
+    if (otherClients) {
+        for (const auto& [number, ends] : kept) {
+            if (ends.empty() || (anyLoaded && number == loadedNo)) continue;
+            const std::string id = clientindex::VisibleIdOf(number);
+            const std::string who = "Client " + (id.empty() ? "number " + std::to_string(number) : id) + ": ";
+            CheckKeptReturnsOfPeriods(PMCO_INT_REF{kClientKindCompany, number}, false, ends, who, &said,
+                                      &computedOther);
+        }
+    }
+    if (computedOther && anyLoaded) {
         // The loaded period is loaded and computed again, so that the session holds it as before.
         G_CURRENCY& record = g_CTaxCurrency;
         CTaxCompDriver again;
         if (!again.DoComputationWithoutPreCompute(record.period_end.GetDay(),
                                                   static_cast<long>(record.posting_entry_no)))
-            add("The period loaded could not be computed again after the kept returns were checked: reload the "
-                "client (F5).");
+            said += std::string(said.empty() ? "" : "\n") +
+                    "The period loaded could not be computed again after the kept returns were checked: reload the "
+                    "client (F5).";
     }
     return said;
 }

@@ -14,8 +14,10 @@
 std::string KeptReturnNoLongerStated(const PMCO_INT_REF& client, std::int32_t ctapCode);
 
 // Every return kept for the loaded client (whatever its period: a carry-back keyed on a later period changes an
-// earlier one's computation after its return was made), each checked against its own period's computation: the
-// loaded period's CTAPs as they stand in memory (the caller has computed them), each other period that has a kept
-// return computed for it and the loaded period loaded and computed again after. A line for each kept return that
-// no longer states its computation or cannot be checked; "" when every one does.
-std::string KeptReturnsOfLoadedClientNoLongerStated();
+// earlier one's computation after its return was made), and with `otherClients` every return kept for any other
+// client, each checked against its own period's computation: the loaded period's CTAPs as they stand in memory (the
+// caller has computed them), each other period that has a kept return computed for it on a record of its own (another
+// client's named on the toolbar while it is), and the loaded period loaded and computed again after. A line for each
+// kept return that no longer states its computation or cannot be checked (another client's beginning "Client <id>: ");
+// "" when every one does.
+std::string KeptReturnsNoLongerStated(bool otherClients);

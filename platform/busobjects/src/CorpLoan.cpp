@@ -85,12 +85,12 @@ void EncodeLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, 
 
 // A loan that counts towards the CTAP's tax: one made in the CTAP and outstanding at its end, or repaid, released
 // or written off after it.
-bool Taxed(const CorpLoanEntry& e) {
-    return !CorpLoanMadeEarlier(e) &&
+bool Taxed(const CorpLoanEntry& e, long ctapEnd) {
+    return !CorpLoanMadeEarlier(e) && !CorpLoanLendsNothing(e, ctapEnd) &&
            (e.advanced != 0.0 || e.within_9_months.GetTotal() != 0.0 || e.after_9_months.GetTotal() != 0.0);
 }
 // A loan the CT600A shows: one that counts towards the tax, or one made and cleared within the CTAP (box A1).
-bool Shown(const CorpLoanEntry& e) { return Taxed(e) || e.released_in_period != 0.0; }
+bool Shown(const CorpLoanEntry& e, long ctapEnd) { return Taxed(e, ctapEnd) || e.released_in_period != 0.0; }
 
 int g_readFailures = 0;
 
@@ -175,6 +175,17 @@ bool CorpLoanMadeEarlier(const CorpLoanEntry& loan) {
     return loan.brought_forward != 0.0 && loan.advanced == 0.0 && loan.released_in_period == 0.0;
 }
 
+bool CorpLoanLendsNothing(const CorpLoanEntry& loan, long ctapEnd) {
+    if (loan.brought_forward != 0.0 || loan.advanced != 0.0 || loan.released_in_period != 0.0 || loan.date_made == 0 ||
+        ctapEnd <= 0)
+        return false;
+    // A CTAP is twelve months at the most: one ending on `ctapEnd` starts after the same day a year before.
+    const civil::CivilDate end = civil::ToCivil(static_cast<std::int32_t>(ctapEnd));
+    const long yearBefore =
+        civil::DayNumber(end.year - 1, end.month, std::min(end.day, civil::DaysInMonth(end.year - 1, end.month)));
+    return loan.date_made <= yearBefore;
+}
+
 bool CorpLoanRepaymentDateFits(bool within, bool madeEarlier, long ctapStart, long ctapEnd, long date) {
     if (date == 0) return true;
     if (madeEarlier && date >= ctapStart && date <= ctapEnd) return true;
@@ -206,6 +217,7 @@ void CCorpLoanParticipant::AddLoan(const CorpLoanEntry& loan, long ctapEnd) {
     brought_forward_ += loan.brought_forward;
     outstanding_ += loan.advanced;
     loans_.push_back(loan);
+    if (CorpLoanLendsNothing(loan, ctapEnd)) return;  // nothing repaid of a loan, nothing relieved
     if (CorpLoanMadeEarlier(loan)) {
         cleared_in_ctap_ += CorpLoanClearedInCTAP(loan, ctapEnd);
         return;
@@ -233,14 +245,14 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
     for (std::int32_t change : kRateChanges) {
         bool before = false, after = false;
         for (const CorpLoanEntry& e : loans) {
-            if (!Taxed(e)) continue;
+            if (!Taxed(e, ctapEnd)) continue;
             (e.date_made < change ? before : after) = true;
         }
         if (before && after) split_date_ = change;
     }
     long latest = 0;
     for (const CorpLoanEntry& e : loans)
-        if (Taxed(e)) latest = std::max(latest, e.date_made);
+        if (Taxed(e, ctapEnd)) latest = std::max(latest, e.date_made);
     rate_ = latest != 0 ? CorpLoanTaxRate(latest) : 0.0;
     rate_pre_split_ = split_date_ != 0 ? CorpLoanTaxRate(split_date_ - 1) : 0.0;
 
@@ -251,6 +263,7 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
     for (const CorpLoanEntry& e : loans) {
         brought_forward_ += e.brought_forward;
         outstanding_at_end_ += e.brought_forward + e.advanced - CorpLoanClearedInCTAP(e, ctapEnd);
+        if (CorpLoanLendsNothing(e, ctapEnd)) continue;  // nothing repaid of a loan, nothing relieved
         const double rate = CorpLoanTaxRate(e.date_made);
         if (CorpLoanMadeEarlier(e)) {
             earlier_repaid_ += e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
@@ -328,7 +341,7 @@ CCorpLoan::CCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int cta
     totals_ = CCorpLoanTotals(loans, ctap_end_);
     bool needed = false;
     for (const CorpLoanEntry& e : loans) {
-        needed = needed || Shown(e);
+        needed = needed || Shown(e, ctap_end_);
         released_during_period_ = released_during_period_ || e.released_in_period > 0.0;
     }
     required_ct600a_ = needed;
@@ -416,7 +429,7 @@ bool CCorpLoan::ReplaceLoans(const PMCO_INT_REF& client, std::uint32_t periodId,
     // The CTAP's record carries the figures the loans give, for a reader of the record alone.
     const CCorpLoanTotals totals(loans, ctapEnd);
     bool needed = false;
-    for (const CorpLoanEntry& e : loans) needed = needed || Shown(e);
+    for (const CorpLoanEntry& e : loans) needed = needed || Shown(e, ctapEnd);
     unsigned char r[kCorpLoanRecordLength] = {};
     const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
     std::memcpy(r, key, sizeof key);

@@ -831,6 +831,38 @@ const char* StoreVfs() {
 // The system's error number of the last open of a record file by this thread that failed (0 when SQLite gave
 // none): a full disk, a permission refused, an input/output error are told apart from a damaged file by it.
 thread_local int t_open_errno = 0;
+// SQLite's own reason for the last failed open of this thread where it refused without a system error ("" when the
+// failure had a system error, or was not such a refusal): a log that needs recovering while its shared-memory index
+// cannot be written, a file moved while open. The system's error number left behind then is not the failure's.
+thread_local std::string t_open_reason;
+
+// SQLite's reason for a refusal it made without a system error, in words that name it as SQLite's.
+std::string SqliteRefusal(sqlite3* db) {
+    const int extended = sqlite3_extended_errcode(db);
+    const char* what = nullptr;
+    switch (extended) {
+        case SQLITE_READONLY_RECOVERY:
+            what = "its log needs recovering, which this connection may not do (its shared-memory index cannot be "
+                   "written)";
+            break;
+        case SQLITE_READONLY_CANTINIT:
+            what = "its shared-memory index cannot be set up by this connection";
+            break;
+        case SQLITE_READONLY_CANTLOCK: what = "its shared-memory index cannot be locked by this connection"; break;
+        case SQLITE_READONLY_DBMOVED: what = "the file was moved or removed while it was open"; break;
+        case SQLITE_READONLY_ROLLBACK: what = "a transaction left unfinished in its journal cannot be rolled back"; break;
+        default: break;
+    }
+    const char* message = sqlite3_errmsg(db);
+    std::string reason = std::string("SQLite refused it without a system error: ") +
+                         (what != nullptr ? what : message != nullptr ? message : sqlite3_errstr(extended));
+    return reason + " (SQLite code " + std::to_string(extended) + ")";
+}
+
+// The reason of the last failed open of this thread: the system's, or SQLite's own where it gave none.
+std::string OpenFailureReason(const std::string& path) {
+    return t_open_errno != 0 ? SystemReason(t_open_errno, path) : t_open_reason;
+}
 
 // Opens an existing record file and reads its meta row; on success *db is open and the caller owns it, and
 // *meta_stmt (when asked for) is the prepared meta query. *writable says whether the connection is read-write.
@@ -839,6 +871,7 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
                  sqlite3_stmt** meta_stmt = nullptr, bool* writable = nullptr, const struct stat* looked = nullptr) {
     *db_out = nullptr;
     t_open_errno = 0;
+    t_open_reason.clear();
     struct stat st;
     if (looked != nullptr) {
         st = *looked;
@@ -895,9 +928,13 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
             (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN ||
              primary == SQLITE_IOERR))
             if (const int refused = WriteRefusal(path); refused != 0) t_open_errno = refused;
-        // A file this user may read but not write (nor make its shared-memory index beside it) is refused by
-        // SQLite as read-only: a permission, not a damaged file.
-        if (t_open_errno == 0 && (primary == SQLITE_READONLY || primary == SQLITE_PERM)) t_open_errno = EACCES;
+        // A refusal as read-only that neither the system nor a look at the file and its folder explains (a log that
+        // needs recovering while its shared-memory index cannot be written): not a damaged file, and not a
+        // permission either. SQLite's own reason is the cause named.
+        if (t_open_errno == 0 && (primary == SQLITE_READONLY || primary == SQLITE_PERM)) {
+            t_open_reason = SqliteRefusal(db);
+            status = kBsIoError;
+        }
         if (t_open_errno != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
                                   primary == SQLITE_READONLY || primary == SQLITE_PERM))
             status = kBsIoError;
@@ -1942,6 +1979,7 @@ int CheckRecordFile(const std::string& path, std::string* reason, int* system_er
     int& err = system_error != nullptr ? *system_error : ignored;
     err = 0;
     t_open_errno = 0;
+    t_open_reason.clear();
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
         err = errno;
@@ -1989,8 +2027,8 @@ int CheckRecordFile(const std::string& path, std::string* reason, int* system_er
     if (status != kBsOk) {
         err = t_open_errno;
         *reason = status == kBsNotARecordFile ? "not a record file (damaged or foreign)"
-                  : err != 0                  ? std::string("cannot be opened: ") + SystemReason(err, path)
-                                              : std::string("cannot be opened: ") + StatusText(status);
+                  : err != 0 || !t_open_reason.empty() ? std::string("cannot be opened: ") + OpenFailureReason(path)
+                                                       : std::string("cannot be opened: ") + StatusText(status);
         return status == kBsFileNotFound ? kBsIoError : status;
     }
     // Within a phase the check reads in the transaction the file's gets then go on with (see KeepReading); it ends
@@ -2930,7 +2968,7 @@ int _btopen(KQ_FCB** fcb, int /*reserved1*/, int /*reserved2*/, int record_lengt
         }
         // A file the system would not let the store open is never taken as missing or empty: the command that needs
         // it stops (see StorageFailure).
-        if (status == kBsIoError) NoteSystemFailure(path, "open", t_open_errno, SystemReason(t_open_errno, path));
+        if (status == kBsIoError) NoteSystemFailure(path, "open", t_open_errno, OpenFailureReason(path));
         if (status != kBsOk) return fail(status);
         file->shared = shared;
         file->db = shared->db;

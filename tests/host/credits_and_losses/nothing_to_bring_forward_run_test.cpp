@@ -136,6 +136,19 @@ TEST_F(NothingToBringForwardRunTest, ALoanRepaidInFullInTheAmendedYearIsTakenOut
         << year2Said;
     Transcript(years[1], "page 20\nexpect field Brought forward = 0.00\n"
                          "expect field Repaid within nine months = 4,000.00\ncancel\n");
+    // Year 2's return: the 4,000 stands against a loan repaid in full in year 1's nine months (28 June 2024), of which
+    // nothing is brought forward and nothing lent in year 2. It repays no loan: no tax was charged on it (CTA 2010
+    // s.455), so none is relieved (s.458; at 33.75% it would have been 1,350). The CT600A shows no loan, no
+    // repayment and no relief, box 480 is nothing, and the computation says why.
+    const std::string year2Return = FiledReturn(years[1]);
+    EXPECT_EQ(ElementText(year2Return, "LoansByCloseCompanies"), "(none)") << "no CT600A";
+    EXPECT_NEAR(Amount(year2Return, "LoansToParticipators"), 0, 0.005) << "box 480";
+    const Result year2Computed = Ctax("compute " + Q(dir_) + " --client GRANGE06" + PeriodArgument(years[1]));
+    EXPECT_TRUE(Has(year2Computed.out + year2Computed.err,
+                    "4,000.00 repaid, released or written off is keyed against Tom Grange's loan of 02/10/2023, of "
+                    "which nothing is brought forward into this period nor lent in it: it repays no loan, so no "
+                    "relief is given on it (CTA 2010 s.458)"))
+        << year2Computed.out << year2Computed.err;
     // Year 3 was brought forward from year 2 before: the run into year 2 brings it forward again, saying so.
     EXPECT_TRUE(Has(year2Said, "The period ending 31/03/2026 was brought forward before the period before it "
                                "changed, and is brought forward again"))

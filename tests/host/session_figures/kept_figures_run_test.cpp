@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "../ctax_runner.h"
 #include "../electronic_return_checks.h"
@@ -21,14 +22,18 @@ using nlohmann::json;
 
 class KeptReturnRunTest : public TestGatewayDemoTest {
 protected:
-    Result Launched(int event, bool overwrite = false) {
+    Result Launched(int event, bool overwrite = false, const std::string& client = "ACME01") {
         const ScopedEnv config("XDG_CONFIG_HOME", config_.string());
-        return Ctax("run " + Q(dir_) + " --client ACME01 --event " + std::to_string(event) +
+        return Ctax("run " + Q(dir_) + " --client " + client + " --event " + std::to_string(event) +
                     (overwrite ? " --overwrite" : ""));
     }
-    void Keyed(const std::string& script) {
-        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(Write("keyed.key", script)));
+    void Keyed(const std::string& script, const std::string& client = "ACME01") {
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(Write("keyed.key", script)));
         ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    // The return made for `client` again (--overwrite), checked against the schema and HMRC's rules: its text.
+    std::string MadeAgain(const std::string& client) {
+        return FileableTestReturn(Launched(1005, true, client), dir_.string() + "_" + client, written_);
     }
 };
 
@@ -61,6 +66,65 @@ TEST_F(KeptReturnRunTest, AReturnKeptFromBeforeItsFiguresChangedIsNamedByTheRetu
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(ElementText(Slurp(again.out.substr(0, again.out.find('\n'))), "TaxPayable"), "28535.21");
     const Result sent = Launched(1006);
+    EXPECT_EQ(sent.code, 0) << sent.err;
+    EXPECT_EQ(sent.err.find("no longer states the computation"), std::string::npos) << sent.err;
+}
+
+// Two clients, each with a return kept before a later keying changed its figures, and a third whose return still
+// states its computation:
+// - ACME01 (year to 31 March 2024): as above, 41,785.21 kept on profits of 171,831; management expenses of 50,000
+//   take the profits to 121,831 and the tax to 28,535.21;
+// - SMALL04 (its latest year, to 31 December 2022): trading profits of 18,200 less 15,000 of losses brought forward,
+//   3,200 chargeable at 19% (financial years 2021 and 2022 alike): 608.00 kept; a loss of 1,000 brought back from a
+//   later period (Edit > Losses) leaves 2,200 chargeable, 418.00;
+// - GRANGE06: its return made and nothing changed since.
+// The transmission of every client's returns, launched on either of the two, names both stale returns, each by its
+// client and its CTAP's end with the figures kept and computed, names GRANGE06's not at all, and fails as for the
+// loaded client's alone; the loaded client's own figures stand as before after the others were computed. Once both
+// are made again (each fileable), the transmission names nothing.
+TEST_F(KeptReturnRunTest, KeptReturnsOfEveryClientAreCheckedByTheTransmission) {
+    for (const char* client : {"ACME01", "SMALL04", "GRANGE06"})
+        ASSERT_EQ(Launched(1005, false, client).code, 0) << client;
+    const Result listed = Launched(1006);
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.err.find("no longer states the computation"), std::string::npos) << listed.err;
+
+    ASSERT_NO_FATAL_FAILURE(Keyed("page 56\nexpect form Excess management expenses\nset 50115 = 50,000\nok\nleave\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        Keyed("menu 40007\nset Loss brought back from a later period = 1,000\nok\nleave\n", "SMALL04"));
+    const std::string acme = "(CT1_45382) no longer states the computation of the CTAP ending 31/03/2024: it states tax "
+                             "payable of \u00a341,785.21 where the computation now gives \u00a328,535.21";
+    const std::string small = "The return kept for CTAP 1 (CT4_44926) no longer states the computation of the CTAP "
+                              "ending 31/12/2022: it states tax payable of \u00a3608.00 where the computation now "
+                              "gives \u00a3418.00, and profits chargeable of \u00a33,200.00 where the computation now "
+                              "gives \u00a32,200.00";
+    for (const char* loaded : {"ACME01", "SMALL04"}) {
+        SCOPED_TRACE(loaded);
+        const Result stale = Launched(1006, false, loaded);
+        EXPECT_EQ(stale.code, 1) << stale.err;
+        const bool acmeLoaded = std::string(loaded) == "ACME01";
+        EXPECT_NE(stale.err.find((acmeLoaded ? "The return kept for CTAP 1 " : "Client ACME01: The return kept for "
+                                                                                "CTAP 1 ") +
+                                 acme),
+                  std::string::npos)
+            << stale.err;
+        EXPECT_NE(stale.err.find((acmeLoaded ? "Client SMALL04: " : "") + small), std::string::npos) << stale.err;
+        EXPECT_EQ(stale.err.find("GRANGE06"), std::string::npos) << stale.err;
+        EXPECT_EQ(stale.err.find("CT6_"), std::string::npos) << stale.err;
+    }
+    // What the runs stored for each client, computed in another client's run, stays its own.
+    for (const auto& [client, chargeable] : {std::pair{"SMALL04", 2200.0}, std::pair{"ACME01", 121831.0}}) {
+        const Result computed = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        const json j = json::parse(computed.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) << computed.out << computed.err;
+        EXPECT_NEAR(j["ctaps"][0].value("pcct", std::nan("")), chargeable, 0.005) << client;
+    }
+
+    EXPECT_EQ(ElementText(MadeAgain("ACME01"), "TaxPayable"), "28535.21");
+    const std::string smallAgain = MadeAgain("SMALL04");
+    EXPECT_EQ(ElementText(smallAgain, "TaxPayable"), "418.00");
+    EXPECT_EQ(ElementText(smallAgain, "ChargeableProfits"), "2200.00");
+    const Result sent = Launched(1006, false, "SMALL04");
     EXPECT_EQ(sent.code, 0) << sent.err;
     EXPECT_EQ(sent.err.find("no longer states the computation"), std::string::npos) << sent.err;
 }

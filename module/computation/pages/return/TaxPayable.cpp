@@ -482,6 +482,16 @@ std::vector<std::string> ReliefLimitWarnings(std::int32_t code, bool surrenders)
         for (const counted_ptr<CCorpLoanParticipant>& p : loans->GetParticipants())
             for (const CorpLoanEntry& e : p->GetLoans()) {
                 const long ctapEnd = r->company_information.ctap_end.GetDay();
+                if (CorpLoanLendsNothing(e, ctapEnd)) {
+                    const double keyed = e.within_9_months.GetTotal() + e.after_9_months.GetTotal();
+                    if (keyed > 0.005)
+                        said.push_back(pounds(keyed) + " repaid, released or written off is keyed against " + e.name +
+                                       "'s loan of " + fp::FormatDate(e.date_made) +
+                                       ", of which nothing is brought forward into this period nor lent in it: it "
+                                       "repays no loan, so no relief is given on it (CTA 2010 s.458) and the CT600A "
+                                       "does not show it");
+                    continue;
+                }
                 if (!CorpLoanMadeEarlier(e) && e.after_9_months.GetTotal() > 0.005 &&
                     !CorpLoanReliefDueNow(e.after_9_months, ctapEnd))
                     said.push_back(

@@ -180,6 +180,13 @@ double CorpLoanTaxRate(long dateMade);
 // is given for that period, never on this CTAP's CT600A.
 bool CorpLoanMadeEarlier(const CorpLoanEntry& loan);
 
+// True for an entry of a CTAP ending on `ctapEnd` that lends nothing: a loan made before the CTAP (before the twelve
+// months a CTAP spans at the most) of which nothing is brought forward into it (one the previous period no longer
+// carries, kept only for what was keyed against it), nothing advanced in it and nothing released in it. What is keyed
+// against it repays no loan: no tax is charged on it for this CTAP (CTA 2010 s.455) and none is relieved (s.458), and
+// the CT600A shows none of it. (A row of repayments alone, of a loan made in the CTAP, is not such an entry.)
+bool CorpLoanLendsNothing(const CorpLoanEntry& loan, long ctapEnd);
+
 // Whether a repayment's date fits its window (`within` the nine months after the CTAP's end, or later than them)
 // for a loan of the CTAP that starts on `ctapStart` and ends on `ctapEnd`. A loan made in an earlier period is
 // also repaid, released or written off within the CTAP itself, in either window.
