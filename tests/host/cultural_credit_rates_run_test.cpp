@@ -51,6 +51,21 @@ protected:
         kq::SetDataFolder("");
         ASSERT_TRUE(stored_ok);
     }
+    // SMALL04 as a theatre (trade 1) and a cafe (trade 2), year to 31 March 2024: the cafe's takings 10,000, the
+    // theatre's costs 20,000; the creative relief `relief` given in the file (none when null).
+    void ImportTheatreAndCafe(const json& relief) {
+        std::vector<PeriodFigures> year = {{"2023-04-01", "2024-03-31", 10000, 20000, 0, [relief](json& period) {
+                                                period["trade_allocations"] = json::array(
+                                                    {{{"account", 1000}, {"trade", 2}, {"percent", 100}},
+                                                     {{"account", 2000}, {"trade", 1}, {"percent", 100}}});
+                                                if (!relief.is_null())
+                                                    period["ctaps"][0]["creative_credits"] = json::array({relief});
+                                            }}};
+        ASSERT_NO_FATAL_FAILURE(Import(year, [](json& client) {
+            client["trades"] = json::array({{{"id", 1}, {"name", "Theatre"}, {"start", "2015-01-01"}},
+                                            {{"id", 2}, {"name", "Cafe"}, {"start", "2015-01-01"}}});
+        }));
+    }
     // The practice file of that period, as text.
     std::string File(const std::string& start, const std::string& end, const json& relief) const {
         return PracticeFile(Theatre(start, end, relief)).dump();
@@ -67,9 +82,7 @@ TEST_F(CulturalCreditRatesRunTest, ATheatreCompanysCreditIs45PercentOfItsLossFor
     std::vector<PeriodFigures> years = Theatre("2023-04-01", "2024-03-31", Relief("theatre_main_rate", 100000, 0));
     years.push_back({"2024-04-01", "2025-03-31", 50000, 0, 0});
     ASSERT_NO_FATAL_FAILURE(Import(years));
-    const json loss = Computed("2024-03-31");
-    ASSERT_NEAR(Figure(loss, "loss_against_total_profits"), 10000, 0.005) << loss.dump();
-    ASSERT_NEAR(Figure(loss, "trading_losses_cf"), 110000, 0.005);
+    ASSERT_NEAR(Figure(Computed("2024-03-31"), "sch_d_case1"), -120000, 0.005);
     const Result keyed = Keyed("2024-03-31",
                                "page 10\npush 1169\nexpect field 50246 = 45%\nset 4207 = 45,000.01\n"
                                "ok\nanswer OK\nexpect field 4207 = 45,000.00\nok\nok\nleave\n");
@@ -191,15 +204,7 @@ TEST_F(CulturalCreditRatesRunTest, ACreditStoredAtTheOldRateIsComputedAtTheLawsR
 // forward, box 540 45,000, all of it paid (no tax); in `compute`, the printed CT600 and computation and the return,
 // which passes HMRC's rules. The form, opened and saved, shows and stores the law's rate, and the figures stay.
 TEST_F(CulturalCreditRatesRunTest, ACompanyWithTwoTradesTotalsItsTradesCreditsAtTheLawsRate) {
-    std::vector<PeriodFigures> year = {{"2023-04-01", "2024-03-31", 10000, 20000, 0, [](json& period) {
-                                            period["trade_allocations"] = json::array(
-                                                {{{"account", 1000}, {"trade", 2}, {"percent", 100}},
-                                                 {{"account", 2000}, {"trade", 1}, {"percent", 100}}});
-                                        }}};
-    ASSERT_NO_FATAL_FAILURE(Import(year, [](json& client) {
-        client["trades"] = json::array({{{"id", 1}, {"name", "Theatre"}, {"start", "2015-01-01"}},
-                                        {{"id", 2}, {"name", "Cafe"}, {"start", "2015-01-01"}}});
-    }));
+    ASSERT_NO_FATAL_FAILURE(ImportTheatreAndCafe(json()));
     // The theatre's additional deduction on its own view of the enhanced expenditure page, then its credit.
     const Result deduction = Keyed("2024-03-31", "page 12\ntick 50081\nchoose 50083 = Theatre\npush 20054\n"
                                                  "expect form Creative enhanced expenditure\nset 20058 = 100,000\n"
@@ -238,6 +243,26 @@ TEST_F(CulturalCreditRatesRunTest, ACompanyWithTwoTradesTotalsItsTradesCreditsAt
     const json after = Computed("2024-03-31");
     EXPECT_NEAR(Figure(after, "second_credit_loss_surrendered"), 100000, 0.005);
     EXPECT_NEAR(Figure(after, "trading_losses_cf"), 10000, 0.005);
+}
+
+// The same company's theatre relief given in the practice file (the deduction of 100,000 and the credit of 45,000,
+// its rate the law's) is the first trade's as well as the company's: the figures are those above (100,000
+// surrendered, 10,000 carried forward), the theatre's row of the form shows the credit, and saving the form keeps
+// it (the company's figures, totalled again over the trades, had lost the credit: 0 and 110,000 carried forward).
+TEST_F(CulturalCreditRatesRunTest, APracticeFilesCreditOfACompanyWithTwoTradesStaysWhenTheFormIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(ImportTheatreAndCafe(Relief("theatre_main_rate", 100000, 45000)));
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "imported");
+        const json ctap = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(ctap, "creatives_tax_credit"), 45000, 0.005) << ctap.dump();
+        EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), 100000, 0.005);
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 10000, 0.005);
+        if (saved) break;
+        const Result keyed = Keyed("2024-03-31", "page 10\npush 1169\nchoose 50094 = Theatre\n"
+                                                 "expect field 50246 = 45%\nexpect field 4207 = 45,000.00\nok\nok\n"
+                                                 "leave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    }
 }
 
 // Each relief's rate by its dates, as the practice file's read gives it: a credit one penny above the rate of the
