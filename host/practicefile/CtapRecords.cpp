@@ -19,17 +19,20 @@ namespace {
 
 // Each relief's additional deduction (the trade's adjustment and the return's figure alike) goes to the CTAP's
 // enhanced expenditure; its credit and rate to the tax reconciliation, with the loss surrendered for the credits (the
-// tax adjustment: each credit grossed up by its rate), which is then not carried forward.
-[[nodiscard]] bool WriteCreativeCredits(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo,
+// tax adjustment: each credit grossed up by its rate), which is then not carried forward. `trade` 0 is the
+// company's; a trade's own figures for a company with several trades.
+[[nodiscard]] bool WriteCreativeCredits(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo, long trade,
                                         const std::vector<CtapFiguresSpec::CreativeCredit>& credits) {
     static constexpr EnhancedSector kSectors[kCreativeReliefCount] = {
         EnhancedSector::Films,           EnhancedSector::Drama,     EnhancedSector::Documentary,
         EnhancedSector::Animation,       EnhancedSector::ChildrensProgramming, EnhancedSector::VideoGames,
         EnhancedSector::TheatreTourProd, EnhancedSector::TheatreMainRate,      EnhancedSector::Orchestra,
         EnhancedSector::TouringMuseum,   EnhancedSector::PermanentMuseum};
-    const counted_ptr<CCapitalAllowances> allowances = busobjects::GetCapitalAllowances(ref, periodId, ctapNo, 0);
+    const counted_ptr<CCapitalAllowances> allowances =
+        busobjects::GetCapitalAllowances(ref, periodId, ctapNo, trade);
     static_cast<void>(allowances->EnsurePopulated(true));  // a CTAP without figures holds zeros
-    const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(ref, periodId, ctapNo, 0, 0, 0);
+    const counted_ptr<CReconciliation> reconciliation =
+        busobjects::GetReconciliation(ref, periodId, ctapNo, 0, 0, trade);
     static_cast<void>(reconciliation->EnsurePopulated(true));
     double surrendered = 0;
     for (const CtapFiguresSpec::CreativeCredit& c : credits) {
@@ -46,7 +49,7 @@ namespace {
 }  // namespace
 
 [[nodiscard]] bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo,
-                                    const CtapFiguresSpec& f) {
+                                    const CtapFiguresSpec& f, long firstTrade) {
     bool ok = true;
     if (f.has_gains) {
         CAPASS_RESULTS results{};
@@ -85,7 +88,11 @@ namespace {
     for (const auto& [trade, figures] : f.trade_buildings)
         ok = ok && btba010_store_trade_figures(ref.client_no, periodId, ctapNo, trade, figures);
     if (ok && !f.structures.empty()) ok = btba010_store_structures(ref.client_no, periodId, ctapNo, f.structures);
-    if (ok && !f.creative_credits.empty()) ok = WriteCreativeCredits(ref, periodId, ctapNo, f.creative_credits);
+    // With several trades the company's figures are the totals of its trades' (the forms that store a trade's
+    // figures total them again): the file's reliefs are the first trade's as well, or the next save would lose them.
+    if (ok && !f.creative_credits.empty()) ok = WriteCreativeCredits(ref, periodId, ctapNo, 0, f.creative_credits);
+    if (ok && !f.creative_credits.empty() && firstTrade != 0)
+        ok = WriteCreativeCredits(ref, periodId, ctapNo, firstTrade, f.creative_credits);
     return ok;
 }
 

@@ -203,8 +203,17 @@ bool WritePeriodRecords(const ClientSpec& c, std::uint32_t number, const char* d
         losses.SetBroughtForwardPost2017(broughtForward - pre);
         ok = losses.Save();
     }
+    // A company with several trades keeps each trade's creative reliefs and their totals: the first trade's are
+    // the file's.
+    const long firstTrade =
+        c.trades.size() > 1
+            ? static_cast<long>(std::min_element(c.trades.begin(), c.trades.end(), [](const TradeSpec& a,
+                                                                                        const TradeSpec& b) {
+                                   return a.id < b.id;
+                               })->id)
+            : 0;
     for (size_t k = 0; k < p.ctaps.size() && ok; ++k)
-        ok = WriteCtapFigures(ref, periodId, static_cast<int>(k + 1), p.ctaps[k]);
+        ok = WriteCtapFigures(ref, periodId, static_cast<int>(k + 1), p.ctaps[k], firstTrade);
     ok = ok && WriteCtapReturnAnswers(ref, periodId, p);
     ok = ok && WriteLoansToParticipators(ref, periodId, p);
     ok = ok && WriteGroupRelief(ref, periodId, p);

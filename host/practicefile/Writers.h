@@ -23,9 +23,10 @@ namespace host::practicefile {
 [[nodiscard]] bool WritePeriodRecords(const ClientSpec& c, std::uint32_t number, const char* db, std::size_t i);
 
 // The figures that neighbouring modules keep for one CTAP of a period: chargeable gains, non-corporate
-// distributions, buildings allowances. False when one cannot be written.
+// distributions, buildings allowances, the creative reliefs (the company's, and with several trades `firstTrade`'s
+// too, whose figures the company's are the totals of). False when one cannot be written.
 [[nodiscard]] bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo,
-                                    const CtapFiguresSpec& f);
+                                    const CtapFiguresSpec& f, long firstTrade = 0);
 
 // The return's answers of every CTAP: those given, and none kept from an earlier import of the client.
 [[nodiscard]] bool WriteCtapReturnAnswers(const PMCO_INT_REF& ref, std::uint32_t periodId, const PeriodSpec& p);

@@ -43,6 +43,7 @@ void ReconciliationMultipleTradeTotalsCalculation::CalculateTotals(const PMCO_IN
     for (const auto& trade : trades) {
         const counted_ptr<CReconciliation> r = busobjects::GetReconciliation(
             client, std::uint32_t(period), int(ctap), start.GetDay(), end.GetDay(), trade.GetMultipleTradeId());
+        r->TakeLawsCreditRates(start.GetDay(), end.GetDay());  // a trade's credit at the rate the law gives the CTAP
         t.SetRAndDAndVaccTaxCredit(t.GetRAndDAndVaccTaxCredit() + r->GetRAndDAndVaccTaxCredit());
         t.SetRAndDAndVaccTaxCreditPostLegislation(t.GetRAndDAndVaccTaxCreditPostLegislation() +
                                                   r->GetRAndDAndVaccTaxCreditPostLegislation());

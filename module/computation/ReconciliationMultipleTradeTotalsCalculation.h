@@ -10,8 +10,9 @@
 class ReconciliationMultipleTradeTotalsCalculation {
 public:
     // For a client with more than one trade, replaces the credits, the tax adjustment and the schedule figures of
-    // `total` by their sums over every trade's reconciliation of the CTAP (whatever the trade's dates) and leaves its
-    // payable credit rates 0. A single-trade client's `total` is left as it is; so is a null one.
+    // `total` by their sums over every trade's reconciliation of the CTAP (whatever the trade's dates), each trade's
+    // theatre, orchestra and museums credits at the rate the law gives the CTAP from `start` to `end` (the loss
+    // surrendered worked at it), and leaves its payable credit rates 0. A single-trade client's `total` is left as it is; so is a null one.
     void CalculateTotals(const PMCO_INT_REF& client, long period, CTAPNo ctap, fpw_DATE_VALUE start,
                          fpw_DATE_VALUE end, const counted_ptr<CReconciliation>& total) const;
 };

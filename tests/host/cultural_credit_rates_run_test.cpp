@@ -32,19 +32,39 @@ protected:
                  [relief](json& period) { period["ctaps"][0]["creative_credits"] = json::array({relief}); }}};
     }
     // The company's first CTAP's tax reconciliation as a form saved before a change of rate left it: the credit of
-    // `sector` with the rate `stored` beside it and the loss surrendered for it worked back at that rate.
-    void StoreOldRate(CreativeSector sector, double credit, double stored) {
+    // `sector` with the rate `stored` beside it and the loss surrendered for it worked back at that rate. With a
+    // `trade`, that trade's, and the company's totals over its trades as the form stored them beside it (the credit
+    // and the loss surrendered, no rate).
+    void StoreOldRate(CreativeSector sector, double credit, double stored, long trade = 0) {
         kq::SetDataFolder(dir_.string());
         host::ClientSummary client;
         ASSERT_TRUE(host::FindClient("SMALL04", &client));
-        const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(
-            PMCO_INT_REF{kClientKindCompany, client.client_no}, client.period_ids.front(), 1, 0, 0, 0);
-        reconciliation->SetTaxCredit(sector, credit);
-        reconciliation->SetPayableCreditRate(sector, stored);
-        reconciliation->SetTaxAdjustment(credit * 100.0 / stored);
-        const bool stored_ok = reconciliation->EnsurePersisted();
+        bool stored_ok = true;
+        for (const long id : trade != 0 ? std::vector<long>{trade, 0} : std::vector<long>{0}) {
+            const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(
+                PMCO_INT_REF{kClientKindCompany, client.client_no}, client.period_ids.front(), 1, 0, 0, id);
+            reconciliation->SetTaxCredit(sector, credit);
+            reconciliation->SetPayableCreditRate(sector, trade != 0 && id == 0 ? 0.0 : stored);
+            reconciliation->SetTaxAdjustment(credit * 100.0 / stored);
+            stored_ok = reconciliation->EnsurePersisted() && stored_ok;
+        }
         kq::SetDataFolder("");
         ASSERT_TRUE(stored_ok);
+    }
+    // SMALL04 as a theatre (trade 1) and a cafe (trade 2), year to 31 March 2024: the cafe's takings 10,000, the
+    // theatre's costs 20,000; the creative relief `relief` given in the file (none when null).
+    void ImportTheatreAndCafe(const json& relief) {
+        std::vector<PeriodFigures> year = {{"2023-04-01", "2024-03-31", 10000, 20000, 0, [relief](json& period) {
+                                                period["trade_allocations"] = json::array(
+                                                    {{{"account", 1000}, {"trade", 2}, {"percent", 100}},
+                                                     {{"account", 2000}, {"trade", 1}, {"percent", 100}}});
+                                                if (!relief.is_null())
+                                                    period["ctaps"][0]["creative_credits"] = json::array({relief});
+                                            }}};
+        ASSERT_NO_FATAL_FAILURE(Import(year, [](json& client) {
+            client["trades"] = json::array({{{"id", 1}, {"name", "Theatre"}, {"start", "2015-01-01"}},
+                                            {{"id", 2}, {"name", "Cafe"}, {"start", "2015-01-01"}}});
+        }));
     }
     // The practice file of that period, as text.
     std::string File(const std::string& start, const std::string& end, const json& relief) const {
@@ -168,6 +188,81 @@ TEST_F(CulturalCreditRatesRunTest, ACreditStoredAtTheOldRateIsComputedAtTheLawsR
     const json saved = Computed("2024-03-31");
     EXPECT_NEAR(Figure(saved, "second_credit_loss_surrendered"), 100000, 0.005);
     EXPECT_NEAR(Figure(saved, "trading_losses_cf"), 20000, 0.005);
+}
+
+// A company with two trades keeps each trade's credits and rates, and the company's totals over them. SMALL04 as a
+// theatre (trade 1) and a cafe (trade 2), year to 31 March 2024: the theatre's costs of 20,000 and its theatre
+// additional deduction of 100,000 (keyed on its own view of the enhanced expenditure page) make its loss 120,000;
+// the cafe's takings of 10,000 its profits. The loss is set against the cafe's profits of the same period (CTA 2010
+// s.37(3)(a), the claim not declined): 10,000, nothing chargeable. The loss the theatre may surrender for the credit
+// is the lower of what is left, 110,000, and the deduction, 100,000; at the law's 45% for 2023-24 (a production
+// other than a touring one) the credit is at most 45,000, keyed on the theatre's row of the "Edit" beside box 540
+// (the rate shown 45%): 100,000 surrendered, 110,000 - 100,000 = 10,000 carried forward. Then the records are left
+// as a save before the rates changed left them: the theatre's credit beside a rate of 20% and 45,000 x 100/20 =
+// 225,000 of loss surrendered, the company's totals 225,000 too (more than the loss: nothing would be carried
+// forward). Computed at the law's rate the figures stay: 45,000 x 100/45 = 100,000 surrendered, 10,000 carried
+// forward, box 540 45,000, all of it paid (no tax); in `compute`, the printed CT600 and computation and the return,
+// which passes HMRC's rules. The form, opened and saved, shows and stores the law's rate, and the figures stay.
+TEST_F(CulturalCreditRatesRunTest, ACompanyWithTwoTradesTotalsItsTradesCreditsAtTheLawsRate) {
+    ASSERT_NO_FATAL_FAILURE(ImportTheatreAndCafe(json()));
+    // The theatre's additional deduction on its own view of the enhanced expenditure page, then its credit.
+    const Result deduction = Keyed("2024-03-31", "page 12\ntick 50081\nchoose 50083 = Theatre\npush 20054\n"
+                                                 "expect form Creative enhanced expenditure\nset 20058 = 100,000\n"
+                                                 "set 20059 = 100,000\nok\nok\nleave\n");
+    ASSERT_EQ(deduction.code, 0) << deduction.err << deduction.out;
+    const json loss = Computed("2024-03-31");
+    ASSERT_NEAR(Figure(loss, "loss_against_total_profits"), 10000, 0.005) << loss.dump();
+    ASSERT_NEAR(Figure(loss, "trading_losses_cf"), 110000, 0.005);
+    const Result keyed = Keyed("2024-03-31", "page 10\npush 1169\nchoose 50094 = Theatre\n"
+                                             "expect field 50246 = 45%\nset 4207 = 45,000\nok\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const json fresh = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(fresh, "creatives_tax_credit"), 45000, 0.005) << fresh.dump();
+    EXPECT_NEAR(Figure(fresh, "second_credit_loss_surrendered"), 100000, 0.005);
+    EXPECT_NEAR(Figure(fresh, "trading_losses_cf"), 10000, 0.005);
+
+    ASSERT_NO_FATAL_FAILURE(StoreOldRate(CreativeSector::TheatreMainRate, 45000, 20, 1));
+    const json ctap = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(ctap, "creatives_tax_credit"), 45000, 0.005) << ctap.dump();
+    EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), 100000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 10000, 0.005);
+    EXPECT_NEAR(Figure(ctap, "pcct"), 0, 0.005);
+    EXPECT_NEAR(Figure(ctap, "payable_creatives_tax_credit"), 45000, 0.005);
+    const std::string ct600 = Printed("2024-03-31", 10, "CT600");
+    EXPECT_TRUE(Has(Line(ct600, "540 "), "45,000.00")) << Line(ct600, "540 ");
+    const std::string computation = Printed("2024-03-31", 14, "Computation");
+    EXPECT_TRUE(Has(Line(computation, "Tax credit adjustment"), "(100,000)")) << computation;
+    const std::string xml = FiledReturn("2024-03-31");
+    EXPECT_NEAR(Amount(xml, "CreativeCredit"), 45000, 0.005) << "box 540";
+    EXPECT_NEAR(Amount(xml, "SurrenderMaximum"), 10000, 0.005) << "box 785: the loss left after the credit";
+
+    const Result saved = Keyed("2024-03-31", "page 10\npush 1169\nchoose 50094 = Theatre\n"
+                                             "expect field 50246 = 45%\nexpect field 4207 = 45,000.00\nok\nok\n"
+                                             "leave\n");
+    ASSERT_EQ(saved.code, 0) << saved.err << saved.out;
+    const json after = Computed("2024-03-31");
+    EXPECT_NEAR(Figure(after, "second_credit_loss_surrendered"), 100000, 0.005);
+    EXPECT_NEAR(Figure(after, "trading_losses_cf"), 10000, 0.005);
+}
+
+// The same company's theatre relief given in the practice file (the deduction of 100,000 and the credit of 45,000,
+// its rate the law's) is the first trade's as well as the company's: the figures are those above (100,000
+// surrendered, 10,000 carried forward), the theatre's row of the form shows the credit, and saving the form keeps
+// it (the company's figures, totalled again over the trades, had lost the credit: 0 and 110,000 carried forward).
+TEST_F(CulturalCreditRatesRunTest, APracticeFilesCreditOfACompanyWithTwoTradesStaysWhenTheFormIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(ImportTheatreAndCafe(Relief("theatre_main_rate", 100000, 45000)));
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "imported");
+        const json ctap = Computed("2024-03-31");
+        EXPECT_NEAR(Figure(ctap, "creatives_tax_credit"), 45000, 0.005) << ctap.dump();
+        EXPECT_NEAR(Figure(ctap, "second_credit_loss_surrendered"), 100000, 0.005);
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 10000, 0.005);
+        if (saved) break;
+        const Result keyed = Keyed("2024-03-31", "page 10\npush 1169\nchoose 50094 = Theatre\n"
+                                                 "expect field 50246 = 45%\nexpect field 4207 = 45,000.00\nok\nok\n"
+                                                 "leave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    }
 }
 
 // Each relief's rate by its dates, as the practice file's read gives it: a credit one penny above the rate of the

@@ -143,14 +143,8 @@ protected:
                         const std::string& extension = ".txt") {
         const fs::path out = dir_ / ("row" + std::to_string(row) + "-" + end);
         fs::remove_all(out);
-        // The print needs no gateway credentials: it runs without the test's configuration folder, where the PDF
-        // writer's font library would look for settings of its own and keep memory it never frees.
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        const std::string kept = config != nullptr ? config : "";
-        ::unsetenv("XDG_CONFIG_HOME");
         const Result r = Ctax("report " + Q(dir_) + " --client SMALL04 --period " + end + " --row " +
                               std::to_string(row) + " --out " + Q(out));
-        if (!kept.empty()) ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
         EXPECT_EQ(r.code, 0) << r.err << r.out;
         if (fs::exists(out))
             for (const auto& e : fs::directory_iterator(out))

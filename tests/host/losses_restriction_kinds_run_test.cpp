@@ -68,6 +68,27 @@ json GainsBesideLosses(long long gained) {
     return json{{"ctaps", json::array({{{"chargeable_gains", gained}, {"capital_losses_brought_forward", 8000000}}})}};
 }
 
+// A period's group relief entry with Beta Ltd for the year to 31/03/2024: a claim (`kind` 1, with the surrendering
+// company's consent) or a surrender (2) of `amount` of trading losses.
+json GroupReliefEntry(int kind, long long amount) {
+    json e = {{"kind", kind},
+              {"company", "Beta Ltd"},
+              {"period_start", "2023-04-01"},
+              {"period_end", "2024-03-31"},
+              {"reference", json::array({"", "123456", "78901"})},
+              {"amount", amount},
+              {"analysis", {{"trading_losses", amount}}}};
+    if (kind == 1) e["authorisation"] = {{"person", "Jane Smith"}, {"company", "Beta Ltd"}, {"status", "Director"}};
+    return e;
+}
+
+// A period's extra fields: the group relief `entries`, with cost of sales of `costs`.
+json WithGroupRelief(const json& entries, long long costs = 0) {
+    json extra = {{"group_relief", entries}};
+    if (costs != 0) extra["totals"] = {{"2000", -costs}};
+    return extra;
+}
+
 class LossesRestrictionKindsRunTest : public DataFolderTest {
 protected:
     void Import(const json& clients) {
@@ -554,30 +575,13 @@ TEST_F(LossesRestrictionKindsRunTest, GroupReliefForCarriedForwardLossesIsHeldTo
 //   chargeable (the loss is the group's, none of it set against the interest);
 // - NONE: trade profits 100,000 and no group relief: no CT600C, box 105 not stated.
 TEST_F(LossesRestrictionKindsRunTest, GroupReliefReturnsStateTheirCT600CEnclosed) {
-    const auto entry = [](int kind, long long amount) {
-        json e = {{"kind", kind},
-                  {"company", "Beta Ltd"},
-                  {"period_start", "2023-04-01"},
-                  {"period_end", "2024-03-31"},
-                  {"reference", json::array({"", "123456", "78901"})},
-                  {"amount", amount},
-                  {"analysis", {{"trading_losses", amount}}}};
-        if (kind == 1)
-            e["authorisation"] = {{"person", "Jane Smith"}, {"company", "Beta Ltd"}, {"status", "Director"}};
-        return e;
-    };
-    const auto withGroup = [](const json& entries, long long costs = 0) {
-        json extra = {{"group_relief", entries}};
-        if (costs != 0) extra["totals"] = {{"2000", -costs}};
-        return extra;
-    };
-    json both = withGroup(json::array({entry(2, 50000), entry(1, 30000)}), 50000);
+    json both = WithGroupRelief(json::array({GroupReliefEntry(2, 50000), GroupReliefEntry(1, 30000)}), 50000);
     both["totals"]["3000"] = 100000;
     Import(json::array(
         {Company("CLAIM", json::array({Period("2023-04-01", "2024-03-31", 100000, 0,
-                                              withGroup(json::array({entry(1, 30000)})))})),
+                                              WithGroupRelief(json::array({GroupReliefEntry(1, 30000)})))})),
          Company("SURR", json::array({Period("2023-04-01", "2024-03-31", 0, 0,
-                                             withGroup(json::array({entry(2, 50000)}), 50000))})),
+                                             WithGroupRelief(json::array({GroupReliefEntry(2, 50000)}), 50000))})),
          Company("BOTH", json::array({Period("2023-04-01", "2024-03-31", 0, 0, both)})),
          Company("NONE", json::array({Period("2023-04-01", "2024-03-31", 100000, 0)}))}));
     const struct {
@@ -595,6 +599,41 @@ TEST_F(LossesRestrictionKindsRunTest, GroupReliefReturnsStateTheirCT600CEnclosed
         EXPECT_EQ(xml.find("<GroupAndConsortium>") != std::string::npos, group) << xml;
         if (c.claimed > 0) EXPECT_NEAR(ReturnFigure(xml, "GroupRelief"), c.claimed, 0.005) << xml;
         else EXPECT_EQ(ElementText(xml, "GroupRelief"), "(none)");
+    }
+}
+
+// The Summary page's CT600C choice "No" beside a claim or surrender of group relief: the claim is made, and the
+// surrender consented to, only on the CT600C (FA 1998 Sch 18 paras 67 and 70), so the return carries the page
+// whatever the choice, stating it enclosed (box 105), as HMRC's rules 9307, 9372 and 9373 ask; the page's save says
+// so. Keyed on the Summary page as a practitioner does, the return made for viewing and checked. The figures are
+// those of the cases above: CLAIM 100,000 - 30,000 = 70,000 chargeable, tax at 19% 13,300; SURR's loss of 50,000
+// surrendered whole, nothing chargeable; NONE 100,000 chargeable and no CT600C, the choice said nothing of.
+TEST_F(LossesRestrictionKindsRunTest, TheSummarysChoiceOfNoCT600CBesideGroupReliefStillStatesThePage) {
+    Import(json::array(
+        {Company("CLAIM", json::array({Period("2023-04-01", "2024-03-31", 100000, 0,
+                                              WithGroupRelief(json::array({GroupReliefEntry(1, 30000)})))})),
+         Company("SURR", json::array({Period("2023-04-01", "2024-03-31", 0, 0,
+                                             WithGroupRelief(json::array({GroupReliefEntry(2, 50000)}), 50000))})),
+         Company("NONE", json::array({Period("2023-04-01", "2024-03-31", 100000, 0)}))}));
+    const struct {
+        const char* id;
+        double chargeable, claimed;
+        bool group;
+    } cases[] = {{"CLAIM", 70000, 30000, true}, {"SURR", 0, 0, true}, {"NONE", 100000, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string said = Keyed(c.id, "2024-03-31", "page 2\ntick 4835\nok\n" +
+                                                               std::string(c.group ? "answer OK\n" : "") + "leave\n");
+        EXPECT_EQ(said.find("includes the Group and consortium page (CT600C) whatever the choice of No") !=
+                      std::string::npos,
+                  c.group)
+            << said;
+        const json ctap = Computed(c.id, "2024-03-31");
+        EXPECT_NEAR(Figure(ctap, "pcct"), c.chargeable, 0.01) << ctap.dump();
+        const std::string xml = CheckedReturn(c.id, "2024-03-31");
+        EXPECT_EQ(ElementText(xml, "CT600C"), c.group ? "yes" : "(none)") << xml;
+        EXPECT_EQ(xml.find("<GroupAndConsortium>") != std::string::npos, c.group) << xml;
+        if (c.claimed > 0) EXPECT_NEAR(ReturnFigure(xml, "GroupRelief"), c.claimed, 0.005) << xml;
     }
 }
 

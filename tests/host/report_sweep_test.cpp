@@ -143,12 +143,6 @@ struct Task {
 TEST_F(ReportSweepTest, EveryRowTheInstalmentsAndTheReturnOfEveryCTAPWriteOrRefuseWithAReason) {
     // Runs of one client take turns for its period; a turn may wait longer than a person would.
     ScopedEnv wait("CTAX_LOCK_WAIT_MS", "600000");
-    // The font library the PDF writer uses keeps a little memory of its own to the end of a process, now and then,
-    // when several processes print at once: that is no leak of ctax's, and the only one let pass.
-    const fs::path suppressions = Write("leaks.supp", "leak:libfontconfig.so\n");
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    ScopedEnv leaks("LSAN_OPTIONS", (lsan != nullptr && *lsan != '\0' ? std::string(lsan) + ":" : std::string()) +
-                                        "suppressions=" + suppressions.string());
     std::vector<Task> tasks;
     for (int row = 0; row <= 18; ++row)
         for (const Client& c : kClients)

@@ -692,13 +692,9 @@ TEST_F(SupplementaryPagesReturnRunTest, TheNorthernIrelandPageSplitsTheFiguresOn
     const nlohmann::json computed = Computed("NIACME");
     EXPECT_EQ(computed["corporation_tax"].get<double>(), 43550.0);
 
-    // The printed CT600 as pdftotext reads it. The print needs no gateway credentials: it runs without the test's
-    // configuration folder, where the PDF writer's font library would look for its own settings and keep memory
-    // it never frees.
+    // The printed CT600 as pdftotext reads it.
     const fs::path out = dir_ / "ni-print";
-    ::unsetenv("XDG_CONFIG_HOME");
     const Result printed = Ctax("report " + Q(dir_) + " --client NIACME --row 10 --out " + Q(out));
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     ASSERT_EQ(printed.code, 0) << printed.err;
     const fs::path pdf = out / "NIACME-CT600-CTAP1.pdf";
     const fs::path text = dir_.string() + "_ni-print.txt";

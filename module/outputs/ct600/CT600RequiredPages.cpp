@@ -29,6 +29,13 @@ constexpr std::int32_t kNeverCodes[12] = {2, 5, 8, 11, 14, 17, 20, 29, 37, 35, 3
 
 std::int32_t SupplementaryPageNeverCode(int page) { return page >= 0 && page < 12 ? kNeverCodes[page] : -1; }
 
+bool CT600CHoldsGroupRelief(const CT600Struct& r) {
+    // Page C holds the claims to group relief and what is surrendered. The surrender's consent names default to
+    // the declarant's, which marks the block as holding data: it counts only when something is surrendered.
+    return r.schedule_c_part_1.has_data == 1 ||
+           (r.group_relief_surrendered.has_data == 1 && GroupReliefSurrenderedHasSurrenders(r.group_relief_surrendered));
+}
+
 int LoadCT600DataAndRequiredPages(bool force) {
     const std::int32_t code = g_CurrentCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -73,11 +80,7 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageK] = HasRestitutionInterest(r);
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
     present[kPageB] = r->controlled_foreign_companies.data_present == 1;
-    // Page C holds the claims to group relief and what is surrendered. The surrender's consent names default to
-    // the declarant's, which marks the block as holding data: it counts only when something is surrendered.
-    present[kPageC] = r->schedule_c_part_1.has_data == 1 ||
-                      (r->group_relief_surrendered.has_data == 1 &&
-                       GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered));
+    present[kPageC] = CT600CHoldsGroupRelief(*r);
     // Page E from the April 2015 return: its content is filed only with the claim to exemption (its first part), as
     // its pages refuse it without; a page E of figures alone is not enclosed.
     {
@@ -115,6 +118,10 @@ int LoadCT600DataAndRequiredPages(bool force) {
         const std::int32_t choice = summary.supplementary_page_included[page];
         if (choice != SupplementaryPageNeverCode(page) && present[page]) summary.supplementary_page_required[page] = 1;
     }
+    // A claim to group relief is made, and a surrender consented to, only on the CT600C (FA 1998 Sch 18 paras 67,
+    // 70): the return that carries box 310 or 312 or the surrender needs the page whatever its print choice, and
+    // states it enclosed (box 105).
+    if (present[kPageC]) summary.supplementary_page_required[kPageC] = 1;
     // Ring-fence profits make page I needed whatever its print choice.
     if (r->tax_calculation.ring_fence_fy1.profit != 0.0 || r->tax_calculation.ring_fence_fy2.profit != 0.0)
         summary.supplementary_page_required[kPageI] = 1;

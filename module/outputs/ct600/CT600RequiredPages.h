@@ -12,7 +12,15 @@ enum CT600SupplementaryPage : int { kPageA = 0, kPageB, kPageC, kPageD, kPageE, 
 // The print-choice code that keeps a page off the return ("no"); -1 for a number that names no page.
 std::int32_t SupplementaryPageNeverCode(int page);
 
+struct CT600Struct;
+
+// Whether the CTAP's CT600C holds a claim to group or consortium relief (box 310, box 312 or its part 1) or a
+// surrender (its surrender part) as the record's page blocks were last read. A claim is made, and a surrender
+// consented to, only on that page: the return needs it whatever its print choice.
+bool CT600CHoldsGroupRelief(const CT600Struct& r);
+
 // Loads every supplementary page of g_CurrentCTAPCode's CTAP (the force flag goes to the readers that take one),
-// clears the twelve flags and sets those the return needs. A CTAP without a return record loads nothing and sets
+// clears the twelve flags and sets those the return needs (a page holding data whose print choice is not "no", and
+// whatever its choice page C holding group relief and page I beside ring fence profits). A CTAP without a return record loads nothing and sets
 // no flag. Always 0.
 int LoadCT600DataAndRequiredPages(bool force);

@@ -249,6 +249,11 @@ void CResearchAndDevelopmentUI::SetUpForm() {
         ctapStart_ = data->ctap_start.GetDay();
         ctapEnd_ = data->ctap_end.GetDay();
     }
+    // A trade's theatre, orchestra or museums credit stored at a rate the law has changed since is shown, and
+    // stored, at the law's rate (the loss surrendered worked at it).
+    for (auto& [id, copy] : workingCopies_)
+        copy->TakeLawsCreditRates(static_cast<std::int32_t>(ctapStart_ != 0 ? ctapStart_ : periodStart_),
+                                  static_cast<std::int32_t>(ctapEnd_ != 0 ? ctapEnd_ : periodEnd_));
     const std::int32_t change = allowances_->GetLegislationDateAllYears(ctapStart_, ctapEnd_);
     if (change != 0 && ctapStart_ < change && ctapEnd_ >= change)
         split_ = 1;
@@ -783,8 +788,8 @@ bool CResearchAndDevelopmentUI::Run() {
         if (client_ != nullptr) CTaxBusinessObjectBroker::Event(8, *client_);
         ReconciliationMultipleTradeTotalsCalculation().CalculateTotals(
             client_ != nullptr ? *client_ : PMCO_INT_REF{}, periodId_, ctap_,
-            fpw_DATE_VALUE::FromDay(std::int32_t(periodStart_)), fpw_DATE_VALUE::FromDay(std::int32_t(periodEnd_)),
-            totalReconciliation_);
+            fpw_DATE_VALUE::FromDay(std::int32_t(ctapStart_ != 0 ? ctapStart_ : periodStart_)),
+            fpw_DATE_VALUE::FromDay(std::int32_t(ctapEnd_ != 0 ? ctapEnd_ : periodEnd_)), totalReconciliation_);
     }
     CopyTotalsToReturnRecord(Code(), *totalReconciliation_, client_ != nullptr ? *client_ : PMCO_INT_REF{},
                              std::uint32_t(periodId_), ctap_);

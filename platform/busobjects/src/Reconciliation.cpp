@@ -5,6 +5,7 @@
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/LossesCalculation.h"
+#include "busobjects/MultipleTrade.h"
 #include "bustax/writeaccess.h"
 #include "figures.h"
 #include "taxdata/LegislationDates.h"
@@ -77,7 +78,8 @@ double CReconciliation::LawsCreditPercent(CreativeSector s, std::int32_t start, 
     }
 }
 
-void CReconciliation::TakeLawsCreditRates(std::int32_t start, std::int32_t end) {
+bool CReconciliation::TakeOwnLawsCreditRates(std::int32_t start, std::int32_t end) {
+    bool changed = false;
     for (int s = 0; s < kCreativeSectorCount; ++s) {
         const double credit = f_.CreativeTaxCredit[s];
         const double stored = f_.CreativePayableCreditRate[s];
@@ -86,7 +88,27 @@ void CReconciliation::TakeLawsCreditRates(std::int32_t start, std::int32_t end) 
         if (!(law > 0.0) || std::fabs(law - stored) < 0.005) continue;
         f_.TaxAdjustment += credit * 100.0 / law - credit * 100.0 / stored;
         f_.CreativePayableCreditRate[s] = law;
+        changed = true;
     }
+    return changed;
+}
+
+void CReconciliation::TakeLawsCreditRates(std::int32_t start, std::int32_t end) {
+    static_cast<void>(TakeOwnLawsCreditRates(start, end));
+    if (trade_ != 0 || !Orba::Tax::DAL::Wrappers::CMultipleTrade::HasMultipleTrades(client_)) return;
+    // The company's figures of a client with several trades are their totals: the trades hold the rates. Where a
+    // trade's stored rate is not the law's, the loss surrendered for the credits is the trades' worked at the law's
+    // rates (as the totals are made when a form stores them), whether the totals were stored before or after.
+    double surrendered = 0.0;
+    bool changed = false;
+    for (const auto& t : Orba::Tax::DAL::Wrappers::CMultipleTrade::ReadTrades(client_)) {
+        const long id = t.GetMultipleTradeId();
+        if (id <= 0) continue;
+        CReconciliation trade(client_, period_, ctap_, std::uint32_t(id));
+        changed = trade.TakeOwnLawsCreditRates(start, end) || changed;
+        surrendered += trade.f_.TaxAdjustment;
+    }
+    if (changed) f_.TaxAdjustment = surrendered;
 }
 
 CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,

@@ -92,4 +92,51 @@ TEST_F(ReconciliationTotalsTest, TheTradesFiguresAreSummedAndThePayableRatesClea
     EXPECT_DOUBLE_EQ(total->GetTaxOutstand(), 77);
 }
 
+// A trade's theatre credit stored at a rate the law has changed since (20%, where the law gives 2023-24 45%): the
+// totals take the law's rate, as the company's figures read do, whether the totals were stored before the change or
+// after. Theatre trade: 45,000 at 45% = 100,000 of loss surrendered (225,000 at the stored 20%); film trade: 25,000
+// at its chosen 25% = 100,000. The totals: 200,000, the credits 45,000 and 25,000.
+TEST_F(ReconciliationTotalsTest, ATradesCreditAtAnOldRateIsTotalledAtTheLawsRate) {
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(1, "Theatre", 0, 0)));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(2, "Films", 0, 0)));
+    ReconciliationFigures theatre, film;
+    theatre.CreativeTaxCredit[int(CreativeSector::TheatreMainRate)] = 45000;
+    theatre.CreativePayableCreditRate[int(CreativeSector::TheatreMainRate)] = 20;
+    theatre.TaxAdjustment = 225000;
+    film.CreativeTaxCredit[int(CreativeSector::Film)] = 25000;
+    film.CreativePayableCreditRate[int(CreativeSector::Film)] = 25;
+    film.TaxAdjustment = 100000;
+    ASSERT_TRUE(CReconciliation::Store(kClient, kPeriod, 1, theatre, 1));
+    ASSERT_TRUE(CReconciliation::Store(kClient, kPeriod, 1, film, 2));
+
+    const auto total = Total();
+    Calculate(total);
+    EXPECT_DOUBLE_EQ(total->GetTaxCredit(CreativeSector::TheatreMainRate), 45000);
+    EXPECT_DOUBLE_EQ(total->GetFilmTaxCredit(), 25000);
+    EXPECT_NEAR(total->GetTaxAdjustment(), 200000, 0.005);
+    // The stored trade is not changed by totalling it.
+    EXPECT_DOUBLE_EQ(busobjects::GetReconciliation(kClient, kPeriod, 1, 0, 0, 1)->GetTaxAdjustment(), 225000);
+
+    // The company's figures read: totals stored at the old rate (325,000) or at the law's (200,000) alike.
+    for (const double stored : {325000.0, 200000.0}) {
+        SCOPED_TRACE(stored);
+        ReconciliationFigures f = total->Figures();
+        f.TaxAdjustment = stored;
+        ASSERT_TRUE(CReconciliation::Store(kClient, kPeriod, 1, f));
+        const auto read = busobjects::GetReconciliation(kClient, kPeriod, 1, 0, 0, 0);
+        read->TakeLawsCreditRates(taxdata::DayNumber(2023, 4, 1), taxdata::DayNumber(2024, 3, 31));
+        EXPECT_NEAR(read->GetTaxAdjustment(), 200000, 0.005);
+    }
+    // With every trade at the law's rate the company's figures are left as stored.
+    theatre.CreativePayableCreditRate[int(CreativeSector::TheatreMainRate)] = 45;
+    theatre.TaxAdjustment = 100000;
+    ASSERT_TRUE(CReconciliation::Store(kClient, kPeriod, 1, theatre, 1));
+    ReconciliationFigures own = total->Figures();
+    own.TaxAdjustment = 12345;
+    ASSERT_TRUE(CReconciliation::Store(kClient, kPeriod, 1, own));
+    const auto kept = busobjects::GetReconciliation(kClient, kPeriod, 1, 0, 0, 0);
+    kept->TakeLawsCreditRates(taxdata::DayNumber(2023, 4, 1), taxdata::DayNumber(2024, 3, 31));
+    EXPECT_DOUBLE_EQ(kept->GetTaxAdjustment(), 12345);
+}
+
 }  // namespace

@@ -14,6 +14,9 @@
 #include "forms/forms.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/losses/SummaryDataAccess.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
+#include "outputs/ct600/CT600RequiredPages.h"
 #include "practice/addressbook.h"
 #include "recordstore/kqhelpers.h"
 #include "winctl/boxes.h"
@@ -257,9 +260,20 @@ public:
         s.disclosable_avoidance_schemes = avoidance_->get() ? 1 : 0;
         s.compensating_adjustment = compensating_.get() ? 1 : 0;
         s.sme_exemption = sme_.get() ? 1 : 0;
-        if (WriteSummary(code_)) return true;
-        wp_messagebox("Summary", "^eThe Summary page could not be saved.");
-        return false;
+        if (!WriteSummary(code_)) {
+            wp_messagebox("Summary", "^eThe Summary page could not be saved.");
+            return false;
+        }
+        if (s.supplementary_page_included[kPageC] == SupplementaryPageNeverCode(kPageC)) {
+            static_cast<void>(ReadScheduleC1(code_, false));      // the readers' answers say nothing of the blocks
+            static_cast<void>(ReadSurrenderedGroupRelief(code_));
+            if (CT600CHoldsGroupRelief(*r))
+                wp_messagebox("Summary",
+                              "The return includes the Group and consortium page (CT600C) whatever the choice of "
+                              "No: this period claims or surrenders group or consortium relief, which is claimed, or "
+                              "consented to, only on that page (box 105, CT600C enclosed, is stated).");
+        }
+        return true;
     }
 
     long field_exit(long field, unsigned long*, int exitCode, bool&) override {

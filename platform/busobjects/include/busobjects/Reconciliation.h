@@ -157,8 +157,10 @@ public:
     static double LawsCreditPercent(CreativeSector s, std::int32_t start, std::int32_t end);
     // A credit's stored rate (but film's) is a copy of the law's rate when it was saved: where the
     // law gives the CTAP from `start` to `end` another (a change of rate since), the law's rate is taken, and the loss
-    // surrendered for the credit (the tax adjustment) is the credit worked back at it. A sector with no credit, or
-    // with no rate stored (a total over trades, whose trades hold the rates), is left as it is.
+    // surrendered for the credit (the tax adjustment) is the credit worked back at it. A sector with no credit or no
+    // rate stored is left as it is. The company's figures of a client with several trades (trade 0, the totals,
+    // which hold no rates) take the loss surrendered of the trades at the law's rates where a trade's stored rate
+    // differs.
     void TakeLawsCreditRates(std::int32_t start, std::int32_t end);
     // Takes the figures of `other` (the same client, period, CTAP and trade).
     void Copy(const CReconciliation& other) {
@@ -208,6 +210,9 @@ public:
                       const ReconciliationFigures& figures, std::uint32_t tradeId = 0);
 
 private:
+    // The object's own stored rates taken at the law's (above); true when one changed.
+    bool TakeOwnLawsCreditRates(std::int32_t start, std::int32_t end);
+
     PMCO_INT_REF client_;
     std::uint32_t period_;
     int ctap_;
