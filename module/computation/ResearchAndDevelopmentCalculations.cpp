@@ -12,6 +12,7 @@
 #include "records/pages/return/ReturnPageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
 
 ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo(CT600Struct* record, const CAccountPeriod* period,
                                                                    const PMCO_INT_REF& client, long periodId,
@@ -298,6 +299,12 @@ double ResearchAndDevelopmentReportInfo::GetTotalDischarged() const {
            GetRAndDCreditDischargingOtherLiabilities();
 }
 
+double ResearchAndDevelopmentReportInfo::GetReturnCredit() const {
+    const double earlierReturnCredit =
+        ctapStart_ < taxdata::DayNumber(2015, 4, 1) ? GetRAndDAndVaccineTaxCredit() : 0.0;
+    return GetTotalDischarged() + earlierReturnCredit;
+}
+
 double CResearchAndDevelopmentCalculations::GetMaxTaxCredit(double a, double b, double c, double ratePercent) const {
     return ratePercent / 100.0 * std::min(a, std::max(b, c));
 }
@@ -307,6 +314,17 @@ double CResearchAndDevelopmentCalculations::GetAboveTheLineTaxCredit(const PMCO_
     counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client, std::uint32_t(periodId), int(ctap), 0);
     atl->EnsurePopulated(false);
     return atl->GetAboveTheLineTaxCredit();
+}
+
+double EarlierReturnResearchAndDevelopmentCredit(const CReconciliation& reconciliation, double aboveTheLineCredit) {
+    return reconciliation.GetResearchDevTaxCredit(aboveTheLineCredit +
+                                                  reconciliation.GetRAndDAndVaccTaxCreditPostLegislation());
+}
+
+double EarlierReturnResearchAndDevelopmentCredit(const CReconciliation& reconciliation, const PMCO_INT_REF& client,
+                                                 long periodId, CTAPNo ctap) {
+    return EarlierReturnResearchAndDevelopmentCredit(
+        reconciliation, CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(client, periodId, ctap));
 }
 
 bool HasResearchAndDevelopmentFigures(const CT600Struct* record) {
@@ -343,7 +361,7 @@ bool ReadCreditsAgainstTax(std::int32_t code, CreditsAgainstTax* out) {
     static_cast<void>(ReadRepayments(code));  // a page record not read leaves the stored choices empty
     const CT600Reconciliation& rec = r->reconciliation;
     const std::unique_ptr<ResearchAndDevelopmentReportInfo> info = ResearchAndDevelopmentReportInfoOf(code, r);
-    out->research_and_development_credit = info->GetTotalDischarged();
+    out->research_and_development_credit = info->GetReturnCredit();
     out->creatives_tax_credit = CreativeCreditsTotal(rec);
     out->total_credits = out->research_and_development_credit + out->creatives_tax_credit;
     const double paid = out->total_credits + rec.TotalSchedules + rec.LifeAssuranceCompanyTaxCredit +

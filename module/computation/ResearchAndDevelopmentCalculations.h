@@ -110,6 +110,9 @@ public:
     double GetRAndDCreditDischargingOtherLiabilitiesLine() const;
     // L210: the notional tax brought forward discharged (L194), step 1, step 6 and the payable credit set off.
     double GetTotalDischarged() const;
+    // The R&D credit of the return (box 530): what the steps discharge and, for a CTAP starting before 1 April 2015,
+    // the SME's payable credit claimed on the R&D form, which that return sets against the tax with the rest.
+    double GetReturnCredit() const;
 
     static double LesserOf(double a, double b) { return a > b ? b : a; }
 
@@ -149,6 +152,13 @@ public:
     // The CTAP's above-the-line tax credit (periods before April 2015); 0 when the business objects hold none.
     double GetAboveTheLineTaxCredit(const PMCO_INT_REF& client, long periodId, CTAPNo ctap) const;
 };
+
+// The R&D credit a return of a CTAP starting before 1 April 2015 sets against the tax (its surplus is paid): the
+// above-the-line credit and the SME's payable credit claimed on the R&D form; the first with the above-the-line
+// credit given, the second with the CTAP's as stored.
+double EarlierReturnResearchAndDevelopmentCredit(const CReconciliation& reconciliation, double aboveTheLineCredit);
+double EarlierReturnResearchAndDevelopmentCredit(const CReconciliation& reconciliation, const PMCO_INT_REF& client,
+                                                 long periodId, CTAPNo ctap);
 
 // True when the record is present and its R&D figures usable flag is set.
 bool HasResearchAndDevelopmentFigures(const CT600Struct* record);

@@ -329,13 +329,13 @@ void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     CT600Reconciliation& c = returnRecord->reconciliation;
     const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
 
-    // 1. The R&D credit: the above-the-line credit before April 2015, else what is left of the R&D credits once
-    // they have discharged other liabilities; from April 2015 the expenditure credit set against the tax and other
-    // liabilities is a credit of its own.
+    // 1. The R&D credit: the above-the-line and the SME's payable credits before April 2015, else what is left of the
+    // R&D credits once they have discharged other liabilities; from April 2015 the expenditure credit set against the
+    // tax and other liabilities is a credit of its own.
     double expenditureCreditSetOff = 0.0;
     if (returnRecord->company_information.ctap_start.GetDay() < taxdata::DayNumber(2015, 4, 1)) {
-        c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(
-            g_CTaxCurrency.client_ref, long(g_CTaxCurrency.period_id), ctap));
+        c.ResearchDevTaxCredit = EarlierReturnResearchAndDevelopmentCredit(b, g_CTaxCurrency.client_ref,
+                                                                           long(g_CTaxCurrency.period_id), ctap);
     } else if (CTAPStartsOnOrAfter1April2019(code)) {
         const ResearchAndDevelopmentReportInfoPostApril2019 info(returnRecord, g_CTaxCurrency.account_period,
                                                                  g_CTaxCurrency.client_ref,

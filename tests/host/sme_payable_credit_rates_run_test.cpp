@@ -71,4 +71,51 @@ TEST_F(SMEPayableCreditRatesRunTest, EachYearsCreditIsHeldToItsRateAndGivesUpThe
     }
 }
 
+
+// The credit claimed is paid, on the earlier return as on the later. A loss of 100,000, all R&D enhanced
+// expenditure, with no tax to set the credit against:
+// - year to 31 March 2012 (12.5%): a credit of 12,500 gives up the whole loss; the return sets it against the tax
+//   (box 530 = 12,500; no tax, so box 570 = 12,500 - 0 = 12,500) and pays it (box 875 = 12,500), as the CT600L
+//   claims it (L170 = 12,500);
+// - year to 31 March 2016 (14.5%): a credit of 14,500 gives up the whole loss and is paid (box 875 = 14,500), the
+//   later return's R&D credit (box 530) being the expenditure credit's, none here. A return for a CTAP starting
+//   before 1 April 2015 is filed on paper (the tax authority takes the later return electronically only from then).
+TEST_F(SMEPayableCreditRatesRunTest, TheCreditClaimedIsPaidOnTheEarlierReturnAsOnTheLater) {
+    const struct {
+        const char *start, *end, *before_start, *before_end, *credit;
+        double paid, box530;
+        bool filed;
+    } cases[] = {
+        {"2011-04-01", "2012-03-31", "2010-04-01", "2011-03-31", "12,500", 12500, 12500, false},
+        {"2015-04-01", "2016-03-31", "2014-04-01", "2015-03-31", "14,500", 14500, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        ASSERT_NO_FATAL_FAILURE(ImportYear(c.start, c.end, c.before_start, c.before_end));
+        const Result taken = Keyed(c.end, Keys(c.credit, "ok\nleave\n"));
+        ASSERT_EQ(taken.code, 0) << taken.err << taken.out;
+        const json ctap = Computed(c.end);
+        EXPECT_NEAR(Figure(ctap, "tax_payable"), 0, 0.005);
+        EXPECT_NEAR(Figure(ctap, "rd_credit_loss_surrendered"), 100000, 0.005);
+        EXPECT_NEAR(Figure(ctap, "trading_losses_cf"), 0, 0.005);
+        EXPECT_NEAR(Figure(ctap, "payable_rd_tax_credit"), c.paid, 0.005);
+        EXPECT_NEAR(Figure(ctap, "repayment_of_corporation_tax"), 0, 0.005) << "a credit paid is no tax repaid";
+
+        const std::string printed = Printed(c.end, 10, "CT600");
+        const auto Box = [&printed](const std::string& box) { return PrintedLineFigure(Line(printed, box), box); };
+        EXPECT_NEAR(Box("530"), c.box530, 0.005) << Line(printed, "530");
+        EXPECT_NEAR(Box("570"), c.box530, 0.005) << Line(printed, "570");  // no tax: the credit is the surplus
+        EXPECT_NEAR(Box("875"), c.paid, 0.005) << Line(printed, "875");
+        EXPECT_NEAR(Box("L170"), c.paid, 0.005) << Line(printed, "L170");
+
+        // The later return is filed (checked against the schema and HMRC's rules) with the credit in box 875; the
+        // earlier one is filed on paper, whose boxes the print above gives.
+        if (!c.filed) continue;
+        const std::string xml = FiledReturn(c.end);
+        EXPECT_NEAR(Amount(xml, "RandDTaxCredit"), c.paid, 0.005) << xml;
+        EXPECT_NEAR(Amount(xml, "RandDPayableTaxCreditClaim"), c.paid, 0.005);
+        EXPECT_NEAR(Amount(xml, "ResearchAndDevelopmentCredit"), c.box530, 0.005);
+    }
+}
+
 }  // namespace sme_payable_credit_rates

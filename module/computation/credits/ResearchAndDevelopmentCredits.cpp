@@ -98,12 +98,14 @@ bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client
         // The loss given up for the payable credit is no longer carried forward.
         const ctap_datastruct* dates = GetCTAPDataForCTAP(
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)));
+        const std::int32_t ctapStart = dates != nullptr ? dates->ctap_start.GetDay() : periodStart;
         reconciliation->SetSurrTaxLoss(RAndDTaxCreditLossSurrendered(
-            values.RAndDAndVaccTaxCreditPostLegislation,
-            dates != nullptr ? dates->ctap_start.GetDay() : periodStart,
+            values.RAndDAndVaccTaxCreditPostLegislation, ctapStart,
             dates != nullptr ? dates->ctap_end.GetDay() : periodEnd));
         record->reconciliation.ResearchDevTaxCredit =
-            reconciliation->GetResearchDevTaxCredit(values.AboveTheLineTaxCredit);
+            ctapStart < taxdata::DayNumber(2015, 4, 1)
+                ? EarlierReturnResearchAndDevelopmentCredit(*reconciliation, values.AboveTheLineTaxCredit)
+                : reconciliation->GetResearchDevTaxCredit(values.AboveTheLineTaxCredit);
     }
 
     const counted_ptr<CCapitalAllowances> allowances = busobjects::GetCapitalAllowances(client, periodId, int(ctap), 0);
@@ -171,7 +173,10 @@ void CopyTotalsToReturnRecord(std::int32_t code, const CReconciliation& b, const
     }
     c.VaccineTaxCredit = b.GetVaccineTaxCredit();
     c.ResearchDevTaxCredit =
-        b.GetResearchDevTaxCredit(CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(client, long(periodId), ctap));
+        GetCTAPStartDate(code) < taxdata::DayNumber(2015, 4, 1)
+            ? EarlierReturnResearchAndDevelopmentCredit(b, client, long(periodId), ctap)
+            : b.GetResearchDevTaxCredit(
+                  CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(client, long(periodId), ctap));
 }
 
 double CreativeCreditsTaxAdjustment(const double* credits, const double* rates, int count) {

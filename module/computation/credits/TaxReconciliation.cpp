@@ -85,10 +85,9 @@ bool SaveTaxReconciliation(CTAPNo ctap, CReconciliation& reconciliation, const T
 double ReconciliationResearchVaccinesFilmsCredit(CT600Struct* record, const CReconciliation& reconciliation,
                                                  const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap,
                                                  std::int32_t start) {
-    const double credit = start < kApril2015
-                              ? CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(client, long(periodId), ctap)
-                              : TotalDischarged(record, client, periodId, ctap);
-    return reconciliation.GetResearchDevTaxCredit(credit);
+    if (start < kApril2015)
+        return EarlierReturnResearchAndDevelopmentCredit(reconciliation, client, long(periodId), ctap);
+    return reconciliation.GetResearchDevTaxCredit(TotalDischarged(record, client, periodId, ctap));
 }
 
 double ReconciliationResearchCredit(CT600Struct* record, const CReconciliation& reconciliation,

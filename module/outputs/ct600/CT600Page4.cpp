@@ -215,7 +215,7 @@ bool FillCT600Page4TaxReconciliation(TAXI_BOXDATA* boxes, int fillMode) {
     static_cast<void>(CalculateTaxChargeable(g_CurrentCTAPCode));
 
     CT600Page4Figures figures;
-    figures.rd_only_credit = ResearchAndDevelopmentReportInfoOf(code, r)->GetTotalDischarged();
+    figures.rd_only_credit = ResearchAndDevelopmentReportInfoOf(code, r)->GetReturnCredit();
     const counted_ptr<CCoronavirusSupportSchemesAndOverpayments> covid =
         busobjects::GetCoronavirusSupportSchemesAndOverpayments(client.client_ref, client.period_id,
                                                                 static_cast<int>(ctap));

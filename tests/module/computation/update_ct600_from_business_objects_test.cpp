@@ -196,7 +196,9 @@ TEST_F(UpdateCT600FromBusinessObjectsTest, ReconciliationFiguresAndCreditsComeFr
     EXPECT_EQ(c.FromBusinessObjects, 1);
 }
 
-TEST_F(UpdateCT600FromBusinessObjectsTest, BeforeApril2015TheOlderAboveTheLineCreditIsTaken) {
+// Before April 2015 the return's R&D credit is the older above-the-line credit (2,500) with the SME's payable credit
+// claimed on the R&D form (900), set against the tax together: 3,400. No steps discharge any of it.
+TEST_F(UpdateCT600FromBusinessObjectsTest, BeforeApril2015TheAboveTheLineAndPayableCreditsAreTaken) {
     Load(Day(2014, 1, 1), Day(2014, 12, 31));
     ReconciliationFigures f;
     f.RAndDAndVaccTaxCreditPostLegislation = 900;
@@ -207,7 +209,7 @@ TEST_F(UpdateCT600FromBusinessObjectsTest, BeforeApril2015TheOlderAboveTheLineCr
     ASSERT_TRUE(CAboveTheLine::Store(Client(), PeriodId(), 1, atl));
     UpdateCT600Values().UpdateCT600ReconciliationFromBusinessObject(
         6, busobjects::GetReconciliation(Client(), PeriodId(), 1, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(Return()->reconciliation.ResearchDevTaxCredit, 2500);
+    EXPECT_DOUBLE_EQ(Return()->reconciliation.ResearchDevTaxCredit, 2500 + 900);
     EXPECT_DOUBLE_EQ(Return()->reconciliation.CapitalAllowancesTaxCredit, 13);
 }
 
