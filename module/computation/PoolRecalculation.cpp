@@ -475,6 +475,7 @@ bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& rec
                            PoolsPeriodDataMap* inMemory) {
     recorded = false;
     if (client == nullptr || client->ctap_data == nullptr) return false;
+    const PoolsOfTrade poolsOfTrade(trade);
     // Worked out in memory, the period record keeps what it held: the flags and totals set on the way go back.
     const PERIOD_DATA heldPeriod = g_PeriodData;
     const bool multipleTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref);

@@ -448,7 +448,10 @@ bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, 
                                                     single),
                                       rec);
         if (ceased(trade)) PoolsLastYearFlags().SetFlags(rec, 1);
-        CarryForwardPools(rec->general_pool, rec->motor_pool, rec->special_pool);
+        {
+            const PoolsOfTrade pools(trade.GetMultipleTradeId());
+            CarryForwardPools(rec->general_pool, rec->motor_pool, rec->special_pool);
+        }
         AddBalancingAdjustment(rec->general_pool->bchg, adjustments.charges, adjustments.allowances);
         AddBalancingAdjustment(rec->special_pool->bchg, adjustments.charges, adjustments.allowances);
         AddBalancingAdjustment(rec->motor_pool->bchg, adjustments.motor_charges, adjustments.motor_allowances);

@@ -38,20 +38,41 @@ long PeriodStart() {
 
 bool CeasedBeforePeriod(long periodStart, long ceased) { return ceased != 0 && periodStart > ceased; }
 
-// Whether a pool closing in the final chargeable period takes its AIA and first-year additions in as plain additions.
-// A company with several trades keeps its pools' figures as before: the last-year flags its pools are loaded with do
-// not yet tell a trade carried on from the one that ceased, and the figures folded would be stored for both.
-bool FoldsFinalPeriodAdditions() {
-    return !MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
+// The trade whose pools are carried forward when a pass over a company's several trades names it.
+long g_PoolsTrade = 0;
+
+// Whether a pool flagged as in its final chargeable period (`flagged`) is: for the pools of one of a company's several
+// trades named by a pass over them, only a trade that has ceased by the period's end closes its pools (CAA 2001
+// s.65(1)), a trade carried on keeps its allowances whatever flags its pools were loaded with. `folds` is set where
+// the pool's AIA and first-year additions become plain additions: such a trade's own pools, or those of a company
+// with one trade. Other pools of a company with several trades close as flagged, their figures kept as they are (the
+// flags they are loaded with do not tell a trade carried on from one that ceased).
+bool FinalPeriodOfPools(bool flagged, bool* folds) {
+    *folds = flagged;
+    const G_CURRENCY& c = g_CTaxCurrency;
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(c.client_ref)) return flagged;
+    const long trade = g_PoolsTrade;
+    if (trade == 0) {
+        *folds = false;
+        return flagged;
+    }
+    const bool ceased = MultipleTradesHelper::TradeCeasedBy(c.client_ref, trade, c.period_end.GetDay());
+    *folds = flagged && ceased;
+    return flagged && ceased;
 }
 
 }  // namespace
 
+PoolsOfTrade::PoolsOfTrade(long trade) : kept_(g_PoolsTrade) { g_PoolsTrade = trade; }
+PoolsOfTrade::~PoolsOfTrade() { g_PoolsTrade = kept_; }
+
 void CapitalAllowancesPeriodCalculation::cfwd_apdata(ap_data* pool, int poolType, long periodStart,
                                                      long tradeCeased) {
     if (pool == nullptr) return;
-    const bool finalPeriod = pool->last_yr == 1 || CeasedBeforePeriod(periodStart, tradeCeased);
-    if (finalPeriod && FoldsFinalPeriodAdditions()) {
+    bool folds = false;
+    const bool finalPeriod =
+        FinalPeriodOfPools(pool->last_yr == 1 || CeasedBeforePeriod(periodStart, tradeCeased), &folds);
+    if (folds) {
         // No AIA, first-year allowance or small-pool write-off in the final chargeable period (CAA 2001 s.38B and
         // s.46(2), general exclusion 1; s.56A): what was spent stays in the pool as a plain addition, and the pool
         // closes with its balancing figure.
@@ -130,9 +151,10 @@ void CarryForwardPool(ap_data* pool, int poolType) {
 void CarryForwardSpecialPool(ap_data* pool) {
     if (pool == nullptr) return;
     ap_data& p = *pool;
-    const bool finalPeriod = p.last_yr == 1 || CeasedBeforePeriod(PeriodStart(), g_CTaxCurrency.trade_ended.GetDay());
-    const bool folded = finalPeriod && FoldsFinalPeriodAdditions();
-    if (folded) {
+    bool folds = false;
+    const bool finalPeriod = FinalPeriodOfPools(
+        p.last_yr == 1 || CeasedBeforePeriod(PeriodStart(), g_CTaxCurrency.trade_ended.GetDay()), &folds);
+    if (folds) {
         // As the main pool's: no AIA, first-year allowance or small-pool write-off in the final chargeable period.
         p.add += p.add_fya100 + p.add_aia;
         ClearSpecialPoolAIA(pool);
@@ -155,12 +177,12 @@ void CarryForwardSpecialPool(ap_data* pool) {
         return;
     }
     const double addAIA = p.add_aia;
-    if (!folded) ClearSpecialPoolAIA(pool);
+    if (!folds) ClearSpecialPoolAIA(pool);
     p.wda = 0;
     p.bchg = total == 0 ? 0.0 : -total;
     p.wdvcf = 0;
     p.balca = 1;
-    if (!folded) {
+    if (!folds) {
         p.fya100 = 0;
         p.add = p.add + p.add_fya100 + addAIA;
     }

@@ -53,6 +53,17 @@ double GetPoolWDARounded(const ap_data* pool, const ctap_datastruct* result);
 double GetSpecialPoolWDA(const ap_data* pool, const ctap_datastruct* result, std::int32_t businessType);
 
 void ClearSpecialPoolAIA(ap_data* pool);
+// While it lives, the pools carried forward are those of `trade` (a pass over a company's several trades).
+class PoolsOfTrade {
+public:
+    explicit PoolsOfTrade(long trade);
+    ~PoolsOfTrade();
+    PoolsOfTrade(const PoolsOfTrade&) = delete;
+    PoolsOfTrade& operator=(const PoolsOfTrade&) = delete;
+
+private:
+    long kept_;
+};
 // The main and motor pools through `cfwd_apdata` with the client's period start and the date the trade ceased.
 void CarryForwardPool(ap_data* pool, int poolType);
 void CarryForwardSpecialPool(ap_data* pool);

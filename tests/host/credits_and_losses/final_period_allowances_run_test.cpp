@@ -165,6 +165,55 @@ TEST_P(FinalPeriodAllowancesRunTest, EachPoolAndTheCarCloseWithABalancingFigureO
 
 }
 
+// The register's form of the car shows no tick for a car treated on its own at the special rate (the emission rules
+// choose its pool ticks as it opens): confirming it unchanged keeps the asset as it was, and keying only its disposal
+// closes it where it stands, at the special rate.
+class CarFormInTheFinalPeriodRunTest : public FinalPeriodAllowancesRunTest {
+protected:
+    // Year 3's register: the car's form keyed with `keys` and confirmed, then the pools worked out again.
+    std::string KeyCar(const std::string& keys) {
+        return Keyed(kAcmeYear3, "menu 11844\npush A\nchoose 001/001\nexpect form Assets\n" + keys +
+                                     "ok\ncancel\ncancel\nmenu 11844\npush D\nanswer OK\ncancel\nleave\n");
+    }
+};
+
+TEST_F(CarFormInTheFinalPeriodRunTest, ConfirmingTheCarsFormUnchangedKeepsTheCarAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(ImportYears(""));
+    // The pools worked out again alone first, so that what follows differs only by the form.
+    (void)Keyed(kAcmeYear3, "menu 11844\npush D\nanswer OK\ncancel\nleave\n");
+    const json before = Computed(kAcmeYear3);
+    const std::string filed = ElementText(FiledReturn(kAcmeYear3), "AllowancesAndCharges");
+    const std::string said = KeyCar("");
+    EXPECT_TRUE(Has(said, "Asset details successfully changed")) << said;
+    const json after = Computed(kAcmeYear3);
+    EXPECT_EQ(after.dump(), before.dump());
+    // Still the car's 34,884 taken at nil, stated at the special rate (box 695) as before.
+    EXPECT_NEAR(after["motor_balancing_allowances"].get<double>(), 34884, 0.005);
+    const std::string refiled = ElementText(FiledReturn(kAcmeYear3), "AllowancesAndCharges");
+    EXPECT_EQ(refiled, filed);
+    EXPECT_NEAR(Amount(ElementText(refiled, "MachineryAndPlantSpecialRatePool"), "CapitalAllowances"), 34884, 0.005)
+        << refiled;
+}
+
+// Its disposal alone keyed on the form (with the machines' on theirs): 34,884 - 30,000 = 4,884 of balancing allowance
+// in the special rate pool's boxes (695), none of it in the main pool's (705), which holds the machines' 4,000
+// (0 + 8,000 - 1,000 - 3,000); trading 100,000 - 400,000 - 4,000 - 4,884 = -308,884.
+TEST_F(CarFormInTheFinalPeriodRunTest, KeyingOnlyTheCarsDisposalClosesItAtTheSpecialRate) {
+    ASSERT_NO_FATAL_FAILURE(ImportYears(""));
+    KeyDisposals("1,000", "3,000");
+    const std::string said = KeyCar("set Date of disposal = 31/03/2026\nset Proceeds of disposal = 30,000\n");
+    EXPECT_TRUE(Has(said, "Asset details successfully changed")) << said;
+    const json year3 = Computed(kAcmeYear3);
+    EXPECT_NEAR(year3["motor_balancing_allowances"].get<double>(), 4884, 0.005) << year3.dump();
+    EXPECT_NEAR(year3["motor_wda"].get<double>(), 0, 0.005);
+    EXPECT_NEAR(year3["general_pool"]["bchg"].get<double>(), -4000, 0.005);
+    EXPECT_NEAR(year3["sch_d_case1"].get<double>(), -308884, 0.005);
+    const std::string xml = FiledReturn(kAcmeYear3);
+    const std::string charges = ElementText(xml, "AllowancesAndCharges");
+    EXPECT_NEAR(Amount(ElementText(charges, "MachineryAndPlantSpecialRatePool"), "CapitalAllowances"), 4884, 0.005);
+    EXPECT_NEAR(Amount(ElementText(charges, "MachineryAndPlantMainPool"), "CapitalAllowances"), 4000, 0.005);
+}
+
 INSTANTIATE_TEST_SUITE_P(FinalPeriod, FinalPeriodAllowancesRunTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

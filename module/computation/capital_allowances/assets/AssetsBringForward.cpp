@@ -245,14 +245,22 @@ bool RecalculateAfterAssetChanges(std::uint32_t periodId) {
 
 bool BringForwardAssets(std::uint32_t group, std::uint32_t asset, std::uint32_t trade) {
     G_CURRENCY* client = &g_CTaxCurrency;
+    // The special rate the period's record holds stands for the asset brought in again (an asset once at the
+    // special rate stays there, CAA 2001 s.104D): the change of its register entry does not take it away.
+    KeptAssetFigures kept{};
+    bool held = false;
     if (AssetPeriodRecordExists(ChartOf(client).c_str(), client->period_id, group, asset)) {
+        if (ReadAssetPeriodRecord(ChartOf(client).c_str(), client->period_id, group, asset)) {
+            kept.applies_at_ten = g_AssetPeriodRecord.applies_at_ten;
+            held = true;
+        }
         double general = 0, motor = 0, special = 0;
         (void)RemoveAssetPeriodFigures(client, general, motor, special, trade);  // reported where it failed
     }
     if (g_ClientAssetFCB == nullptr) return false;
     const KQ_TCB tcb = ClientAssetHandle();
     if (get_fac2(&tcb, ftabdvcf()) != kBsOk) return false;
-    return BringAssetIntoPeriod(client, true);
+    return BringAssetIntoPeriod(client, true, held ? &kept : nullptr);
 }
 
 void SelectAccountPeriod(std::uint32_t periodId) {
@@ -363,7 +371,8 @@ int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& w, bool fromSingleAssetEntry) {
             busobjects::GetAssetPeriodCollection(client->client_ref, chart.c_str(), client->period_id);
         const counted_ptr<CAssetPeriod> period =
             periods ? periods->GetAssetPeriod(ass_rec.group, ass_rec.asset_no) : counted_ptr<CAssetPeriod>();
-        tenPercent = period ? period->GetAppliesAtTenPercent() : '\0';
+        const char entered = period ? period->GetAppliesAtTenPercent() : '\0';
+        if (tenPercent != 'Y') tenPercent = entered;
     }
     ASSET_PERIOD_DATA& r = g_AssetPeriodRecord;
     r = ASSET_PERIOD_DATA{};

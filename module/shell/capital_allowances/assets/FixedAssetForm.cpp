@@ -58,6 +58,14 @@ bool g_GroupChangeAllowed = true;      // the category of the asset being change
 // The trade choice box (made each time the form opens, destroyed when it closes) and its combo's chosen line.
 std::unique_ptr<MultipleTradesComboBox> g_TradeBox;
 int g_TradeChoice = -1;
+// The asset as read and the form as it stood once opened for a change: what the form does not show of the asset
+// (a car's pool treated on its own, flags it has no tick for, a WDA start it offered in place of none) is kept when
+// what it shows is confirmed unchanged.
+bool g_Loaded = false;
+ASSET_MAIN_DATA g_LoadedAsset{};
+FixedAssetFormValues g_LoadedForm{};
+// The additional flags the form has ticks for (FlagsFromTicks); the others are kept as they are.
+constexpr std::uint32_t kTickedFlags = 1 | 2 | 32 | 64 | 128 | 256;
 constexpr long kTradeLabel = 10045;
 constexpr long kTradeCombo = 10047;
 constexpr long kCarDetailsBox = 10037;
@@ -480,6 +488,7 @@ fpg_FORM g_FixedAssetFormTable{"3728", 3728, g_Fields, kFields + 1, &Validate};
 void ResetFixedAssetFormState() {
     g_FixedAssetForm = FixedAssetFormValues{};
     g_Adding = false;
+    g_Loaded = false;
     g_LegislationType = 0;
     g_SavedInitialWDV = 0;
     g_SavedWDAStart = 0;
@@ -1008,6 +1017,7 @@ void LoadAssetIntoForm() {
 bool OpenFixedAssetFormForInsert(long defaultCategory) {
     g_FixedAssetForm = FixedAssetFormValues{};
     g_Adding = true;
+    g_Loaded = false;
     g_FirstPurchaseStepDone = false;
     g_TradeChoice = -1;
     if (open_form(&g_FixedAssetFormTable) != 0) {
@@ -1045,21 +1055,47 @@ bool OpenFixedAssetFormForChange() {
     Enable(kLeased, false);
     g_LegislationType = FixedAssetLegislationType(g_CTaxCurrency.business_type, ass_rec.purchase_date,
                                                   IsMotorAssetCategory(ass_rec.group), ass_rec.additional_flags);
+    g_Loaded = false;
+    g_LoadedAsset = ass_rec;
     LoadAssetIntoForm();
     ApplyLegislationType();
+    g_LoadedForm = g_FixedAssetForm;
+    g_Loaded = true;
     return true;
 }
 
 void CloseFixedAssetForm() {
     g_TradeBox.reset();
+    g_Loaded = false;
     close_form(&g_FixedAssetFormTable);
     g_Adding = false;
     g_GroupChangeAllowed = true;
 }
 
+namespace {
+
+// Whether the allowance claim the form shows is as it was opened: the category, purchase date, CO2 text and every
+// tick the same. The pool and flags the asset was read with then stand, the ticks showing them only in part (a car
+// under the emission rules treated on its own has no tick of its own, and opening the form sets its pool ticks by
+// its emissions).
+bool ClaimAsOpened() {
+    if (!g_Loaded || g_Adding) return false;
+    const FixedAssetFormValues& v = g_FixedAssetForm;
+    const FixedAssetFormValues& o = g_LoadedForm;
+    if (v.category != o.category || v.purchase_date != o.purchase_date ||
+        std::strncmp(v.co2, o.co2, sizeof v.co2) != 0)
+        return false;
+    for (int f = kGeneralPool; f <= kFields; ++f)
+        if (f != kLeased && AssetTick(f) != (o.ticks[f][0] == 'Y')) return false;
+    return ass_rec.group == g_LoadedAsset.group && ass_rec.asset_no == g_LoadedAsset.asset_no;
+}
+
+}  // namespace
+
 void StoreFormInAsset() {
     const FixedAssetFormValues& v = g_FixedAssetForm;
     ASSET_MAIN_DATA& a = ass_rec;
+    const bool asOpened = ClaimAsOpened();
     a.group = static_cast<std::uint32_t>(v.category);
     CopyText(a.desc1, sizeof a.desc1, v.desc1);
     CopyText(a.desc2, sizeof a.desc2, v.desc2);
@@ -1103,6 +1139,24 @@ void StoreFormInAsset() {
     a.no_fya_flag = AssetTick(kNoFYA) ? 'Y' : 'N';
     a.fya100_flag = AssetTick(kFYA100) ? 'Y' : 'N';
     a.environ_friend_flag = AssetTick(kEnviron) ? 'Y' : 'N';
+    if (g_Loaded && !g_Adding) {
+        // Flags the form has no tick for are the asset's own.
+        a.additional_flags = (a.additional_flags & kTickedFlags) | (g_LoadedAsset.additional_flags & ~kTickedFlags);
+        // A WDA start the form offered in place of none, left as offered, stays none.
+        if (v.wda_start == g_LoadedForm.wda_start) a.wda_sdate = g_LoadedAsset.wda_sdate;
+    }
+    if (asOpened) {
+        const ASSET_MAIN_DATA& o = g_LoadedAsset;
+        a.pool_type = o.pool_type;
+        a.pooled_flag = o.pooled_flag;
+        a.additional_flags = o.additional_flags;
+        a.co2 = o.co2;
+        a.do_not_apply_aia = o.do_not_apply_aia;
+        a.CAexclude_flag = o.CAexclude_flag;
+        a.no_fya_flag = o.no_fya_flag;
+        a.fya100_flag = o.fya100_flag;
+        a.environ_friend_flag = o.environ_friend_flag;
+    }
     // The trade of a company with several; a company with one keeps the asset's own (0 for a new asset).
     if (g_TradeBox && MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref))
         a.multiple_trade_id = static_cast<std::uint32_t>(g_TradeBox->GetSelectedMultipleTradeID());
