@@ -601,13 +601,7 @@ void RunMenuCommand(MenuCommandHandler handler, HWND frame, bool launchedByHost)
     if (!bringsForward) BringForwardAgainWhereMarked();
     const std::string carried = bringsForward ? std::string() : FiguresCarriedForwardByLoadedPeriod();
     if (handler != nullptr) handler(frame, launchedByHost);
-    if (!bringsForward) {
-        // What the command stored (postings among it) is read and computed as the next command would, so that what
-        // the period carries forward now is known; a load or computation that fails has said why.
-        if (!carried.empty() && g_CTaxCurrency.account_period != nullptr)
-            static_cast<void>(EnsureComputedFiguresCurrent());
-        BringForwardAgainAfterChange(carried);
-    }
+    if (!bringsForward) BringForwardAgainAfterChange(carried);
     g_CurrentCTAPCode = 6;
     g_ComputeCTAPCode = 6;
 }

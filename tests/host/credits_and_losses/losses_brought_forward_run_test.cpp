@@ -619,30 +619,44 @@ TEST_F(LossesBroughtForwardRunTest, ALossBroughtBackIsTakenOnlyByTheProfitsTheOw
     EXPECT_NEAR(Figure(kept, "pcct"), 4000.0, 0.005);
 }
 
-// A year brought forward again after its own next year was brought forward from it: the next year keeps what it
-// brought forward then, and the run says so, naming it. 2021 keys a non-trading loss on intangible fixed assets of
-// 30,000 (page 17) with no profits; 2022 (profit 10,000) brings it forward, uses 10,000 and carries 20,000 into 2023.
-// 2021's loss is then lowered to 20,000 and 2022 brought forward again: it now carries 10,000, and the run names the
-// 20,000 that 2023 still holds. The first run into 2022, with 2023 not yet brought forward, says nothing of it.
-TEST_F(LossesBroughtForwardRunTest, BringingAYearForwardAgainNamesWhatTheNextYearStillHolds) {
+// An earlier year's loss lowered after the later years were brought forward from it: the page's save brings them
+// forward again, in turn, naming each. 2021 keys a non-trading loss on intangible fixed assets of 30,000 (page 17)
+// with no profits; 2022 (profit 10,000) brings it forward, uses 10,000 and carries 20,000 into 2023. 2021's loss is
+// then lowered to 20,000 on page 17: 2022 brings forward 20,000 and carries 10,000, which 2023 brings forward; a
+// bring forward run again by hand into 2022 then changes nothing. The first run into 2022, with 2023 not yet brought
+// forward, says nothing of a later period.
+TEST_F(LossesBroughtForwardRunTest, LoweringAnEarlierYearsLossBringsTheLaterYearsForwardAgain) {
     ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 10000, 10000, 0},
                                     {"2022-01-01", "2022-12-31", 20000, 10000, 0},
                                     {"2023-01-01", "2023-12-31", 20000, 10000, 0}}));
     Keyed("2021-12-31", "page 17\nset Non-trading losses on intangible fixed assets arising = 30,000\nok\n");
     ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
     const std::string first = Keyed("2022-12-31", kBringForward);
-    EXPECT_EQ(first.find("The next period"), std::string::npos) << first;
+    EXPECT_EQ(first.find("brought forward again"), std::string::npos) << first;
     ASSERT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 20000.0, 0.005);
     ASSERT_NO_FATAL_FAILURE(BringForward("2022-12-31"));
     ASSERT_NEAR(Carried(Computed(), "intangibles_losses_brought_forward"), 20000.0, 0.005);
 
-    Keyed("2021-12-31", "page 17\nset Non-trading losses on intangible fixed assets arising = 20,000\nok\n");
+    const std::string lowered =
+        Keyed("2021-12-31", "page 17\nset Non-trading losses on intangible fixed assets arising = 20,000\nok\n");
+    EXPECT_NE(lowered.find("The period ending 31/12/2022 was brought forward before the period before it changed, and "
+                           "is brought forward again: non-trading losses on intangible fixed assets 20,000.00 brought "
+                           "forward (before: non-trading losses on intangible fixed assets 30,000.00)"),
+              std::string::npos)
+        << lowered;
+    EXPECT_NE(lowered.find("The period ending 31/12/2023 was brought forward before the period before it changed, and "
+                           "is brought forward again: non-trading losses on intangible fixed assets 10,000.00 brought "
+                           "forward (before: non-trading losses on intangible fixed assets 20,000.00)"),
+              std::string::npos)
+        << lowered;
+    EXPECT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_brought_forward"), 20000.0, 0.005);
+    EXPECT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 10000.0, 0.005);
+    EXPECT_NEAR(Carried(Computed(), "intangibles_losses_brought_forward"), 10000.0, 0.005);
+
     ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
     const std::string again = Keyed("2022-12-31", "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n");
-    EXPECT_NE(again.find("The next period (ending  31/12/2023)"), std::string::npos) << again;
-    EXPECT_NE(again.find("non-trading losses on intangible fixed assets 20,000.00 brought forward"), std::string::npos)
-        << again;
-    EXPECT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 10000.0, 0.005);
+    EXPECT_NEAR(Carried(Computed("2022-12-31"), "intangibles_losses_carried_forward"), 10000.0, 0.005) << again;
+    EXPECT_NEAR(Carried(Computed(), "intangibles_losses_brought_forward"), 10000.0, 0.005) << again;
 }
 
 // A deficit carried back stays carried back however often the years are brought forward again (as after an amended

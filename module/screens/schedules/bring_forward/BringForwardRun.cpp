@@ -29,6 +29,7 @@
 #include "helpers/kqerror.h"
 #include "helpers/kqhelpers.h"
 #include "screens/posting_screens/PostingScreens.h"
+#include "records/client/ClientReady.h"
 #include "records/schedules/bring_forward/BringForward.h"
 #include "records/schedules/bring_forward/BringForwardPageCopy.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
@@ -696,6 +697,10 @@ std::string FiguresCarriedForwardByLoadedPeriod() {
 void BringForwardAgainAfterChange(const std::string& carriedBefore) {
     const G_CURRENCY& client = g_CTaxCurrency;
     if (client.account_period == nullptr || client.bring_forward_running != 0 || !write_access()) return;
+    // What the command stored (a page's figures, postings) is read and computed as the next command would, so that
+    // what the period carries forward now is known; a load or computation that fails has said why.
+    if (!carriedBefore.empty()) static_cast<void>(EnsureComputedFiguresCurrent());
+    if (client.account_period == nullptr) return;
     // What the loaded period carries forward changed in the command (its computation stored since): the period
     // brought forward from it is marked, as the saves that change another period's figures mark it.
     if (!carriedBefore.empty() && FiguresCarriedForwardByLoadedPeriod() != carriedBefore &&
