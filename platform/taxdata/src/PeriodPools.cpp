@@ -72,6 +72,20 @@ int StoreFields(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::ui
         done);
 }
 
+namespace {
+
+// Stores the given fields of a period's record (the list ends with an empty row), the others as they were.
+int StorePeriodRecordFields(std::uint32_t periodId, const FAC_ROW* rows) {
+    KQ_FCB* fcb = nullptr;
+    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 1);
+    if (opened != kBsOk) return opened;
+    const int status = StoreFields(fcb, periodId, kPeriodRecordCode, 0, rows, false, kSource, __LINE__);
+    _btclose(&fcb, kSource, __LINE__, 1);
+    return status;
+}
+
+}  // namespace
+
 int WriteImportedFields(std::uint32_t periodId, const ImportedPeriodFields& fields) {
     PERIOD_DATA p{};
     strncpy2(p.field_10, fields.office_prefix.c_str(), sizeof p.field_10);
@@ -92,12 +106,7 @@ int WriteImportedFields(std::uint32_t periodId, const ImportedPeriodFields& fiel
             rows.push_back(row);
     }
     rows.push_back(FAC_ROW{});
-    KQ_FCB* fcb = nullptr;
-    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 1);
-    if (opened != kBsOk) return opened;
-    const int status = StoreFields(fcb, periodId, kPeriodRecordCode, 0, rows.data(), false, kSource, __LINE__);
-    _btclose(&fcb, kSource, __LINE__, 1);
-    return status;
+    return StorePeriodRecordFields(periodId, rows.data());
 }
 
 int ReadLossCarriedBack(std::uint32_t periodId, double* out) {
@@ -120,12 +129,7 @@ int ReadLossCarriedBack(std::uint32_t periodId, double* out) {
 
 int WriteLossCarriedBack(std::uint32_t periodId, double value) {
     const FAC_ROW rows[] = {FAC_ROW{53, 8, kFacNumber, &value}, FAC_ROW{}};
-    KQ_FCB* fcb = nullptr;
-    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 1);
-    if (opened != kBsOk) return opened;
-    const int status = StoreFields(fcb, periodId, kPeriodRecordCode, 0, rows, false, kSource, __LINE__);
-    _btclose(&fcb, kSource, __LINE__, 1);
-    return status;
+    return StorePeriodRecordFields(periodId, rows);
 }
 
 int WriteGainsBeforeFirstApril2020(std::uint32_t periodId, double value) {
@@ -136,12 +140,7 @@ int WriteGainsBeforeFirstApril2020(std::uint32_t periodId, double value) {
     for (const FAC_ROW& row : PeriodRecordFields(p))
         if (row.field_id == 46 || row.field_id == 47) rows.push_back(row);
     rows.push_back(FAC_ROW{});
-    KQ_FCB* fcb = nullptr;
-    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__, 1);
-    if (opened != kBsOk) return opened;
-    const int status = StoreFields(fcb, periodId, kPeriodRecordCode, 0, rows.data(), false, kSource, __LINE__);
-    _btclose(&fcb, kSource, __LINE__, 1);
-    return status;
+    return StorePeriodRecordFields(periodId, rows.data());
 }
 
 }  // namespace taxdata::periodpools

@@ -71,12 +71,14 @@ protected:
                           loss + "\nok\n");
     }
     // Year 1's non-trading loss on intangible fixed assets keyed as `amount` (page 17), year 1 computed and year 2
-    // brought forward from it again: what the run said.
+    // brought forward from it again by hand: what the page's save (which brings year 2 forward again itself, refitting
+    // the carry-backs) and the run said.
     std::string AmendYear1(const char* amount) {
-        Keyed(kYear1, std::string("page 17\nset Non-trading losses on intangible fixed assets arising = ") + amount +
-                          "\nok\n");
+        const std::string page =
+            Keyed(kYear1, std::string("page 17\nset Non-trading losses on intangible fixed assets arising = ") +
+                              amount + "\nok\n");
         Compute(kYear1);
-        return Keyed(kYear2, kBringForwardAgain);
+        return page + Keyed(kYear2, kBringForwardAgain);
     }
 
     // Every pound of year 3's loss (`loss`) and deficit (40,000) relieved once or carried forward: what year 2
